@@ -1,0 +1,217 @@
+#include "Globals.h"
+
+#include "platform/ChangeEvents.h"
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QWidget>
+#include <algorithm>
+
+namespace Globals {
+
+std::array<double, 12> rR{};
+bool devVersion = false;
+
+QString NthPart(const QString& text, int n)
+{
+    if (n <= 0)
+        return QString();
+    const qsizetype len = text.size();
+    qsizetype pos = 0;
+    for (int k = 1; k <= n; ++k) {
+        while (pos < len && text.at(pos).unicode() <= 32)
+            ++pos;
+        const qsizetype start = pos;
+        while (pos < len && text.at(pos).unicode() > 32)
+            ++pos;
+        if (start == pos)
+            return QString();
+        if (k == n)
+            return text.mid(start, pos - start);
+    }
+    return QString();
+}
+
+namespace {
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool tagsEqual(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    if (isNumber(a) && isNumber(b))
+        return a.toDouble() == b.toDouble();
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+int IndexFromTag(const QComboBox* list, const QVariant& tag)
+{
+    const int count = list->count();
+    for (int row = 0; row < count; ++row)
+        if (tagsEqual(list->itemData(row), tag))
+            return row;
+    return std::max(0, count / 2);
+}
+
+int IndexFromComboTag(const QComboBox* combo, const QVariant& tag)
+{
+    return IndexFromTag(combo, tag);
+}
+
+void SetToTag(QComboBox* list, const QVariant& tag)
+{
+    // An empty list has no row to select; it stays without a selection.
+    if (list->count() == 0)
+        return;
+    ChangeEvents::SetListIndex(list, IndexFromTag(list, tag));
+}
+
+void SetComboToTag(QComboBox* combo, const QVariant& tag)
+{
+    SetToTag(combo, tag);
+}
+
+bool KillConfirm()
+{
+    MessageDialogSpec spec;
+    spec.icon = 3;
+    spec.message = QStringLiteral("Delete this record?");
+    spec.explanation = QStringLiteral("This action cannot be undone.");
+    spec.actionCaption = QStringLiteral("Don't delete");
+    spec.cancelCaption = QStringLiteral("Delete");
+    spec.cancelVisible = true;
+    // Escape or closing the dialog must never delete.
+    spec.escapeButton = MessageDialogSpec::Button::Action;
+    return Prompts::Current().ShowMessageDialog(spec) == MessageDialogSpec::Button::Cancel;
+}
+
+int AskSave()
+{
+    MessageDialogSpec spec;
+    spec.icon = 3;
+    spec.message = QStringLiteral("Save changes?");
+    spec.actionCaption = QStringLiteral("Save");
+    spec.cancelCaption = QStringLiteral("Cancel");
+    spec.cancelVisible = true;
+    spec.alternateCaption = QStringLiteral("Don't save");
+    spec.alternateVisible = true;
+    spec.escapeButton = MessageDialogSpec::Button::Cancel;
+    switch (Prompts::Current().ShowMessageDialog(spec)) {
+    case MessageDialogSpec::Button::Action: return 0;
+    case MessageDialogSpec::Button::Cancel: return 1;
+    case MessageDialogSpec::Button::Alternate: return 2;
+    }
+    return 1;
+}
+
+bool AskModify()
+{
+    MessageDialogSpec spec;
+    spec.icon = 3;
+    spec.message = QStringLiteral("Do you really want to modify this database entry?");
+    spec.actionCaption = QStringLiteral("No");
+    spec.alternateCaption = QStringLiteral("Yes");
+    spec.alternateVisible = true;
+    spec.escapeButton = MessageDialogSpec::Button::Action;
+    return Prompts::Current().ShowMessageDialog(spec) == MessageDialogSpec::Button::Alternate;
+}
+
+bool IsFileError(int lastErrorCode)
+{
+    QString message;
+    switch (lastErrorCode) {
+    case NoFileError: return false;
+    case TargetNotExisting: message = QStringLiteral("Target not existing"); break;
+    case FileNotFound: message = QStringLiteral("File not found"); break;
+    case PermissionDenied: message = QStringLiteral("Permission denied"); break;
+    case NoMemory: message = QStringLiteral("No memory"); break;
+    case FileInUse: message = QStringLiteral("File is in use"); break;
+    case InvalidName: message = QStringLiteral("Invalid name"); break;
+    default: message = QStringLiteral("File error ") + QString::number(lastErrorCode); break;
+    }
+    Prompts::Current().MsgBox(message);
+    return true;
+}
+
+bool WindowExists(const QWidget* window)
+{
+    if (window == nullptr)
+        return false;
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [window](const QWidget* w) { return w == window && w->isVisible(); });
+}
+
+double GetMax(std::span<const double> values, int n)
+{
+    double result = 0;
+    const int count = std::min<qsizetype>(n, qsizetype(values.size()));
+    for (int i = 0; i < count; ++i)
+        result = std::max(result, values[std::size_t(i)]);
+    return result;
+}
+
+double GetMin(std::span<const double> values, int n)
+{
+    double result = 9999999999.0;
+    const int count = std::min<qsizetype>(n, qsizetype(values.size()));
+    for (int i = 0; i < count; ++i)
+        result = std::min(result, values[std::size_t(i)]);
+    return result;
+}
+
+QByteArray Pic2String(const QImage& picture)
+{
+    if (picture.isNull())
+        return QByteArray();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return QByteArray();
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture))
+        return QByteArray();
+    return bytes;
+}
+
+QImage String2Pic(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    QImage picture;
+    if (!reader.read(&picture))
+        return QImage();
+    return picture;
+}
+
+} // namespace Globals

@@ -1,0 +1,186 @@
+// The preferences store of module Globals.
+#include "Globals.h"
+
+#include "platform/AppVersion.h"
+#include "platform/NumberText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+namespace Globals {
+
+QString ThePrefs;
+QString Delimiter;
+
+namespace {
+
+// A preferences file beyond this size is not ours; it is ignored like a missing one.
+constexpr qint64 MaxPrefsFileSize = 1 << 20;
+
+QString keyPart(const QString& field)
+{
+    const qsizetype eq = field.indexOf(QLatin1Char('='));
+    return eq < 0 ? field : field.left(eq);
+}
+
+// The value under "file" is a path, and a path may hold ";", which would end the
+// entry: "%" and ";" are percent-encoded in that one value.
+bool isPathKey(const QString& key)
+{
+    return key.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
+}
+
+QString encodePath(QString value)
+{
+    value.replace(QLatin1String("%"), QLatin1String("%25"));
+    value.replace(QLatin1String(";"), QLatin1String("%3B"));
+    return value;
+}
+
+QString decodePath(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) == QLatin1Char('%') && i + 2 < value.size()) {
+            const QString code = value.mid(i + 1, 2).toUpper();
+            if (code == QLatin1String("25")) {
+                out += QLatin1Char('%');
+                i += 2;
+                continue;
+            }
+            if (code == QLatin1String("3B")) {
+                out += QLatin1Char(';');
+                i += 2;
+                continue;
+            }
+        }
+        out += value.at(i);
+    }
+    return out;
+}
+
+// Reads the file as UTF-8 text; anything that is not plain text of a sane size
+// counts as no file.
+bool readPrefsFile(const QString& path, QString& content)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > MaxPrefsFileSize)
+        return false;
+    const QByteArray bytes = file.read(MaxPrefsFileSize + 1);
+    if (bytes.size() > MaxPrefsFileSize || bytes.contains('\0'))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    content = text;
+    return true;
+}
+
+} // namespace
+
+QString PrefsFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(folder).filePath(QStringLiteral("Harnveld Preferences"));
+}
+
+void ToPrefs(const QString& key, const QString& value)
+{
+    const QString stored = isPathKey(key) ? encodePath(value) : value;
+    QStringList fields = ThePrefs.split(QLatin1Char(';'));
+    fields.removeLast(); // the text after the last ";" is no entry
+    QString result;
+    bool matched = false;
+    for (const QString& field : fields) {
+        if (keyPart(field).compare(key, Qt::CaseInsensitive) == 0) {
+            result += key + QLatin1Char('=') + stored;
+            matched = true;
+        } else {
+            result += field;
+        }
+        result += QLatin1Char(';');
+    }
+    if (!matched)
+        result += key + QLatin1Char('=') + stored + QLatin1Char(';');
+    ThePrefs = result;
+}
+
+QString FromPrefs(const QString& key)
+{
+    const QStringList fields = ThePrefs.split(QLatin1Char(';'));
+    for (const QString& field : fields) {
+        if (keyPart(field).compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype eq = field.indexOf(QLatin1Char('='));
+        const QString value = eq < 0 ? QString() : field.mid(eq + 1);
+        return isPathKey(key) ? decodePath(value) : value;
+    }
+    return QString();
+}
+
+void SetDefaultPrefs()
+{
+    ToPrefs(QStringLiteral("version"), AppVersion::LongVersion());
+    ToPrefs(QStringLiteral("file"), QStringLiteral("HarnveldData.rpd"));
+    ToPrefs(QStringLiteral("prop"), QStringLiteral("5"));
+    ToPrefs(QStringLiteral("profil"), QStringLiteral("5"));
+    ToPrefs(QStringLiteral("n"), QStringLiteral("8000"));
+    ToPrefs(QStringLiteral("rho"), QStringLiteral("1.225"));
+    ToPrefs(QStringLiteral("delimiter"), QStringLiteral("0"));
+    ToPrefs(QStringLiteral("ShowPoints"), QStringLiteral("True"));
+    ToPrefs(QStringLiteral("Combined"), QStringLiteral("False"));
+    ToPrefs(QStringLiteral("Decdelimiter"), QStringLiteral("1"));
+    ToPrefs(QStringLiteral("tau"), QStringLiteral("0"));
+    ToPrefs(QStringLiteral("diagram"), QStringLiteral("0"));
+}
+
+void GetThePrefs()
+{
+    QString content;
+    if (readPrefsFile(PrefsFilePath(), content)) {
+        ThePrefs = content;
+        if (FromPrefs(QStringLiteral("version")).compare(AppVersion::LongVersion(), Qt::CaseInsensitive) == 0)
+            return;
+    } else if (QFile::exists(PrefsFilePath())) {
+        ThePrefs.clear(); // unreadable or not a preferences file: start afresh
+    }
+    SetDefaultPrefs();
+}
+
+void SaveThePrefs()
+{
+    // Written whole into a new file that replaces the old one only when complete;
+    // an unwritable folder or file loses the save and nothing else.
+    const QString path = PrefsFilePath();
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isWritable()))
+        return; // a write-protected file stays as it is
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(ThePrefs.toUtf8());
+    file.commit();
+}
+
+void SetDelimiter()
+{
+    const double code = NumberText::CDbl(FromPrefs(QStringLiteral("Delimiter")));
+    if (code == 0)
+        Delimiter = QStringLiteral(";");
+    else if (code == 1)
+        Delimiter = QStringLiteral(" ");
+    else if (code == 2)
+        Delimiter = QStringLiteral("\t");
+    else if (code == 3)
+        Delimiter = QStringLiteral(",");
+}
+
+} // namespace Globals

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <utility>
+
+// Exceptions never cross Qt's event loop: every handler entry runs inside run(),
+// which hands what escaped to the installed handler (the application object's
+// unhandled-error message) and returns normally.
+namespace ExceptionBarrier {
+
+using Handler = std::function<void(const QString& message)>;
+
+// The default handler shows "Fehler " and the message through the prompt layer.
+void SetHandler(Handler handler);
+void Report(const QString& message);
+
+void Run(const std::function<void()>& body);
+
+// Wraps a slot or callback so that it runs inside the barrier.
+template <class F>
+auto Guard(F f)
+{
+    return [f = std::move(f)](auto&&... args) { Run([&] { f(std::forward<decltype(args)>(args)...); }); };
+}
+
+} // namespace ExceptionBarrier

@@ -1,0 +1,233 @@
+#include "NumberText.h"
+
+#include <QLocale>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace NumberText {
+namespace {
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Scans the leading number of text (after blanks and control characters) into a
+// C-form string. Any character in decimalPoints serves as the decimal point.
+// Returns the index after the number, or -1 when the text does not start with one.
+qsizetype scanNumber(const QString& text, const QString& decimalPoints, std::string& out)
+{
+    out.clear();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).unicode() <= 32)
+        ++i;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        if (text.at(i) == QLatin1Char('-'))
+            out += '-';
+        ++i;
+    }
+    int digits = 0;
+    while (i < n && isDigit(text.at(i))) {
+        out += char(text.at(i).unicode());
+        ++i;
+        ++digits;
+    }
+    if (i < n && decimalPoints.contains(text.at(i))) {
+        qsizetype j = i + 1;
+        std::string frac;
+        while (j < n && isDigit(text.at(j))) {
+            frac += char(text.at(j).unicode());
+            ++j;
+        }
+        if (digits > 0 || !frac.empty()) {
+            out += '.';
+            out += frac;
+            digits += int(frac.size());
+            i = j;
+        }
+    }
+    if (digits == 0)
+        return -1;
+    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        std::string exp = "e";
+        if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-'))) {
+            exp += char(text.at(j).unicode());
+            ++j;
+        }
+        const qsizetype expStart = j;
+        while (j < n && isDigit(text.at(j))) {
+            exp += char(text.at(j).unicode());
+            ++j;
+        }
+        if (j > expStart) {
+            out += exp;
+            i = j;
+        }
+    }
+    return i;
+}
+
+double convert(const std::string& number)
+{
+    double value = 0;
+    const char* first = number.data();
+    const char* last = first + number.size();
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last)
+        return 0; // out of range: no usable number
+    return value;
+}
+
+QString localDecimalPoints()
+{
+    // Accept "." beside the local separator, so "1.5" typed on a comma-decimal
+    // system is not silently read as 1.
+    QString points = QLocale().decimalPoint();
+    if (!points.contains(QLatin1Char('.')))
+        points += QLatin1Char('.');
+    return points;
+}
+
+} // namespace
+
+double Val(const QString& text)
+{
+    std::string number;
+    if (scanNumber(text, QStringLiteral("."), number) < 0)
+        return 0;
+    return convert(number);
+}
+
+double CDbl(const QString& text)
+{
+    std::string number;
+    if (scanNumber(text, localDecimalPoints(), number) < 0)
+        return 0;
+    return convert(number);
+}
+
+bool IsNumeric(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    std::string number;
+    const qsizetype end = scanNumber(trimmed, localDecimalPoints(), number);
+    if (end != trimmed.size())
+        return false;
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return ec == std::errc() && ptr == number.data() + number.size();
+}
+
+QString Str(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
+    std::string s(buf, res.ptr);
+    // "e+07" -> "e+7"
+    const auto e = s.find('e');
+    if (e != std::string::npos && e + 2 < s.size()) {
+        std::size_t k = e + 2;
+        while (k + 1 < s.size() && s[k] == '0')
+            s.erase(k, 1);
+    }
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+QString Str(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString Format(double value, const QString& mask)
+{
+    if (!std::isfinite(value))
+        return Str(value);
+    const qsizetype dot = mask.indexOf(QLatin1Char('.'));
+    const QString intMask = dot < 0 ? mask : mask.left(dot);
+    const QString fracMask = dot < 0 ? QString() : mask.mid(dot + 1);
+
+    int minInt = int(intMask.count(QLatin1Char('0')));
+    if (minInt < 1)
+        minInt = 1; // "0.50", never ".50"
+    int maxFrac = 0;
+    int minFrac = 0;
+    for (qsizetype i = 0; i < fracMask.size(); ++i) {
+        const QChar c = fracMask.at(i);
+        if (c == QLatin1Char('#') || c == QLatin1Char('0')) {
+            ++maxFrac;
+            if (c == QLatin1Char('0'))
+                minFrac = maxFrac;
+        }
+    }
+
+    // The exact decimal expansion of the double, rounded half away from zero at
+    // the mask's last place (std::to_chars alone would round half to even).
+    static thread_local char buf[1500];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 1100);
+    std::string digits(buf, res.ptr);
+    std::string intPart = digits;
+    std::string fracPart;
+    if (const auto p = digits.find('.'); p != std::string::npos) {
+        intPart = digits.substr(0, p);
+        fracPart = digits.substr(p + 1);
+    }
+    if (int(fracPart.size()) > maxFrac) {
+        const bool up = fracPart[std::size_t(maxFrac)] >= '5';
+        fracPart.resize(std::size_t(maxFrac));
+        if (up) {
+            std::string all = intPart + fracPart;
+            int i = int(all.size()) - 1;
+            while (i >= 0 && all[std::size_t(i)] == '9')
+                all[std::size_t(i--)] = '0';
+            if (i >= 0)
+                ++all[std::size_t(i)];
+            else
+                all.insert(all.begin(), '1');
+            intPart = all.substr(0, all.size() - fracPart.size());
+            fracPart = all.substr(all.size() - fracPart.size());
+        }
+    }
+    while (int(fracPart.size()) > minFrac && !fracPart.empty() && fracPart.back() == '0')
+        fracPart.pop_back();
+    if (intPart == "0")
+        intPart.clear();
+    while (int(intPart.size()) < minInt)
+        intPart.insert(intPart.begin(), '0');
+
+    const bool allZero = intPart.find_first_not_of('0') == std::string::npos
+                         && fracPart.find_first_not_of('0') == std::string::npos;
+    QString out;
+    if (value < 0 && !allZero)
+        out += QLatin1Char('-');
+    out += QString::fromLatin1(intPart.data(), qsizetype(intPart.size()));
+    if (!fracPart.empty()) {
+        out += QLocale().decimalPoint();
+        out += QString::fromLatin1(fracPart.data(), qsizetype(fracPart.size()));
+    }
+    return out;
+}
+
+int32_t ToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+int32_t Round32(double value)
+{
+    return ToInt32(std::round(value));
+}
+
+} // namespace NumberText

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+// The one place where numbers become text and text becomes numbers.
+namespace NumberText {
+
+// Plain conversion: C locale, the leading number of the text, 0 when there is none.
+double Val(const QString& text);
+// Local conversion: the user's number format (QLocale()), the leading number, 0 when none.
+double CDbl(const QString& text);
+// True when the whole text (surrounding blanks aside) is one number in the local format.
+bool IsNumeric(const QString& text);
+
+// General number text: up to seven significant digits, exponent form for very
+// large or small values ("1.234568e+7"), no trailing zeros.
+QString Str(double value);
+QString Str(qint64 value);
+
+// Format mask such as "##.00", "#####.0000" or "######": '0' always prints a digit,
+// '#' prints a digit when there is one; the decimal separator is the local one.
+QString Format(double value, const QString& mask);
+
+// Double to 32-bit integer: truncation toward zero, NaN gives 0, out of range saturates.
+int32_t ToInt32(double value);
+
+// Rounds half away from zero, then converts like ToInt32.
+int32_t Round32(double value);
+
+} // namespace NumberText

@@ -1,0 +1,172 @@
+#include "PainterGraphics.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPolygon>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+QColor toColor(uint32_t rgb)
+{
+    return QColor::fromRgb(QRgb(0xFF000000u | (rgb & 0xFFFFFFu)));
+}
+} // namespace
+
+PainterGraphics::PainterGraphics(QPaintDevice* device)
+    : ownPainter_(std::make_unique<QPainter>(device))
+    , painter_(ownPainter_.get())
+    , width_(device->width())
+    , height_(device->height())
+{
+}
+
+PainterGraphics::PainterGraphics(QPainter* painter, int width, int height)
+    : painter_(painter)
+    , width_(width)
+    , height_(height)
+{
+}
+
+PainterGraphics::~PainterGraphics()
+{
+    if (ownPainter_)
+        ownPainter_->end();
+}
+
+void PainterGraphics::applyPen()
+{
+    const int size = std::max(1, std::max(PenWidth, PenHeight));
+    if (penColor_ == ForeColor && penSize_ == size && !brushSet_)
+        return;
+    QPen pen(toColor(ForeColor));
+    pen.setWidth(size);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter_->setPen(pen);
+    painter_->setBrush(Qt::NoBrush);
+    penColor_ = ForeColor;
+    penSize_ = size;
+    brushSet_ = false;
+}
+
+void PainterGraphics::applyBrush()
+{
+    if (brushSet_ && brushColor_ == ForeColor)
+        return;
+    painter_->setPen(Qt::NoPen);
+    painter_->setBrush(toColor(ForeColor));
+    brushSet_ = true;
+    brushColor_ = ForeColor;
+    penSize_ = -1;
+}
+
+void PainterGraphics::applyFont()
+{
+    const double size = EffectiveTextSize();
+    if (fontSet_ && fontSize_ == size && fontName_ == TextFont && fontBold_ == Bold
+        && fontItalic_ == Italic && fontUnderline_ == Underline)
+        return;
+    QFont font = (TextFont.isEmpty() || TextFont.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
+                     ? QGuiApplication::font()
+                     : QFont(TextFont);
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    font.setBold(Bold);
+    font.setItalic(Italic);
+    font.setUnderline(Underline);
+    painter_->setFont(font);
+    font_ = font;
+    fontSet_ = true;
+    fontSize_ = size;
+    fontName_ = TextFont;
+    fontBold_ = Bold;
+    fontItalic_ = Italic;
+    fontUnderline_ = Underline;
+}
+
+void PainterGraphics::DrawLine(int x1, int y1, int x2, int y2)
+{
+    applyPen();
+    painter_->drawLine(x1, y1, x2, y2);
+}
+
+void PainterGraphics::DrawString(const QString& text, int x, int y, int wrapWidth, bool condense)
+{
+    Q_UNUSED(condense);
+    applyFont();
+    painter_->setPen(toColor(ForeColor));
+    penColor_ = 0xFFFFFFFFu; // the pen was replaced
+    if (wrapWidth > 0) {
+        const QFontMetricsF fm(font_, painter_->device());
+        painter_->drawText(QRectF(x, y - fm.ascent(), wrapWidth, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    } else {
+        painter_->drawText(QPoint(x, y), text);
+    }
+}
+
+double PainterGraphics::StringWidth(const QString& text)
+{
+    applyFont();
+    return QFontMetricsF(font_, painter_->device()).horizontalAdvance(text);
+}
+
+double PainterGraphics::StringHeight(const QString& text, int wrapWidth)
+{
+    applyFont();
+    const QFontMetricsF fm(font_, painter_->device());
+    if (wrapWidth <= 0 || fm.horizontalAdvance(text) <= wrapWidth)
+        return fm.height();
+    return fm.boundingRect(QRectF(0, 0, wrapWidth, 1e6), Qt::TextWordWrap, text).height();
+}
+
+void PainterGraphics::DrawOval(int x, int y, int width, int height)
+{
+    applyPen();
+    painter_->drawEllipse(x, y, width - 1, height - 1);
+}
+
+void PainterGraphics::FillOval(int x, int y, int width, int height)
+{
+    applyBrush();
+    painter_->drawEllipse(x, y, width, height);
+}
+
+void PainterGraphics::DrawRect(int x, int y, int width, int height)
+{
+    applyPen();
+    painter_->drawRect(x, y, width - 1, height - 1);
+}
+
+void PainterGraphics::FillRect(int x, int y, int width, int height)
+{
+    painter_->fillRect(x, y, width, height, toColor(ForeColor));
+}
+
+void PainterGraphics::DrawPolygon(const std::vector<QPoint>& points)
+{
+    applyPen();
+    painter_->drawPolygon(points.data(), int(points.size()));
+}
+
+void PainterGraphics::FillPolygon(const std::vector<QPoint>& points)
+{
+    applyBrush();
+    painter_->drawPolygon(points.data(), int(points.size()));
+}
+
+void PainterGraphics::ClearRect(int x, int y, int width, int height)
+{
+    painter_->fillRect(x, y, width, height, Qt::white);
+}
+
+void PainterGraphics::DrawPicture(const QImage& picture, int x, int y)
+{
+    painter_->drawImage(QPoint(x, y), picture);
+}
+
+void PainterGraphics::DrawPicture(const QImage& picture, int x, int y, int width, int height)
+{
+    painter_->drawImage(QRect(x, y, width, height), picture);
+}

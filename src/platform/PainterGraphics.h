@@ -1,0 +1,56 @@
+#pragma once
+#include "Graphics.h"
+
+#include <QFont>
+#include <QPainter>
+#include <memory>
+
+class QPaintDevice;
+
+// Graphics over a QPainter: screen, off-screen QImage and printer alike.
+class PainterGraphics : public Graphics {
+public:
+    // Paints on device with a painter of its own, ended when this object goes.
+    explicit PainterGraphics(QPaintDevice* device);
+    // Paints through a painter that the caller owns (a paint event's painter).
+    PainterGraphics(QPainter* painter, int width, int height);
+    ~PainterGraphics() override;
+
+    QPainter* Painter() { return painter_; }
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void DrawLine(int x1, int y1, int x2, int y2) override;
+    void DrawString(const QString& text, int x, int y, int wrapWidth = 0, bool condense = false) override;
+    double StringWidth(const QString& text) override;
+    double StringHeight(const QString& text, int wrapWidth) override;
+    void DrawOval(int x, int y, int width, int height) override;
+    void FillOval(int x, int y, int width, int height) override;
+    void DrawRect(int x, int y, int width, int height) override;
+    void FillRect(int x, int y, int width, int height) override;
+    void DrawPolygon(const std::vector<QPoint>& points) override;
+    void FillPolygon(const std::vector<QPoint>& points) override;
+    void ClearRect(int x, int y, int width, int height) override;
+    void DrawPicture(const QImage& picture, int x, int y) override;
+    void DrawPicture(const QImage& picture, int x, int y, int width, int height) override;
+
+private:
+    void applyPen();
+    void applyBrush();
+    void applyFont();
+
+    std::unique_ptr<QPainter> ownPainter_;
+    QPainter* painter_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    // What the painter holds now, so repeated calls with unchanged state stay cheap.
+    uint32_t penColor_ = 0xFFFFFFFFu;
+    int penSize_ = -1;
+    bool brushSet_ = false;
+    uint32_t brushColor_ = 0xFFFFFFFFu;
+    QFont font_;
+    bool fontSet_ = false;
+    double fontSize_ = -1;
+    QString fontName_;
+    bool fontBold_ = false, fontItalic_ = false, fontUnderline_ = false;
+};

@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+class QPageLayout;
+class QPrinter;
+
+// A three-button question. Return answers the action button; Escape and closing
+// the dialog answer escapeButton, which a caller chooses so that a dismissal can
+// never trigger a destructive answer.
+struct MessageDialogSpec {
+    enum class Button { Action, Cancel, Alternate };
+
+    QString message;
+    QString explanation;
+    int icon = 0; // 0 note, 1 warning, 2 stop, 3 question
+    QString actionCaption = QStringLiteral("OK");
+    QString cancelCaption = QStringLiteral("Cancel");
+    bool cancelVisible = false;
+    QString alternateCaption;
+    bool alternateVisible = false;
+    Button escapeButton = Button::Cancel;
+};
+
+struct FileDialogSpec {
+    QString title;
+    QString promptText;
+    QString initialFolder;
+    QString suggestedName;
+    QString filter; // Qt name filter such as "Harnveld database (*.rpd)"; empty: all files
+};
+
+// Every message box, confirmation, file dialog, page setup and print dialog of the
+// program goes through the installed Prompts.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    virtual void MsgBox(const QString& text) = 0;
+    virtual MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) = 0;
+    // The chosen path, or the empty text when cancelled.
+    virtual QString OpenFile(const FileDialogSpec& spec) = 0;
+    virtual QString SaveFile(const FileDialogSpec& spec) = 0;
+    virtual QString SelectFolder(const FileDialogSpec& spec) = 0;
+    // True when confirmed; layout is preset by the caller and holds the choice.
+    virtual bool PageSetup(QPageLayout& layout) = 0;
+    // True when the user chose to print; printer is then set up for it.
+    virtual bool PrintDialog(QPrinter& printer) = 0;
+
+    static Prompts& Current();
+    // Installs prompts and returns the previous ones.
+    static std::unique_ptr<Prompts> Install(std::unique_ptr<Prompts> prompts);
+};

@@ -1,0 +1,103 @@
+#include "QtPrompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace {
+QWidget* parentWindow()
+{
+    return QApplication::activeWindow();
+}
+
+QString startPath(const FileDialogSpec& spec)
+{
+    if (spec.suggestedName.isEmpty())
+        return spec.initialFolder;
+    if (spec.initialFolder.isEmpty())
+        return spec.suggestedName;
+    return QDir(spec.initialFolder).filePath(spec.suggestedName);
+}
+} // namespace
+
+void QtPrompts::MsgBox(const QString& text)
+{
+    QMessageBox box(parentWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+MessageDialogSpec::Button QtPrompts::ShowMessageDialog(const MessageDialogSpec& spec)
+{
+    using Button = MessageDialogSpec::Button;
+    QMessageBox box(parentWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(spec.message);
+    if (!spec.explanation.isEmpty())
+        box.setInformativeText(spec.explanation);
+    switch (spec.icon) {
+    case 1: box.setIcon(QMessageBox::Warning); break;
+    case 2: box.setIcon(QMessageBox::Critical); break;
+    case 3: box.setIcon(QMessageBox::Question); break;
+    default: box.setIcon(QMessageBox::Information); break;
+    }
+    QPushButton* action = box.addButton(spec.actionCaption, QMessageBox::AcceptRole);
+    QPushButton* cancel = spec.cancelVisible ? box.addButton(spec.cancelCaption, QMessageBox::RejectRole) : nullptr;
+    QPushButton* alternate = spec.alternateVisible ? box.addButton(spec.alternateCaption, QMessageBox::DestructiveRole) : nullptr;
+    box.setDefaultButton(action);
+    QPushButton* escape = action;
+    if (spec.escapeButton == Button::Cancel && cancel)
+        escape = cancel;
+    else if (spec.escapeButton == Button::Alternate && alternate)
+        escape = alternate;
+    box.setEscapeButton(escape);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == nullptr)
+        clicked = escape;
+    if (clicked == cancel)
+        return Button::Cancel;
+    if (clicked == alternate)
+        return Button::Alternate;
+    return Button::Action;
+}
+
+QString QtPrompts::OpenFile(const FileDialogSpec& spec)
+{
+    return QFileDialog::getOpenFileName(parentWindow(), spec.title, startPath(spec), spec.filter);
+}
+
+QString QtPrompts::SaveFile(const FileDialogSpec& spec)
+{
+    return QFileDialog::getSaveFileName(parentWindow(), spec.title, startPath(spec), spec.filter);
+}
+
+QString QtPrompts::SelectFolder(const FileDialogSpec& spec)
+{
+    return QFileDialog::getExistingDirectory(parentWindow(), spec.title, spec.initialFolder);
+}
+
+bool QtPrompts::PageSetup(QPageLayout& layout)
+{
+    QPrinter printer;
+    printer.setPageLayout(layout);
+    QPageSetupDialog dialog(&printer, parentWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    layout = printer.pageLayout();
+    return true;
+}
+
+bool QtPrompts::PrintDialog(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parentWindow());
+    return dialog.exec() == QDialog::Accepted;
+}

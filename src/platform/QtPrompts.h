@@ -1,0 +1,14 @@
+#pragma once
+#include "Prompts.h"
+
+// Prompts shown as real Qt dialogs. Message text is always plain text.
+class QtPrompts : public Prompts {
+public:
+    void MsgBox(const QString& text) override;
+    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) override;
+    QString OpenFile(const FileDialogSpec& spec) override;
+    QString SaveFile(const FileDialogSpec& spec) override;
+    QString SelectFolder(const FileDialogSpec& spec) override;
+    bool PageSetup(QPageLayout& layout) override;
+    bool PrintDialog(QPrinter& printer) override;
+};

@@ -1,0 +1,67 @@
+#pragma once
+#include "Prompts.h"
+
+#include <QPageLayout>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Prompts for tests: hands back queued answers in order and records every prompt.
+// A prompt that needs an answer when none of its kind is queued is reported through
+// onUnexpected and answered as if dismissed (Escape, or cancel).
+class ScriptedPrompts : public Prompts {
+public:
+    enum class Kind { MsgBox, MessageDialog, OpenFile, SaveFile, SelectFolder, PageSetup, Print };
+
+    struct Shown {
+        Kind kind;
+        QString text;        // message, or dialog title
+        QString explanation; // message dialog explanation, or suggested file name
+        QStringList buttons; // visible buttons of a message dialog, action first
+        MessageDialogSpec spec;
+        FileDialogSpec file;
+    };
+
+    // Message dialog answers.
+    void ClickButton(const QString& caption);
+    void PressReturn();
+    void PressEscape();
+    // File, save and folder dialogs: a path, or an empty text to cancel.
+    void ChooseFile(const QString& path);
+    // Page setup: confirm with layout, or cancel.
+    void ConfirmPageSetup(const QPageLayout& layout);
+    void CancelPageSetup();
+    // Print dialog: print into a PDF file, or cancel.
+    void PrintToPdf(const QString& pdfPath);
+    void CancelPrint();
+
+    std::vector<Shown> shown;
+    std::function<void(const QString&)> onUnexpected;
+
+    // The texts of every message box and message dialog, in order.
+    QStringList Messages() const;
+    std::size_t PendingAnswers() const { return answers_.size(); }
+
+    void MsgBox(const QString& text) override;
+    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) override;
+    QString OpenFile(const FileDialogSpec& spec) override;
+    QString SaveFile(const FileDialogSpec& spec) override;
+    QString SelectFolder(const FileDialogSpec& spec) override;
+    bool PageSetup(QPageLayout& layout) override;
+    bool PrintDialog(QPrinter& printer) override;
+
+private:
+    enum class AnswerKind { Button, Return, Escape, File, PageSetup, Print };
+    struct Answer {
+        AnswerKind kind;
+        QString text;
+        bool ok = true;
+        std::optional<QPageLayout> layout;
+    };
+    std::optional<Answer> take(std::initializer_list<AnswerKind> kinds, const QString& what);
+    QString fileAnswer(Kind kind, const FileDialogSpec& spec);
+
+    std::deque<Answer> answers_;
+};

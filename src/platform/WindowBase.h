@@ -1,0 +1,53 @@
+#pragma once
+#include <QMainWindow>
+#include <functional>
+#include <vector>
+
+// Base of every window. A window is built in two phases after construction:
+// CreateControls makes the controls, then each control's opening code runs in
+// creation order, then the window's own Event_Open. Windows are built hidden and
+// deleted when closed; other windows refer to them through QPointer only.
+class WindowBase : public QMainWindow {
+    Q_OBJECT
+public:
+    template <class W, class... Args>
+    static W* Create(Args&&... args)
+    {
+        W* w = new W(std::forward<Args>(args)...);
+        w->Build();
+        return w;
+    }
+
+    bool IsBuilt() const { return built_; }
+    // The widget that holds the controls; positions are pixels of it.
+    QWidget* Content() const { return content_; }
+
+    // Set while the application quits, so windows can tell a quit from a close.
+    static bool AppQuitting();
+    static void SetAppQuitting(bool quitting);
+
+protected:
+    explicit WindowBase(QWidget* parent = nullptr);
+
+    virtual void CreateControls() = 0;
+    // Queues a control's opening code; it runs after every control exists.
+    void OnControlOpen(std::function<void()> open);
+    virtual void Event_Open() {}
+    // Return true to keep the window open.
+    virtual bool Event_CancelClose(bool appQuitting)
+    {
+        Q_UNUSED(appQuitting);
+        return false;
+    }
+    virtual void Event_Close() {}
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build();
+
+    QWidget* content_ = nullptr;
+    std::vector<std::function<void()>> controlOpens_;
+    bool built_ = false;
+    bool closed_ = false;
+};

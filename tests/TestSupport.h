@@ -1,0 +1,17 @@
+#pragma once
+#include "platform/ScriptedPrompts.h"
+
+#include <QString>
+
+// Shared by every test program: the scripted prompts of the running test and
+// the fixture folder.
+namespace TestSupport {
+
+// The prompts installed for the running test; fresh for every test.
+ScriptedPrompts& Prompts();
+// A fixture file in tests/data.
+QString DataPath(const QString& name);
+// Resets the program's module state (preferences, delimiter, radius table).
+void ResetGlobals();
+
+} // namespace TestSupport

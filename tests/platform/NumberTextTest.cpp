@@ -1,0 +1,81 @@
+#include "platform/NumberText.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+using namespace NumberText;
+
+TEST(NumberText, PlainConversionTakesTheLeadingNumber)
+{
+    struct Case { const char* text; double value; };
+    const Case cases[] = {
+        {"", 0}, {"abc", 0}, {"  12", 12}, {"12abc", 12}, {"-.5", -0.5}, {"+3.25x", 3.25},
+        {"1e3", 1000}, {"1e", 1}, {"2.5E-2;", 0.025}, {"1,5", 1}, {".", 0}, {"-", 0},
+        {"\t0.01 -4.5", 0.01}, {"1e999", 0}, {"0x10", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(NumberText, LocalConversionFollowsTheLocaleAndStillReadsAPoint)
+{
+    EXPECT_DOUBLE_EQ(CDbl(QStringLiteral("1.5")), 1.5);
+    EXPECT_DOUBLE_EQ(CDbl(QStringLiteral("1,5")), 1);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_DOUBLE_EQ(CDbl(QStringLiteral("1,5")), 1.5);
+    EXPECT_DOUBLE_EQ(CDbl(QStringLiteral("1.5")), 1.5);
+    EXPECT_DOUBLE_EQ(Val(QStringLiteral("1,5")), 1); // the plain conversion never follows the locale
+    EXPECT_TRUE(IsNumeric(QStringLiteral("-2,25")));
+    EXPECT_EQ(Format(2.5, QStringLiteral("##.00")), QStringLiteral("2,50"));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(NumberText, NumericTestWantsOneWholeNumber)
+{
+    for (const char* yes : {"12", " 1.5 ", "-0.25", "1e5", ".5", "5."})
+        EXPECT_TRUE(IsNumeric(QString::fromLatin1(yes))) << yes;
+    for (const char* no : {"", " ", "abc", "12abc", "1.2.3", "-", "1e", "1 2"})
+        EXPECT_FALSE(IsNumeric(QString::fromLatin1(no))) << no;
+}
+
+TEST(NumberText, GeneralNumberTextHasSevenSignificantDigits)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {0, "0"}, {-0.0, "0"}, {1.225, "1.225"}, {100000, "100000"}, {0.1 + 0.2, "0.3"},
+        {3.14159265, "3.141593"}, {1234567, "1234567"}, {12345678, "1.234568e+7"},
+        {0.00001, "1e-5"}, {-42.5, "-42.5"}, {1e300, "1e+300"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Str(c.value).toStdString(), c.text);
+    EXPECT_EQ(Str(qint64(-17)), QStringLiteral("-17"));
+}
+
+TEST(NumberText, FormatMasks)
+{
+    struct Case { double value; const char* mask; const char* text; };
+    const Case cases[] = {
+        {2.5, "##.00", "2.50"}, {0.5, "##.00", "0.50"}, {1234.567, "##.00", "1234.57"},
+        {0.12345, "#####.0000", "0.1235"}, {-3.14159, "###.00", "-3.14"}, {-0.001, "###.00", "0.00"},
+        {8000.4, "######", "8000"}, {8000.5, "######", "8001"}, {12.25, "####.0", "12.3"},
+        {7, "#######.000", "7.000"}, {1.5, "#.##", "1.5"}, {2, "#.##", "2"}, {5, "00.0", "05.0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Format(c.value, QString::fromLatin1(c.mask)).toStdString(), c.text) << c.value << " " << c.mask;
+}
+
+TEST(NumberText, GuardedConversionTruncatesAndSaturates)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(ToInt32(2.7), 2);
+    EXPECT_EQ(ToInt32(-2.7), -2);
+    EXPECT_EQ(ToInt32(nan), 0);
+    EXPECT_EQ(ToInt32(inf), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(ToInt32(-inf), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(ToInt32(1e12), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(Round32(2.5), 3);
+    EXPECT_EQ(Round32(-2.5), -3);
+}
