@@ -161,8 +161,9 @@ void SaveThePrefs()
     // an unwritable folder or file loses the save and nothing else.
     const QString path = PrefsFilePath();
     const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isWritable()))
-        return; // a write-protected file stays as it is
+    if (info.exists() && (!info.isFile() || !info.isWritable() || !info.permission(QFile::WriteOwner)))
+        return; // a write-protected file stays as it is, even for a superuser
+    QDir().mkpath(info.path());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;

@@ -1,0 +1,182 @@
+#include "model/Globals.h"
+#include "platform/AppVersion.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace Globals;
+
+namespace {
+
+const QStringList DefaultKeys{"version", "file", "prop", "profil", "n", "rho", "delimiter",
+                              "ShowPoints", "Combined", "Decdelimiter", "tau", "diagram"};
+
+QStringList keysOf(const QString& prefs)
+{
+    QStringList keys;
+    const QStringList fields = prefs.split(';');
+    for (qsizetype i = 0; i + 1 < fields.size(); ++i)
+        keys << fields[i].section('=', 0, 0);
+    return keys;
+}
+
+void writePrefsFile(const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(PrefsFilePath()).path());
+    QFile f(PrefsFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readPrefsFile()
+{
+    QFile f(PrefsFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Prefs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::setPermissions(PrefsFilePath(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(PrefsFilePath());
+    }
+    void TearDown() override { SetUp(); }
+};
+
+} // namespace
+
+TEST_F(Prefs, FirstStartGivesTheTwelveDefaultsInOrder)
+{
+    GetThePrefs();
+    EXPECT_EQ(keysOf(ThePrefs), DefaultKeys);
+    EXPECT_EQ(FromPrefs("version"), AppVersion::LongVersion());
+    EXPECT_EQ(FromPrefs("rho"), "1.225");
+    EXPECT_TRUE(ThePrefs.endsWith(';'));
+    // What the application object writes at every start lands in place.
+    ToPrefs("tau", "0");
+    EXPECT_EQ(keysOf(ThePrefs), DefaultKeys);
+}
+
+TEST_F(Prefs, KeysMatchWithoutLetterCaseAndKeepTheirPlace)
+{
+    SetDefaultPrefs();
+    ToPrefs("Delimiter", "2");
+    QStringList keys = DefaultKeys;
+    keys[6] = "Delimiter";
+    EXPECT_EQ(keysOf(ThePrefs), keys);
+    for (const char* k : {"delimiter", "DELIMITER", "Delimiter"})
+        EXPECT_EQ(FromPrefs(k), "2") << k;
+    EXPECT_EQ(FromPrefs("absent"), "");
+}
+
+TEST_F(Prefs, ValuesKeepEqualsSignsAndEndAtSemicolons)
+{
+    ThePrefs.clear();
+    ToPrefs("PrinterSetup", "QUJD\nREVG==");
+    EXPECT_EQ(FromPrefs("printersetup"), "QUJD\nREVG==");
+
+    ToPrefs("x", "a;b=c");
+    EXPECT_EQ(FromPrefs("x"), "a");
+    EXPECT_EQ(FromPrefs("b"), "c"); // the rest became an entry of its own
+    ToPrefs("x", "1");
+    EXPECT_EQ(FromPrefs("b"), "c");
+
+    ThePrefs = "k=1;K=2;bare;";
+    EXPECT_EQ(FromPrefs("k"), "1");
+    EXPECT_EQ(FromPrefs("bare"), "");
+    ToPrefs("k", "3");
+    EXPECT_EQ(ThePrefs, "k=3;k=3;bare;");
+
+    ThePrefs = "a=1;tail=9"; // text after the last ";" is read but dropped by a write
+    EXPECT_EQ(FromPrefs("tail"), "9");
+    ToPrefs("a", "2");
+    EXPECT_EQ(ThePrefs, "a=2;");
+}
+
+TEST_F(Prefs, DatabasePathWithSemicolonsAndPercentSurvivesTheRoundTrip)
+{
+    SetDefaultPrefs();
+    const QString path = "/home/u/a;b %3B 100%/HarnveldData.rpd";
+    ToPrefs("file", path);
+    ToPrefs("n", "9000");
+    EXPECT_EQ(FromPrefs("file"), path);
+    EXPECT_EQ(keysOf(ThePrefs), DefaultKeys);
+    SaveThePrefs();
+    ThePrefs.clear();
+    GetThePrefs();
+    EXPECT_EQ(FromPrefs("FILE"), path);
+    EXPECT_EQ(FromPrefs("n"), "9000");
+    // Ordinary paths are stored as they are.
+    ToPrefs("file", "/tmp/x.rpd");
+    EXPECT_TRUE(ThePrefs.contains("file=/tmp/x.rpd;"));
+}
+
+TEST_F(Prefs, SavedFileIsThePrefsStringExactly)
+{
+    SetDefaultPrefs();
+    ToPrefs("rho", "1.2");
+    SaveThePrefs();
+    EXPECT_EQ(readPrefsFile(), ThePrefs.toUtf8());
+    ThePrefs.clear();
+    GetThePrefs();
+    EXPECT_EQ(FromPrefs("rho"), "1.2"); // same version: nothing reset
+}
+
+TEST_F(Prefs, AnotherVersionResetsTheDefaultsAndKeepsTheRest)
+{
+    writePrefsFile("version=Harnveld 0.1;rho=1.1;PrinterSetup=QUJD;n=5000;");
+    GetThePrefs();
+    EXPECT_EQ(FromPrefs("version"), AppVersion::LongVersion());
+    EXPECT_EQ(FromPrefs("rho"), "1.225");
+    EXPECT_EQ(FromPrefs("n"), "8000");
+    EXPECT_EQ(FromPrefs("PrinterSetup"), "QUJD");
+    EXPECT_EQ(ThePrefs.section(';', 0, 2), "version=" + AppVersion::LongVersion() + ";rho=1.225;PrinterSetup=QUJD");
+}
+
+TEST_F(Prefs, GarbageOrHugeFilesGiveTheDefaults)
+{
+    QByteArray binary("\x00\x01\xff\xfe rho=5;", 13);
+    QByteArray huge(3 << 20, 'x');
+    huge.prepend("version=" + AppVersion::LongVersion().toUtf8() + ";rho=9;");
+    for (const QByteArray& content : {binary, huge, QByteArray("\xc3\x28 not utf-8;rho=7;")}) {
+        ThePrefs.clear();
+        writePrefsFile(content);
+        GetThePrefs();
+        EXPECT_EQ(keysOf(ThePrefs), DefaultKeys);
+        EXPECT_EQ(FromPrefs("rho"), "1.225");
+    }
+}
+
+TEST_F(Prefs, AWriteProtectedFileIsLeftAlone)
+{
+    writePrefsFile("rho=2;");
+    ASSERT_TRUE(QFile::setPermissions(PrefsFilePath(), QFile::ReadOwner));
+    SetDefaultPrefs();
+    SaveThePrefs();
+    EXPECT_EQ(readPrefsFile(), "rho=2;");
+}
+
+TEST_F(Prefs, SetDelimiterKnowsFourCodes)
+{
+    ThePrefs.clear();
+    SetDelimiter();
+    EXPECT_EQ(Delimiter, ";"); // absent reads as 0
+    struct Case { const char* code; const char* delimiter; };
+    for (const Case& c : {Case{"1", " "}, Case{"2", "\t"}, Case{"3", ","}, Case{"0", ";"}}) {
+        ToPrefs("Delimiter", c.code);
+        SetDelimiter();
+        EXPECT_EQ(Delimiter, c.delimiter) << c.code;
+    }
+    for (const char* other : {"7", "-1", "1.5"}) {
+        ToPrefs("Delimiter", other);
+        SetDelimiter();
+        EXPECT_EQ(Delimiter, ";") << other;
+    }
+    Delimiter.clear();
+    ToPrefs("Delimiter", "7");
+    SetDelimiter();
+    EXPECT_EQ(Delimiter, "");
+}

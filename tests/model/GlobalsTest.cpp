@@ -1,0 +1,245 @@
+#include "model/Globals.h"
+#include "TestSupport.h"
+#include "platform/ChangeEvents.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QPointer>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+using namespace Globals;
+
+TEST(Globals, NthPartSplitsAtBlanksAndControlCharacters)
+{
+    const QString line = QStringLiteral("  0.52   0.01\t-4.5");
+    struct Case { QString text; int n; const char* token; };
+    const Case cases[] = {
+        {line, 1, "0.52"}, {line, 2, "0.01"}, {line, 3, "-4.5"}, {line, 4, ""}, {line, 0, ""}, {line, -1, ""},
+        {"\tword", 1, "word"}, {"", 1, ""}, {"    ", 1, ""}, {"    ", 3, ""}, {"a\r\nb", 2, "b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NthPart(c.text, c.n).toStdString(), c.token) << c.text.toStdString() << " " << c.n;
+}
+
+namespace {
+void fill(QComboBox& list, std::initializer_list<QVariant> tags)
+{
+    for (const QVariant& t : tags)
+        list.addItem(t.toString(), t);
+}
+} // namespace
+
+TEST(Globals, IndexFromTagFindsTheFirstRowOrTheMiddle)
+{
+    QComboBox list;
+    fill(list, {3, 7, 7});
+    EXPECT_EQ(IndexFromTag(&list, 7), 1);
+    EXPECT_EQ(IndexFromTag(&list, 7.0), 1); // numbers compare by value
+    EXPECT_EQ(IndexFromComboTag(&list, qint64(3)), 0);
+    EXPECT_EQ(IndexFromTag(&list, 9), 1);
+
+    QComboBox five;
+    fill(five, {1, 2, 3, 4, 5});
+    EXPECT_EQ(IndexFromTag(&five, 9), 2);
+    QComboBox two;
+    fill(two, {1, 2});
+    EXPECT_EQ(IndexFromTag(&two, 9), 1);
+    QComboBox empty;
+    EXPECT_EQ(IndexFromTag(&empty, 9), 0);
+}
+
+TEST(Globals, SetToTagSelectsAndRaisesTheChangeHandler)
+{
+    QComboBox list;
+    fill(list, {10, 20, 30, 40, 50});
+    std::vector<int> seen;
+    ChangeEvents::Bind(&list, [&] { seen.push_back(list.currentIndex()); });
+    SetToTag(&list, 40);
+    SetToTag(&list, 99); // no such row: the middle one
+    SetComboToTag(&list, 10);
+    EXPECT_EQ(seen, (std::vector<int>{3, 2, 0}));
+
+    QComboBox empty;
+    bool raised = false;
+    ChangeEvents::Bind(&empty, [&] { raised = true; });
+    SetToTag(&empty, 1);
+    EXPECT_EQ(empty.currentIndex(), -1);
+    EXPECT_FALSE(raised);
+}
+
+TEST(Globals, ConfirmationsAnswerAsTheirButtonsSay)
+{
+    auto& p = TestSupport::Prompts();
+    p.PressReturn();
+    EXPECT_FALSE(KillConfirm());
+    p.ClickButton("Delete");
+    EXPECT_TRUE(KillConfirm());
+    p.PressEscape(); // dismissing must never delete
+    EXPECT_FALSE(KillConfirm());
+    ASSERT_EQ(p.shown.size(), 3u);
+    EXPECT_EQ(p.shown[0].text, "Delete this record?");
+    EXPECT_EQ(p.shown[0].explanation, "This action cannot be undone.");
+    EXPECT_EQ(p.shown[0].buttons, (QStringList{"Don't delete", "Delete"}));
+    EXPECT_EQ(p.shown[0].spec.icon, 3);
+
+    p.shown.clear();
+    p.ClickButton("Save");
+    p.ClickButton("Cancel");
+    p.ClickButton("Don't save");
+    p.PressEscape();
+    EXPECT_EQ(AskSave(), 0);
+    EXPECT_EQ(AskSave(), 1);
+    EXPECT_EQ(AskSave(), 2);
+    EXPECT_EQ(AskSave(), 1); // closed without a button: cancel, never save
+    EXPECT_EQ(p.shown[0].text, "Save changes?");
+    EXPECT_EQ(p.shown[0].buttons, (QStringList{"Save", "Cancel", "Don't save"}));
+
+    p.shown.clear();
+    p.PressReturn();
+    p.ClickButton("Yes");
+    p.PressEscape();
+    EXPECT_FALSE(AskModify());
+    EXPECT_TRUE(AskModify());
+    EXPECT_FALSE(AskModify());
+    EXPECT_EQ(p.shown[0].text, "Do you really want to modify this database entry?");
+    EXPECT_EQ(p.shown[0].buttons, (QStringList{"No", "Yes"}));
+}
+
+TEST(Globals, IsFileErrorNamesTheCode)
+{
+    auto& p = TestSupport::Prompts();
+    EXPECT_FALSE(IsFileError(0));
+    EXPECT_TRUE(p.shown.empty());
+    struct Case { int code; const char* message; };
+    const Case cases[] = {{100, "Target not existing"}, {101, "File not found"}, {102, "Permission denied"},
+                          {103, "No memory"}, {104, "File is in use"}, {105, "Invalid name"}, {37, "File error 37"}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(IsFileError(c.code));
+        EXPECT_EQ(p.Messages().last().toStdString(), c.message);
+    }
+}
+
+TEST(Globals, WindowExistsOnlyForVisibleOpenWindows)
+{
+    EXPECT_FALSE(WindowExists(nullptr));
+    auto* w = new QWidget;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_FALSE(WindowExists(w)); // open but hidden
+    w->show();
+    EXPECT_TRUE(WindowExists(w));
+    QPointer<QWidget> ref(w);
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ref.isNull());
+    EXPECT_FALSE(WindowExists(ref));
+}
+
+TEST(Globals, GetMaxStartsAtZeroAndGetMinAtTenNines)
+{
+    const std::vector<double> negatives{-3, -1};
+    const std::vector<double> values{5, 2, 8};
+    EXPECT_EQ(GetMax(negatives, 2), 0);
+    EXPECT_EQ(GetMax(values, 3), 8);
+    EXPECT_EQ(GetMax(values, 2), 5);
+    EXPECT_EQ(GetMax(values, 0), 0);
+    EXPECT_EQ(GetMin(values, 3), 2);
+    EXPECT_EQ(GetMin(values, 0), 9999999999.0);
+    EXPECT_EQ(GetMin(std::vector<double>{1e11}, 1), 9999999999.0);
+    EXPECT_EQ(GetMax(values, 50), 8); // never reads past the array
+}
+
+TEST(Globals, PicturesBecomeFileBytesAndBack)
+{
+    EXPECT_TRUE(Pic2String(QImage()).isEmpty());
+    EXPECT_TRUE(String2Pic(QByteArray()).isNull());
+    EXPECT_TRUE(String2Pic(QByteArray("no picture at all, just text")).isNull());
+    EXPECT_TRUE(String2Pic(QByteArray("\x89PNG\r\n\x1a\n\x00\x00garbage", 18)).isNull());
+
+    QImage pic(180, 40, QImage::Format_RGB32);
+    pic.fill(Qt::white);
+    QPainter(&pic).fillRect(10, 10, 50, 20, Qt::blue);
+    const QByteArray bytes = Pic2String(pic);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QImage back = String2Pic(bytes);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), pic.size());
+    EXPECT_EQ(back.pixel(20, 20), pic.pixel(20, 20));
+}
+
+TEST(Globals, PicturesOfOtherFormatsAreRead)
+{
+    QImage pic(30, 20, QImage::Format_RGB32);
+    pic.fill(Qt::red);
+    // The smallest GIF: one white pixel (Qt reads GIF but cannot write it).
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+    EXPECT_EQ(String2Pic(gif).size(), QSize(1, 1));
+    for (const char* format : {"bmp", "jpeg", "png", "tiff"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(pic.save(&buffer, format)) << format;
+        EXPECT_EQ(String2Pic(bytes).size(), pic.size()) << format;
+    }
+}
+
+namespace {
+struct Pt { double x, y; };
+std::vector<Pt> resample(std::vector<double> x, std::vector<double> y)
+{
+    const int n = int(x.size());
+    const int count = Bezier1(x, y, n);
+    EXPECT_EQ(std::size_t(count), x.size());
+    EXPECT_EQ(x.size(), y.size());
+    std::vector<Pt> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back({x[std::size_t(i)], y[std::size_t(i)]});
+    return out;
+}
+void expectPoints(const std::vector<Pt>& got, const std::vector<Pt>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-12) << i;
+        EXPECT_NEAR(got[i].y, want[i].y, 1e-12) << i;
+    }
+}
+} // namespace
+
+TEST(Bezier1, ResamplesSegmentsToStepsOfAtMostOneUnit)
+{
+    expectPoints(resample({0, 3.5}, {0, 0}), {{0, 0}, {0.875, 0}, {1.75, 0}, {2.625, 0}});
+    expectPoints(resample({0, 0}, {0, 2}), {{0, 0}, {0, 1}});
+    expectPoints(resample({0, 1}, {0, 0}), {{0, 0}, {1, 0}});
+    expectPoints(resample({0, 0.5}, {0, 0}), {{0, 0}, {0.5, 0}});
+    expectPoints(resample({4, 4}, {4, 4}), {{4, 4}, {4, 4}});
+    expectPoints(resample({0, 0.5, 0.9, 3}, {0, 0, 0, 0}),
+                 {{0, 0}, {0.5, 0}, {0, 0}, {0.9, 0}, {0, 0}, {1, 0}, {2, 0}});
+
+    const auto line = resample({0, 10, 20, 30}, {0, 0, 0, 0});
+    ASSERT_EQ(line.size(), 30u);
+    EXPECT_NEAR(line.back().x, 29, 1e-12);
+}
+
+TEST(Bezier1, ShortInputStaysAndBadInputStaysBounded)
+{
+    std::vector<double> x{7}, y{8};
+    EXPECT_EQ(Bezier1(x, y, 1), 1);
+    EXPECT_EQ(Bezier1(x, y, 0), 0);
+    EXPECT_EQ(x, std::vector<double>{7});
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> bx{0, inf, 0, 1e300, 2}, by{0, 0, nan, 0, 0};
+    const int count = Bezier1(bx, by, 5);
+    EXPECT_LE(count, 20);
+
+    std::vector<double> sx{0, 1}, sy{0};
+    EXPECT_THROW(Bezier1(sx, sy, 2), std::exception);
+    EXPECT_EQ(sx.size(), 2u); // the caller's arrays stay
+}

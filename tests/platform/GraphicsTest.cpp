@@ -1,0 +1,71 @@
+#include "platform/PainterGraphics.h"
+#include "platform/RecordingGraphics.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+TEST(PainterGraphics, DrawsLinesFillsAndClearsInTheForeColor)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        PainterGraphics g(&image);
+        EXPECT_EQ(g.Width(), 60);
+        EXPECT_EQ(g.Height(), 40);
+        g.ClearRect(0, 0, 60, 40);
+        g.ForeColor = 0xCC0000;
+        g.DrawLine(5, 5, 50, 5);
+        g.ForeColor = 0x0000FF;
+        g.FillRect(10, 20, 10, 10);
+        g.ForeColor = 0x00FF00;
+        g.FillOval(40, 20, 12, 12);
+        g.ForeColor = 0x000000;
+        g.DrawString(QStringLiteral("Hg"), 2, 38);
+        EXPECT_GT(g.StringWidth(QStringLiteral("Hg")), 0);
+        EXPECT_GT(g.StringHeight(QStringLiteral("Hg"), 0), 0);
+    }
+    EXPECT_EQ(image.pixel(20, 5), qRgb(0xCC, 0, 0));
+    EXPECT_EQ(image.pixel(20, 6), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(15, 25), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(46, 26), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(58, 2), qRgb(255, 255, 255));
+}
+
+TEST(PainterGraphics, TextSizeIsAPixelSize)
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    PainterGraphics g(&image);
+    g.TextSize = 10;
+    const double small = g.StringHeight(QStringLiteral("X"), 0);
+    g.TextSize = 20;
+    const double large = g.StringHeight(QStringLiteral("X"), 0);
+    EXPECT_NEAR(large / small, 2.0, 0.35);
+    g.Bold = true;
+    EXPECT_GT(g.StringWidth(QStringLiteral("WWWW")), 0);
+}
+
+TEST(RecordingGraphics, RecordsCallsWithTheirStateAndFixedMetrics)
+{
+    RecordingGraphics g;
+    g.TextSize = 10;
+    EXPECT_EQ(g.StringWidth(QStringLiteral("12345")), 25);
+    EXPECT_EQ(g.StringHeight(QStringLiteral("12345"), 9999), 13);
+    EXPECT_EQ(g.StringHeight(QStringLiteral("12345"), 10), 3 * 13); // 25 px wrapped at 10
+    g.TextSize = 0;
+    EXPECT_EQ(g.StringWidth(QStringLiteral("ab")), 12); // standard size 12
+
+    g.ForeColor = 0xCCCCCC;
+    g.PenWidth = 2;
+    g.DrawLine(1, 2, 3, 4);
+    g.Bold = true;
+    g.DrawString(QStringLiteral("t"), 5, 6);
+    g.FillPolygon({QPoint(0, 0), QPoint(4, 0), QPoint(2, 3)});
+    ASSERT_EQ(g.ops.size(), 3u);
+    EXPECT_EQ(g.ops[0].kind, RecordingGraphics::Kind::Line);
+    EXPECT_EQ(g.ops[0].v, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(g.ops[0].color, 0xCCCCCCu);
+    EXPECT_EQ(g.ops[0].penWidth, 2);
+    EXPECT_FALSE(g.ops[0].bold);
+    EXPECT_TRUE(g.Strings(QStringLiteral("t")).at(0).bold);
+    EXPECT_EQ(g.OpsOf(RecordingGraphics::Kind::FillPolygon).at(0).v, (std::vector<int>{0, 0, 4, 0, 2, 3}));
+}
