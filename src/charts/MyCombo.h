@@ -1,0 +1,17 @@
+#pragma once
+#include <QComboBox>
+#include <QString>
+#include <cstdint>
+
+// The editors' name list: an editable combo box with three fields of the editors' own.
+// Typing keeps the selected row (currentIndex), as Qt does; LIndex is the row the
+// editors last took as chosen.
+class MyCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit MyCombo(QWidget* parent = nullptr);
+
+    QString ctext;
+    int32_t LIndex = 0;
+    bool ChangedOne = false;
+};
