@@ -1,0 +1,777 @@
+#include "ClassDB.h"
+
+#include "platform/AppVersion.h"
+#include "platform/Prompts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <limits>
+#include <sqlite3.h>
+
+namespace {
+
+struct TableLayout {
+    const char* name;
+    const char* columns;
+};
+
+// The file layout, to the letter: other writers of it must be able to open our files.
+constexpr TableLayout kLayout[] = {
+    {"Profile",
+     "myid integer,name varchar,delta_beta double,polarcnt integer,re0 double,re1 double,"
+     "re2 double,re3 double,re4 double,re5 double,rem1 varchar,rem2 varchar,pic varchar"},
+    {"Polare", "myid integer,profil_id integer,Re double,ca double,cw double,alpha double"},
+    {"Props",
+     "myid integer,Name varchar,Dia double,Blattzahl integer,Profil_id integer,tr0 double,"
+     "tr1 double,tr2 double,tr3 double,tr4 double,tr5 double,tr6 double,tr7 double,tr8 double,"
+     "b0 double,b1 double,b2 double,b3 double,b4 double,b5 double,b6 double,b7 double,b8 double,"
+     "rpm integer,tau double"},
+    {"Versioninfo", "version VarChar,myid integer"},
+};
+
+// Indexes are invisible to the layout check and to other writers, and keep the
+// key and polar look-ups from scanning whole tables.
+constexpr const char* kIndexes[] = {
+    "create index if not exists hv_profile_myid on Profile(myid)",
+    "create index if not exists hv_props_myid on Props(myid)",
+    "create index if not exists hv_polare_myid on Polare(myid)",
+    "create index if not exists hv_polare_polar on Polare(profil_id,Re)",
+};
+
+constexpr int kBusyTimeoutMs = 2000;
+constexpr int kMaxCachedStatements = 64;
+
+const TableLayout* findLayout(const QString& table)
+{
+    for (const TableLayout& layout : kLayout)
+        if (table.compare(QLatin1String(layout.name), Qt::CaseInsensitive) == 0)
+            return &layout;
+    return nullptr;
+}
+
+// Column names of a layout table, as created.
+QStringList layoutColumns(const TableLayout& layout)
+{
+    QStringList names;
+    for (const QString& entry : QString::fromLatin1(layout.columns).split(QLatin1Char(',')))
+        names.append(entry.section(QLatin1Char(' '), 0, 0));
+    return names;
+}
+
+QString layoutColumn(const TableLayout& layout, const QString& column)
+{
+    for (const QString& name : layoutColumns(layout))
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return name;
+    return QString();
+}
+
+// The type name that the format check compares, from a column's declared type.
+QString typeName(const QString& declared)
+{
+    const QString word = declared.section(QLatin1Char('('), 0, 0).trimmed().toLower();
+    if (word == QLatin1String("integer"))
+        return QStringLiteral("integer");
+    if (word == QLatin1String("varchar"))
+        return QStringLiteral("VarChar");
+    if (word == QLatin1String("double"))
+        return QStringLiteral("Double");
+    if (word == QLatin1String("date"))
+        return QStringLiteral("Date");
+    if (word == QLatin1String("time"))
+        return QStringLiteral("Time");
+    if (word == QLatin1String("timestamp"))
+        return QStringLiteral("TimeStamp");
+    if (word == QLatin1String("boolean"))
+        return QStringLiteral("Boolean");
+    if (word == QLatin1String("binary") || word == QLatin1String("blob"))
+        return QStringLiteral("Binary");
+    if (word == QLatin1String("text") || word == QLatin1String("string"))
+        return QStringLiteral("String");
+    return QStringLiteral("unknown");
+}
+
+// "name type" entries, each an identifier and a type word: nothing else may reach
+// a create statement.
+bool plainColumnList(const QString& columns)
+{
+    const QStringList entries = columns.split(QLatin1Char(','));
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char(' '));
+        if (parts.size() != 2)
+            return false;
+        for (const QString& part : parts) {
+            if (part.isEmpty() || part.at(0).isDigit())
+                return false;
+            for (QChar c : part)
+                if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+                    return false;
+        }
+    }
+    return !entries.isEmpty();
+}
+
+bool bindValue(sqlite3_stmt* stmt, int index, const DbValue& value)
+{
+    switch (value.type()) {
+    case DbValue::Type::Null: return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+    case DbValue::Type::Integer: return sqlite3_bind_int64(stmt, index, value.Int64Value()) == SQLITE_OK;
+    case DbValue::Type::Double: return sqlite3_bind_double(stmt, index, value.DoubleValue()) == SQLITE_OK;
+    case DbValue::Type::Text:
+        return sqlite3_bind_text(stmt, index, value.Bytes().constData(), int(value.Bytes().size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    case DbValue::Type::Blob:
+        if (value.Bytes().isEmpty())
+            return sqlite3_bind_zeroblob(stmt, index, 0) == SQLITE_OK;
+        return sqlite3_bind_blob(stmt, index, value.Bytes().constData(), int(value.Bytes().size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    return false;
+}
+
+DbValue columnValue(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return DbValue(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT: return DbValue(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return DbValue::Text(QByteArray(text, sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return DbValue::Blob(QByteArray(bytes, sqlite3_column_bytes(stmt, column)));
+    }
+    default: return DbValue();
+    }
+}
+
+} // namespace
+
+ClassDB::ClassDB() = default;
+
+ClassDB::~ClassDB()
+{
+    closeConnection();
+}
+
+const QStringList& ClassDB::Tables()
+{
+    static const QStringList tables = [] {
+        QStringList names;
+        for (const TableLayout& layout : kLayout)
+            names.append(QString::fromLatin1(layout.name));
+        return names;
+    }();
+    return tables;
+}
+
+QString ClassDB::ColumnList(const QString& table)
+{
+    const TableLayout* layout = findLayout(table);
+    return layout ? QString::fromLatin1(layout->columns) : QString();
+}
+
+QString ClassDB::LayoutTable(const QString& table)
+{
+    const TableLayout* layout = findLayout(table);
+    return layout ? QString::fromLatin1(layout->name) : QString();
+}
+
+bool ClassDB::IsReadOnly() const
+{
+    return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
+}
+
+QString ClassDB::DisplayName() const
+{
+    return QFileInfo(path_).fileName();
+}
+
+bool ClassDB::SetShowErrors(bool show)
+{
+    const bool old = showErrors_;
+    showErrors_ = show;
+    return old;
+}
+
+// --- connection ------------------------------------------------------------
+
+bool ClassDB::connect(const QString& path, bool create)
+{
+    closeConnection();
+    path_ = path;
+    clearError();
+    // Never create a file while opening one, and never treat the name as a URI.
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_close_v2(handle);
+        return false;
+    }
+    db_ = handle;
+    // The file comes from outside: no schema code may do more than plain SQL can,
+    // and no extension can be loaded.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (!Execute(QStringLiteral("PRAGMA trusted_schema=OFF")))
+        return false;
+    // Opening is lazy: reading the schema is what finds a file that is no
+    // database, or one whose pages are missing.
+    return Select(QStringLiteral("select count(*) from sqlite_master")).has_value();
+}
+
+void ClassDB::clearStatements()
+{
+    for (sqlite3_stmt* stmt : std::as_const(statements_))
+        sqlite3_finalize(stmt);
+    statements_.clear();
+}
+
+void ClassDB::closeConnection()
+{
+    clearStatements();
+    if (db_ != nullptr) {
+        // A transaction still open here was never committed: it rolls back.
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    depth_ = 0;
+}
+
+void ClassDB::CloseDB()
+{
+    if (db_ == nullptr)
+        return;
+    if (sqlite3_get_autocommit(db_) == 0) {
+        if (!Execute(QStringLiteral("COMMIT"))) {
+            showError();
+            Execute(QStringLiteral("ROLLBACK"));
+        }
+    }
+    closeConnection();
+}
+
+bool ClassDB::NewDB(const QString& path)
+{
+    closeConnection();
+    clearError();
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    // Another file would be overwritten (and removed again if the making failed).
+    if (info.exists() && (!info.isFile() || info.size() > 0)) {
+        setError(QStringLiteral("Cannot create the database: \"%1\" already exists.").arg(info.fileName()));
+        showError();
+        return false;
+    }
+
+    bool ok = connect(path, true);
+    if (ok) {
+        // One message at the end, whatever step failed.
+        const bool show = SetShowErrors(false);
+        Transaction transaction(*this);
+        ok = transaction.Begun();
+        for (const QString& table : Tables())
+            ok = ok && CreateTable(table, ColumnList(table));
+        ok = ok && ensureIndexes();
+        if (ok) {
+            DatabaseRecord record;
+            record.SetColumn(QStringLiteral("version"), AppVersion::LongVersion());
+            ok = SetRecord(QStringLiteral("Versioninfo"), record, 0) >= 1;
+        }
+        ok = ok && transaction.Commit();
+        if (!ok)
+            transaction.Rollback();
+        SetShowErrors(show);
+    }
+    if (!ok) {
+        const QString message = errorMessage_;
+        closeConnection();
+        QFile::remove(path);
+        setError(message);
+        showError();
+        path_.clear();
+        return false;
+    }
+    return true;
+}
+
+int ClassDB::OpenDB(const QString& path)
+{
+    closeConnection();
+    clearError();
+    path_.clear();
+    if (path.isEmpty())
+        return FormatMismatch;
+    if (!connect(path, false)) {
+        closeConnection();
+        Prompts::Current().MsgBox(QStringLiteral("Cannot open the database"));
+        return CannotOpen;
+    }
+    auto same = [this](const char* table) {
+        return GetFields(QLatin1String(table)).compare(ColumnList(QLatin1String(table)), Qt::CaseInsensitive) == 0;
+    };
+    if (same("Profile") && same("Props") && same("Polare")) {
+        // A file we may not write to keeps working without them.
+        ensureIndexes();
+        clearError();
+        return Opened;
+    }
+    if (error_) {
+        showError();
+        return CheckFailed;
+    }
+    closeConnection();
+    return FormatMismatch;
+}
+
+bool ClassDB::ensureIndexes()
+{
+    for (const char* sql : kIndexes)
+        if (!Execute(QLatin1String(sql)))
+            return false;
+    return true;
+}
+
+// --- statements ------------------------------------------------------------
+
+void ClassDB::setError(const QString& message)
+{
+    error_ = true;
+    errorMessage_ = message;
+}
+
+void ClassDB::clearError()
+{
+    error_ = false;
+    errorMessage_.clear();
+}
+
+void ClassDB::showError()
+{
+    if (showErrors_)
+        Prompts::Current().MsgBox(errorMessage_);
+}
+
+sqlite3_stmt* ClassDB::prepare(const QString& sql)
+{
+    if (sqlite3_stmt* cached = statements_.value(sql, nullptr))
+        return cached;
+    if (statements_.size() >= kMaxCachedStatements)
+        clearStatements();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
+        != SQLITE_OK) {
+        setError(QString::fromUtf8(sqlite3_errmsg(db_)));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    // One statement per call: a second one would run unseen.
+    const QByteArray rest = QByteArray(tail).trimmed();
+    if (stmt == nullptr || !(rest.isEmpty() || rest == ";")) {
+        sqlite3_finalize(stmt);
+        setError(stmt == nullptr ? QStringLiteral("empty statement")
+                                 : QStringLiteral("only one statement may be run at a time"));
+        return nullptr;
+    }
+    statements_.insert(sql, stmt);
+    return stmt;
+}
+
+bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
+{
+    clearError();
+    if (db_ == nullptr) {
+        setError(QStringLiteral("no database is open"));
+        return false;
+    }
+    sqlite3_stmt* stmt = prepare(sql);
+    if (stmt == nullptr)
+        return false;
+    // Reset at once whatever happens, so no statement keeps a lock between calls.
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset{stmt};
+
+    if (int(params.size()) != sqlite3_bind_parameter_count(stmt)) {
+        setError(QStringLiteral("wrong number of values for the statement"));
+        return false;
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (!bindValue(stmt, int(i) + 1, params[i])) {
+            setError(QString::fromUtf8(sqlite3_errmsg(db_)));
+            return false;
+        }
+    }
+
+    QStringList names;
+    std::vector<std::vector<DbValue>> values;
+    const int columns = sqlite3_column_count(stmt);
+    if (rows != nullptr)
+        for (int c = 0; c < columns; ++c)
+            names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            setError(QString::fromUtf8(sqlite3_errmsg(db_)));
+            return false;
+        }
+        if (rows != nullptr) {
+            std::vector<DbValue> row;
+            row.reserve(std::size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                row.push_back(columnValue(stmt, c));
+            values.push_back(std::move(row));
+        }
+    }
+    if (rows != nullptr)
+        *rows = RecordSet(std::move(names), std::move(values));
+    return true;
+}
+
+bool ClassDB::Execute(const QString& sql, const std::vector<DbValue>& params)
+{
+    return run(sql, params, nullptr);
+}
+
+std::optional<RecordSet> ClassDB::Select(const QString& sql, const std::vector<DbValue>& params)
+{
+    RecordSet rows;
+    if (!run(sql, params, &rows))
+        return std::nullopt;
+    return rows;
+}
+
+// --- transactions ----------------------------------------------------------
+
+ClassDB::Transaction::Transaction(ClassDB& db)
+    : db_(db)
+{
+    if (db_.db_ == nullptr) {
+        db_.setError(QStringLiteral("no database is open"));
+        return;
+    }
+    const int level = db_.depth_ + 1;
+    // The outermost unit takes the write lock at once: a unit that read first and
+    // then wanted to write could meet another window's writer and fail outright.
+    const bool outermost = db_.depth_ == 0 && sqlite3_get_autocommit(db_.db_) != 0;
+    const QString sql = outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT hv%1").arg(level);
+    if (db_.Execute(sql)) {
+        level_ = level;
+        savepoint_ = !outermost;
+        db_.depth_ = level;
+    }
+}
+
+ClassDB::Transaction::~Transaction()
+{
+    if (Begun() && !ended_)
+        finish(false);
+}
+
+bool ClassDB::Transaction::Commit()
+{
+    if (!Begun() || ended_)
+        return false;
+    finish(true);
+    return !db_.error_;
+}
+
+void ClassDB::Transaction::Rollback()
+{
+    if (Begun() && !ended_)
+        finish(false);
+}
+
+void ClassDB::Transaction::finish(bool commit)
+{
+    ended_ = true;
+    db_.depth_ = level_ - 1;
+    if (db_.db_ == nullptr)
+        return;
+    // The engine may have ended the transaction itself after a failure.
+    if (sqlite3_get_autocommit(db_.db_) != 0) {
+        if (commit)
+            db_.setError(QStringLiteral("the transaction was ended by a failure"));
+        return;
+    }
+    const bool outermost = !savepoint_;
+    if (commit) {
+        if (db_.Execute(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE hv%1").arg(level_)))
+            return;
+    }
+    // Keep the text of what failed, not of the rollback.
+    const bool error = db_.error_;
+    const QString message = db_.errorMessage_;
+    if (outermost) {
+        db_.Execute(QStringLiteral("ROLLBACK"));
+    } else {
+        db_.Execute(QStringLiteral("ROLLBACK TO hv%1").arg(level_));
+        db_.Execute(QStringLiteral("RELEASE hv%1").arg(level_));
+    }
+    db_.error_ = error;
+    db_.errorMessage_ = message;
+}
+
+// --- layout ----------------------------------------------------------------
+
+bool ClassDB::CreateTable(const QString& table, const QString& columns)
+{
+    const QString name = LayoutTable(table);
+    if (name.isEmpty() || !plainColumnList(columns)) {
+        setError(QStringLiteral("not a table of the program's layout"));
+        return false;
+    }
+    return Execute(QStringLiteral("create table ") + name + QLatin1Char('(') + columns + QLatin1Char(')'));
+}
+
+QString ClassDB::GetFields(const QString& table)
+{
+    // The table name is bound: the file decides nothing about the statement.
+    const auto rows = Select(QStringLiteral("select name,type from pragma_table_info(?)"), {DbValue(table)});
+    if (!rows) {
+        showError();
+        return QString();
+    }
+    QString fields;
+    for (RecordSet set = *rows; !set.Eof(); set.MoveNext()) {
+        if (!fields.isEmpty())
+            fields += QLatin1Char(',');
+        fields += set.IdxField(1).StringValue() + QLatin1Char(' ') + typeName(set.IdxField(2).StringValue());
+    }
+    return fields;
+}
+
+// --- rows ------------------------------------------------------------------
+
+int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t key)
+{
+    const TableLayout* layout = findLayout(table);
+    if (layout == nullptr) {
+        setError(QStringLiteral("not a table of the program's layout"));
+        return 0;
+    }
+    const QString name = QString::fromLatin1(layout->name);
+    Transaction transaction(*this);
+    if (!transaction.Begun()) {
+        showError();
+        return 0;
+    }
+    const auto found = Select(QStringLiteral("select 1 from ") + name + QStringLiteral(" where myid=? limit 1"),
+                              {DbValue(key)});
+    if (!found) {
+        showError();
+        return 0;
+    }
+    int32_t result = key;
+    if (found->Eof()) {
+        result = InsertRec(name, record);
+        if (result == 0) {
+            transaction.Rollback();
+            showError();
+            return 0;
+        }
+    } else {
+        // Every column of the table is rewritten, myid included (with the same key).
+        record.SetIntegerColumn(QStringLiteral("myid"), key);
+        QString sql = QStringLiteral("update ") + name + QStringLiteral(" set ");
+        std::vector<DbValue> values;
+        const QStringList columns = layoutColumns(*layout);
+        for (int i = 0; i < columns.size(); ++i) {
+            if (i > 0)
+                sql += QLatin1Char(',');
+            sql += columns.at(i) + QStringLiteral("=?");
+            values.push_back(record.Value(columns.at(i)));
+        }
+        sql += QStringLiteral(" where myid=?");
+        values.push_back(DbValue(key));
+        if (!Execute(sql, values)) {
+            transaction.Rollback();
+            showError();
+            return 0;
+        }
+    }
+    if (!transaction.Commit()) {
+        showError();
+        return 0;
+    }
+    return result;
+}
+
+int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
+{
+    const TableLayout* layout = findLayout(table);
+    if (layout == nullptr) {
+        setError(QStringLiteral("not a table of the program's layout"));
+        return 0;
+    }
+    const QString name = QString::fromLatin1(layout->name);
+    // The largest key and the insert belong together, or two windows could take
+    // the same key.
+    Transaction transaction(*this);
+    if (!transaction.Begun())
+        return 0;
+    const auto last = Select(QStringLiteral("select max(myid) from ") + name);
+    if (!last)
+        return 0;
+    const qint64 key = qint64(last->IdxField(1).IntegerValue()) + 1;
+    if (key > std::numeric_limits<int32_t>::max()) {
+        setError(QStringLiteral("no free row key left in table ") + name);
+        return 0;
+    }
+    record.SetIntegerColumn(QStringLiteral("myid"), key);
+
+    QString columns;
+    QString marks;
+    std::vector<DbValue> values;
+    for (int i = 0; i < record.Count(); ++i) {
+        const QString column = layoutColumn(*layout, record.NameAt(i));
+        if (column.isEmpty())
+            continue; // not a column of this table
+        if (!columns.isEmpty()) {
+            columns += QLatin1Char(',');
+            marks += QLatin1Char(',');
+        }
+        columns += column;
+        marks += QLatin1Char('?');
+        values.push_back(record.ValueAt(i));
+    }
+    if (!Execute(QStringLiteral("insert into ") + name + QLatin1Char('(') + columns + QStringLiteral(") values(")
+                     + marks + QLatin1Char(')'),
+                 values))
+        return 0;
+    if (!transaction.Commit())
+        return 0;
+    return int32_t(key);
+}
+
+int32_t ClassDB::GetRecord(const QString& table, DatabaseRecord& record, int32_t key)
+{
+    const QString name = LayoutTable(table);
+    if (name.isEmpty()) {
+        setError(QStringLiteral("not a table of the program's layout"));
+        return 0;
+    }
+    const auto rows = GetRecordSet(QStringLiteral("select * from ") + name + QStringLiteral(" where myid=?"),
+                                   {DbValue(key)});
+    if (!rows) {
+        // Shown a second time, as the row read itself failed.
+        showError();
+        return 0;
+    }
+    if (rows->Eof())
+        return 0;
+    for (int i = 1; i <= rows->FieldCount(); ++i)
+        record.SetValue(rows->FieldNames().at(i - 1), rows->IdxField(i));
+    return key;
+}
+
+int32_t ClassDB::GetLastRow(const QString& table)
+{
+    const QString name = LayoutTable(table);
+    if (name.isEmpty())
+        return 0;
+    const auto rows = Select(QStringLiteral("select max(myid) from ") + name);
+    if (!rows)
+        return 0; // counts as an empty table
+    return rows->IdxField(1).IntegerValue();
+}
+
+int32_t ClassDB::GetMinID(const QString& table)
+{
+    const QString name = LayoutTable(table);
+    if (name.isEmpty())
+        return 0;
+    const auto rows = Select(QStringLiteral("select min(myid) from ") + name);
+    if (!rows) {
+        showError();
+        return 0;
+    }
+    return rows->IdxField(1).IntegerValue();
+}
+
+int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
+{
+    const QString name = LayoutTable(table);
+    if (name.isEmpty())
+        return 0;
+    const int32_t last = GetLastRow(name);
+    if (last < 1)
+        return 0;
+    if (!Execute(QStringLiteral("delete from ") + name + QStringLiteral(" where myid=?"), {DbValue(key)})) {
+        showError();
+        return 0;
+    }
+    const qint64 next = std::min<qint64>(std::max<qint64>(GetMinID(name), qint64(key) - 1), last);
+    return int32_t(next);
+}
+
+bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key, const DbValue& value)
+{
+    const TableLayout* layout = findLayout(table);
+    const QString name = layout ? layoutColumn(*layout, column) : QString();
+    if (name.isEmpty()) {
+        setError(QStringLiteral("not a column of the program's layout"));
+        return false;
+    }
+    if (!Execute(QStringLiteral("update ") + QString::fromLatin1(layout->name) + QStringLiteral(" set ") + name
+                     + QStringLiteral("=? where myid=?"),
+                 {value, DbValue(key)})) {
+        showError();
+        return false;
+    }
+    return true;
+}
+
+// --- queries ---------------------------------------------------------------
+
+std::optional<RecordSet> ClassDB::GetRecordSet(const QString& sql, const std::vector<DbValue>& params)
+{
+    auto rows = Select(sql, params);
+    if (!rows)
+        showError();
+    return rows;
+}
+
+int32_t ClassDB::GetID(const QString& sql, const std::vector<DbValue>& params)
+{
+    const auto rows = GetRecordSet(sql, params);
+    if (!rows || rows->Eof())
+        return 0;
+    return rows->Field(QStringLiteral("myid")).IntegerValue();
+}
+
+int32_t ClassDB::FindName(const QString& table, const QString& name)
+{
+    const QString layoutName = LayoutTable(table);
+    if (layoutName.isEmpty() || layoutColumn(*findLayout(layoutName), QStringLiteral("name")).isEmpty()) {
+        setError(QStringLiteral("not a table with names"));
+        return 0;
+    }
+    return GetID(QStringLiteral("select myid from ") + layoutName + QStringLiteral(" where name=? limit 1"),
+                 {DbValue(name)});
+}
+
+bool ClassDB::DeletePolarRows(int32_t profilId, double re)
+{
+    if (!Execute(QStringLiteral("delete from Polare where profil_id=? and Re=?"), {DbValue(profilId), DbValue(re)})) {
+        showError();
+        return false;
+    }
+    return true;
+}

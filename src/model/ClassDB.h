@@ -1,0 +1,148 @@
+#pragma once
+#include "DatabaseRecord.h"
+#include "DbValue.h"
+#include "RecordSet.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One database file of the program: its four tables (Profile, Polare, Props,
+// Versioninfo), the layout check on open, and the row operations the records and
+// windows are built on. Rows are keyed by the integer column myid; a new row gets
+// the largest myid of its table plus 1.
+//
+// Values always travel as bound parameters; table and column names come only from
+// the layout below. Every write is committed when the call returns (a multi-row
+// write as one transaction); no transaction stays open between calls.
+//
+// Messages: a failed statement shows the engine's text through Prompts where the
+// operation says so; Error() and ErrorMessage() tell the outcome of the last one.
+class ClassDB {
+public:
+    // Results of OpenDB.
+    enum OpenResult : int {
+        FormatMismatch = 0, // the layout differs (or no file); the caller shows "Database format not compatible"
+        Opened = 1,         // open and checked
+        CannotOpen = 100,   // not an openable database; "Cannot open the database" was shown
+        CheckFailed = 101,  // a database error during the check; the engine's text was shown
+    };
+
+    ClassDB();
+    ~ClassDB(); // closes the connection (nothing is left uncommitted)
+    ClassDB(const ClassDB&) = delete;
+    ClassDB& operator=(const ClassDB&) = delete;
+
+    // The layout: tables in creation order and each one's column list as created.
+    static const QStringList& Tables();
+    static QString ColumnList(const QString& table);
+    // The table's name as the layout spells it; empty when it is not a layout table.
+    static QString LayoutTable(const QString& table);
+
+    // --- File ---
+    // Creates a new database file with the four tables and the Versioninfo row.
+    // Refuses a path where a non-empty file stands. On failure the partial file is
+    // removed and the engine's text shown once.
+    bool NewDB(const QString& path);
+    // Connects to an existing file and checks its layout (see OpenResult).
+    int OpenDB(const QString& path);
+    // Commits a transaction if one is open (showing the engine's text if that
+    // fails), then closes. Safe to call twice.
+    void CloseDB();
+    bool IsOpen() const { return db_ != nullptr; }
+    bool IsReadOnly() const;
+    QString DatabaseFile() const { return path_; }
+    QString DisplayName() const; // the file's name, for window titles
+
+    // --- Layout ---
+    bool CreateTable(const QString& table, const QString& columns);
+    // "name type" entries joined by ",", as the format check compares them.
+    QString GetFields(const QString& table);
+
+    // --- Rows ---
+    // Writes the record as the row keyed key, or as a new row (largest + 1) when
+    // there is none. Returns the row's key, 0 on failure (engine's text shown).
+    int32_t SetRecord(const QString& table, DatabaseRecord& record, int32_t key);
+    // Adds the record as a new row keyed largest + 1 (set in its "myid"). Returns
+    // the key, 0 on failure; shows nothing.
+    int32_t InsertRec(const QString& table, DatabaseRecord& record);
+    // Copies the row keyed key into record; returns key, or 0 when there is none.
+    int32_t GetRecord(const QString& table, DatabaseRecord& record, int32_t key);
+    int32_t GetLastRow(const QString& table); // largest myid, 0 when empty; shows nothing
+    int32_t GetMinID(const QString& table);   // smallest myid, 0 when empty
+    // Deletes the row keyed key; returns the key of the row to show next:
+    // min(max(smallest key left, key - 1), largest key before), 0 for an empty table.
+    int32_t DeleteEntry(const QString& table, int32_t key);
+    // Sets one column of the row keyed key. False (engine's text shown) on failure.
+    bool SetEntry(const QString& table, const QString& column, int32_t key, const DbValue& value);
+
+    // --- Queries ---
+    // Runs a select with its values bound to the "?" in sql. nullopt (engine's text
+    // shown) on failure.
+    std::optional<RecordSet> GetRecordSet(const QString& sql, const std::vector<DbValue>& params = {});
+    // myid of the first row of the query's result; 0 for none or on failure.
+    int32_t GetID(const QString& sql, const std::vector<DbValue>& params = {});
+    // myid of the first row of table (Props or Profile) with exactly this name; 0 for none.
+    int32_t FindName(const QString& table, const QString& name);
+    // Deletes the Polare rows of one airfoil and Reynolds number. False (engine's
+    // text shown) on failure.
+    bool DeletePolarRows(int32_t profilId, double re);
+
+    // --- Plain statements: no message; Error()/ErrorMessage() tell the outcome ---
+    bool Execute(const QString& sql, const std::vector<DbValue>& params = {});
+    std::optional<RecordSet> Select(const QString& sql, const std::vector<DbValue>& params = {});
+    bool Error() const { return error_; }
+    QString ErrorMessage() const { return errorMessage_; }
+
+    // While false, operations that would show the engine's text only record it
+    // (for callers that gather failures, such as an import). Returns the old setting.
+    bool SetShowErrors(bool show);
+
+    // One unit of writes that commits whole or rolls back whole. A unit begun
+    // inside another becomes part of it (and commits with it).
+    class Transaction {
+    public:
+        explicit Transaction(ClassDB& db);
+        ~Transaction(); // rolls back what was not committed
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        bool Begun() const { return level_ > 0; }
+        // False when the commit failed; everything of the unit is then rolled back
+        // and the engine's text is in ErrorMessage().
+        bool Commit();
+        void Rollback();
+
+    private:
+        void finish(bool commit);
+        ClassDB& db_;
+        int level_ = 0;
+        bool savepoint_ = false;
+        bool ended_ = false;
+    };
+
+private:
+    bool connect(const QString& path, bool create);
+    void closeConnection();
+    void clearStatements();
+    sqlite3_stmt* prepare(const QString& sql);
+    bool run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
+    void setError(const QString& message);
+    void clearError();
+    void showError();
+    bool ensureIndexes();
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QHash<QString, sqlite3_stmt*> statements_;
+    int depth_ = 0; // open Transaction levels
+    bool error_ = false;
+    QString errorMessage_;
+    bool showErrors_ = true;
+};

@@ -1,0 +1,364 @@
+#include "ModelTestSupport.h"
+#include "TestSupport.h"
+#include "model/ClassDB.h"
+#include "platform/AppVersion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using ModelTest::Exec;
+using ModelTest::FileBytes;
+using ModelTest::Query;
+
+namespace {
+
+const QString kProfile = QStringLiteral(
+    "myid integer,name varchar,delta_beta double,polarcnt integer,re0 double,re1 double,re2 double,re3 double,"
+    "re4 double,re5 double,rem1 varchar,rem2 varchar,pic varchar");
+const QString kPolare = QStringLiteral("myid integer,profil_id integer,Re double,ca double,cw double,alpha double");
+const QString kProps = QStringLiteral(
+    "myid integer,Name varchar,Dia double,Blattzahl integer,Profil_id integer,tr0 double,tr1 double,tr2 double,"
+    "tr3 double,tr4 double,tr5 double,tr6 double,tr7 double,tr8 double,b0 double,b1 double,b2 double,b3 double,"
+    "b4 double,b5 double,b6 double,b7 double,b8 double,rpm integer,tau double");
+
+class ClassDBTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = folder.Path(QStringLiteral("test.rpd"));
+        ASSERT_TRUE(ClassDB().NewDB(path));
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    }
+
+    // A file with the given create statements, made by another writer.
+    QString foreignFile(const QString& name, const QString& statements)
+    {
+        const QString file = folder.Path(name);
+        Exec(file, statements);
+        return file;
+    }
+
+    int32_t addProp(const QString& name, int32_t key = 0)
+    {
+        DatabaseRecord record;
+        record.SetColumn(QStringLiteral("Name"), name);
+        record.SetDoubleColumn(QStringLiteral("Dia"), 254);
+        return db.SetRecord(QStringLiteral("Props"), record, key);
+    }
+
+    QStringList messages() { return TestSupport::Prompts().Messages(); }
+
+    ModelTest::Folder folder;
+    QString path;
+    ClassDB db;
+};
+
+TEST_F(ClassDBTest, NewFileHoldsTheLayoutToTheLetter)
+{
+    EXPECT_EQ(Query(path, QStringLiteral("select name, sql from sqlite_master where type='table' order by rowid")),
+              QStringList({QStringLiteral("Profile|CREATE TABLE Profile(") + kProfile + QLatin1Char(')'),
+                           QStringLiteral("Polare|CREATE TABLE Polare(") + kPolare + QLatin1Char(')'),
+                           QStringLiteral("Props|CREATE TABLE Props(") + kProps + QLatin1Char(')'),
+                           QStringLiteral("Versioninfo|CREATE TABLE Versioninfo(version VarChar,myid integer)")}));
+    EXPECT_EQ(Query(path, QStringLiteral("select version, myid from Versioninfo")),
+              QStringList(AppVersion::LongVersion() + QStringLiteral("|1")));
+    EXPECT_EQ(Query(path, QStringLiteral("select (select count(*) from Profile) + (select count(*) from Polare) + "
+                                         "(select count(*) from Props)")),
+              QStringList(QStringLiteral("0")));
+    // The check compares what the engine reports, spelled as the framework spelled it.
+    EXPECT_EQ(db.GetFields(QStringLiteral("Versioninfo")), QStringLiteral("version VarChar,myid integer"));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
+{
+    QString props = QStringLiteral("create table Profile(") + kProfile + QStringLiteral(");create table Polare(")
+        + kPolare + QStringLiteral(");");
+    auto withProps = [&](const QString& columns) { return props + QStringLiteral("create table Props(") + columns + ')'; };
+    QString reordered = kProps;
+    reordered.replace(QStringLiteral("myid integer,Name varchar"), QStringLiteral("Name varchar,myid integer"));
+    QString otherType = kProps;
+    otherType.replace(QStringLiteral("Dia double"), QStringLiteral("Dia integer"));
+
+    QFile::copy(path, folder.Path(QStringLiteral("truncated.rpd")));
+    {
+        // A file whose later pages are gone.
+        ClassDB big;
+        ASSERT_EQ(big.OpenDB(folder.Path(QStringLiteral("truncated.rpd"))), ClassDB::Opened);
+        DatabaseRecord record;
+        record.SetColumn(QStringLiteral("Name"), QString(3000, QLatin1Char('x')));
+        for (int i = 0; i < 40; ++i)
+            big.SetRecord(QStringLiteral("Props"), record, 0);
+        big.CloseDB();
+        QFile f(folder.Path(QStringLiteral("truncated.rpd")));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    ModelTest::WriteFile(folder.Path(QStringLiteral("text.rpd")), "Test airfoil\n1.5\n1\n");
+    ModelTest::WriteFile(folder.Path(QStringLiteral("empty.rpd")), "");
+    QByteArray junk(5000, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 7919) % 251);
+    ModelTest::WriteFile(folder.Path(QStringLiteral("junk.rpd")), junk);
+
+    struct Case {
+        const char* what;
+        QString file;
+        int result;
+        QStringList shown;
+    };
+    const QString cannotOpen = QStringLiteral("Cannot open the database");
+    const Case cases[] = {
+        {"one column more", foreignFile("more.rpd", withProps(kProps + QStringLiteral(",extra double"))), 0, {}},
+        {"columns reordered", foreignFile("order.rpd", withProps(reordered)), 0, {}},
+        {"a column of another type", foreignFile("type.rpd", withProps(otherType)), 0, {}},
+        {"no Profile table", foreignFile("noprofile.rpd", QStringLiteral("create table Props(") + kProps + ')'), 0, {}},
+        {"type words in capitals", foreignFile("caps.rpd", withProps(kProps.toUpper())), 1, {}},
+        {"schema query fails", foreignFile("view.rpd", QStringLiteral("create view Profile as select * from gone")),
+         101, {QStringLiteral("no such table: main.gone"), QStringLiteral("no such table: main.gone")}},
+        {"text file", folder.Path(QStringLiteral("text.rpd")), 100, {cannotOpen}},
+        {"binary junk", folder.Path(QStringLiteral("junk.rpd")), 100, {cannotOpen}},
+        {"empty file", folder.Path(QStringLiteral("empty.rpd")), 0, {}},
+        {"truncated database", folder.Path(QStringLiteral("truncated.rpd")), 100, {cannotOpen}},
+        {"missing file", folder.Path(QStringLiteral("missing.rpd")), 100, {cannotOpen}},
+        {"no file", QString(), 0, {}},
+    };
+    for (const Case& c : cases) {
+        TestSupport::Prompts().shown.clear();
+        const QByteArray before = FileBytes(c.file);
+        ClassDB other;
+        EXPECT_EQ(other.OpenDB(c.file), c.result) << c.what;
+        EXPECT_EQ(messages(), c.shown) << c.what;
+        EXPECT_EQ(other.IsOpen(), c.result == 1 || c.result == 101) << c.what;
+        other.CloseDB();
+        if (c.result != 1) {
+            EXPECT_EQ(FileBytes(c.file), before) << c.what;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.Path(QStringLiteral("missing.rpd"))));
+}
+
+TEST_F(ClassDBTest, EmptyTables)
+{
+    const QString props = QStringLiteral("Props");
+    DatabaseRecord record;
+    record.SetColumn(QStringLiteral("Name"), QStringLiteral("kept"));
+    EXPECT_EQ(db.GetLastRow(props), 0);
+    EXPECT_EQ(db.GetMinID(props), 0);
+    EXPECT_EQ(db.GetRecord(props, record, 1), 0);
+    EXPECT_EQ(record.Column(QStringLiteral("name")), QStringLiteral("kept"));
+    EXPECT_EQ(record.Count(), 1);
+    EXPECT_EQ(db.GetID(QStringLiteral("select myid from Props")), 0);
+    EXPECT_EQ(db.DeleteEntry(props, 1), 0);
+    EXPECT_EQ(db.SetRecord(props, record, 0), 1);
+    DatabaseRecord airfoil;
+    EXPECT_EQ(db.InsertRec(QStringLiteral("Profile"), airfoil), 1);
+    EXPECT_EQ(airfoil.IntegerColumn(QStringLiteral("MYID")), 1);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ClassDBTest, SetRecordUpdatesOrAddsUnderTheNextKeyAndStoresNumbersAsNumbers)
+{
+    EXPECT_EQ(addProp(QStringLiteral("a")), 1);
+    EXPECT_EQ(addProp(QStringLiteral("b"), 7), 2); // no row 7: a new key, not the one asked for
+    DatabaseRecord record;
+    record.SetColumn(QStringLiteral("name"), QStringLiteral("b2"));
+    record.SetIntegerColumn(QStringLiteral("BLATTZAHL"), 3);
+    record.SetDoubleColumn(QStringLiteral("tR0"), 0.125);
+    record.SetColumn(QStringLiteral("rpm"), QStringLiteral("8000"));
+    EXPECT_EQ(db.SetRecord(QStringLiteral("props"), record, 2), 2);
+    EXPECT_EQ(record.IntegerColumn(QStringLiteral("myid")), 2);
+    // The whole row is rewritten; a column the record does not hold becomes null.
+    EXPECT_EQ(Query(path, QStringLiteral("select myid, Name, Dia, Blattzahl, typeof(Blattzahl), tr0, typeof(tr0), "
+                                         "rpm, typeof(rpm) from Props order by myid")),
+              QStringList({QStringLiteral("1|a|254.0|NULL|null|NULL|null|NULL|null"),
+                           QStringLiteral("2|b2|NULL|3|integer|0.125|real|8000|integer")}));
+
+    DatabaseRecord back;
+    EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), back, 2), 2);
+    EXPECT_EQ(back.Count(), 25);
+    EXPECT_EQ(back.NameAt(1), QStringLiteral("Name"));
+    EXPECT_EQ(back.Column(QStringLiteral("name")), QStringLiteral("b2"));
+    EXPECT_EQ(back.DoubleColumn(QStringLiteral("TR0")), 0.125);
+    EXPECT_EQ(back.IntegerColumn(QStringLiteral("rpm")), 8000);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ClassDBTest, DeleteEntryChoosesTheRowToShowNext)
+{
+    struct Case {
+        std::vector<int> keys;
+        int deleted;
+        int next;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, 3, 2}, {{1, 2, 3}, 1, 2}, {{1, 2, 3}, 2, 1}, {{5}, 5, 4},
+        {{1, 3, 5}, 3, 2}, {{1, 3, 5}, 9, 5}, {{4, 6}, 2, 4},
+    };
+    for (const Case& c : cases) {
+        Exec(path, QStringLiteral("delete from Props"));
+        for (int key : c.keys)
+            Exec(path, QStringLiteral("insert into Props(myid, Name) values(%1, 'p')").arg(key));
+        EXPECT_EQ(db.DeleteEntry(QStringLiteral("Props"), c.deleted), c.next) << c.deleted;
+        EXPECT_TRUE(Query(path, QStringLiteral("select myid from Props where myid=%1").arg(c.deleted)).isEmpty());
+    }
+    // The largest key is free again once its row is gone.
+    Exec(path, QStringLiteral("delete from Props"));
+    addProp(QStringLiteral("a"));
+    addProp(QStringLiteral("b"));
+    db.DeleteEntry(QStringLiteral("Props"), 2);
+    EXPECT_EQ(addProp(QStringLiteral("c")), 2);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ClassDBTest, ValuesAndNamesAreBoundNeverPartOfTheStatement)
+{
+    const QString hostile = QStringLiteral("O'Brien; DROP TABLE Props");
+    const int32_t key = addProp(hostile);
+    ASSERT_EQ(key, 1);
+    EXPECT_EQ(db.FindName(QStringLiteral("Props"), hostile), 1);
+    EXPECT_EQ(db.FindName(QStringLiteral("Props"), QStringLiteral("O'Brien")), 0);
+    EXPECT_EQ(db.GetID(QStringLiteral("select myid from Props where name=?"), {DbValue(hostile)}), 1);
+
+    EXPECT_TRUE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), key, DbValue(8000)));
+    EXPECT_TRUE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("name"), key, DbValue(QStringLiteral("x'; --"))));
+    EXPECT_TRUE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 0, DbValue(1))); // no row: no change
+    EXPECT_EQ(Query(path, QStringLiteral("select Name, rpm, typeof(rpm) from Props")),
+              QStringList(QStringLiteral("x'; --|8000|integer")));
+
+    // Names of tables and columns come only from the layout.
+    EXPECT_FALSE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm=0; drop table Props; --"), key, DbValue(1)));
+    EXPECT_FALSE(db.SetEntry(QStringLiteral("Props; drop table Props"), QStringLiteral("rpm"), key, DbValue(1)));
+    EXPECT_EQ(db.GetLastRow(QStringLiteral("Props where 0; drop table Props")), 0);
+    EXPECT_FALSE(db.CreateTable(QStringLiteral("Props"), QStringLiteral("a integer); drop table Props; --")));
+    // One statement at a time.
+    EXPECT_FALSE(db.Execute(QStringLiteral("delete from Props; drop table Props")));
+    EXPECT_EQ(Query(path, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("1")));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ClassDBTest, DeletePolarRowsTakesOnlyThatPolar)
+{
+    Exec(path, QStringLiteral("insert into Polare values(1, 1, 100000, 0.1, 0.01, 0);"
+                              "insert into Polare values(2, 1, 200000, 0.1, 0.01, 0);"
+                              "insert into Polare values(3, 2, 100000, 0.1, 0.01, 0);"
+                              "insert into Polare values(4, 1, 100000, 0.2, 0.01, 2);"));
+    EXPECT_TRUE(db.DeletePolarRows(1, 100000.0));
+    EXPECT_EQ(Query(path, QStringLiteral("select myid from Polare order by myid")),
+              QStringList({QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+TEST_F(ClassDBTest, EngineSettingsDistrustTheFile)
+{
+    EXPECT_EQ(db.Select(QStringLiteral("PRAGMA trusted_schema"))->IdxField(1).IntegerValue(), 0);
+    EXPECT_FALSE(db.Select(QStringLiteral("select load_extension('libm')")).has_value());
+    EXPECT_FALSE(db.Execute(QStringLiteral("PRAGMA writable_schema=ON")) && db.Execute(QStringLiteral(
+                     "update sqlite_master set sql='create table Props(x)' where name='Props'")));
+    db.CloseDB();
+    EXPECT_EQ(ClassDB().OpenDB(path), ClassDB::Opened);
+}
+
+TEST_F(ClassDBTest, EveryWriteIsPermanentWhenItReturns)
+{
+    addProp(QStringLiteral("a"));
+    db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(9000));
+    // Another connection sees it at once: nothing waits for a commit at close.
+    EXPECT_EQ(Query(path, QStringLiteral("select Name, rpm from Props")), QStringList(QStringLiteral("a|9000")));
+
+    // A unit of writes commits whole or not at all; nested writes join it.
+    {
+        ClassDB::Transaction transaction(db);
+        ASSERT_TRUE(transaction.Begun());
+        EXPECT_EQ(addProp(QStringLiteral("b")), 2);
+        EXPECT_EQ(db.GetLastRow(QStringLiteral("Props")), 2); // later statements see earlier ones
+        transaction.Rollback();
+    }
+    EXPECT_EQ(Query(path, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("1")));
+
+    // A unit still open at close is committed by it.
+    auto* open = new ClassDB::Transaction(db);
+    addProp(QStringLiteral("c"));
+    db.CloseDB();
+    delete open;
+    EXPECT_EQ(Query(path, QStringLiteral("select Name from Props order by myid")),
+              QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ClassDBTest, TwoWindowsOnOneFileBothWrite)
+{
+    ClassDB second;
+    ASSERT_EQ(second.OpenDB(path), ClassDB::Opened);
+    EXPECT_EQ(addProp(QStringLiteral("first")), 1);
+    DatabaseRecord record;
+    record.SetColumn(QStringLiteral("Name"), QStringLiteral("second"));
+    EXPECT_EQ(second.SetRecord(QStringLiteral("Props"), record, 0), 2);
+    EXPECT_EQ(addProp(QStringLiteral("third")), 3);
+    EXPECT_TRUE(second.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(7000)));
+    EXPECT_EQ(db.FindName(QStringLiteral("Props"), QStringLiteral("second")), 2);
+    DatabaseRecord first;
+    db.GetRecord(QStringLiteral("Props"), first, 1);
+    EXPECT_EQ(first.IntegerColumn(QStringLiteral("rpm")), 7000);
+    second.CloseDB();
+    db.CloseDB();
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ClassDBTest, ReadOnlyFileReadsAndRefusesWritesWithTheEnginesText)
+{
+    addProp(QStringLiteral("kept"));
+    db.CloseDB();
+    const QByteArray before = FileBytes(path);
+    {
+        ModelTest::ReadOnlyScope readOnly(path);
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(path), ClassDB::Opened) << other.ErrorMessage().toStdString();
+        EXPECT_TRUE(other.IsReadOnly());
+        DatabaseRecord record;
+        EXPECT_EQ(other.GetRecord(QStringLiteral("Props"), record, 1), 1);
+        EXPECT_EQ(other.SetRecord(QStringLiteral("Props"), record, 1), 0);
+        EXPECT_EQ(other.SetRecord(QStringLiteral("Props"), record, 0), 0);
+        EXPECT_FALSE(other.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(1)));
+        EXPECT_EQ(other.DeleteEntry(QStringLiteral("Props"), 1), 0);
+        other.CloseDB();
+        const QStringList shown = messages();
+        ASSERT_EQ(shown.size(), 4);
+        for (const QString& text : shown)
+            EXPECT_EQ(text, QStringLiteral("attempt to write a readonly database"));
+    }
+    EXPECT_EQ(FileBytes(path), before);
+}
+
+TEST_F(ClassDBTest, NewDBLeavesNothingHalfMade)
+{
+    // Another file there is never overwritten.
+    const QByteArray before = FileBytes(path);
+    EXPECT_FALSE(ClassDB().NewDB(path));
+    EXPECT_EQ(FileBytes(path), before);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("already exists")));
+
+    // Failing part-way (the journal cannot be made): the partial file goes.
+    TestSupport::Prompts().shown.clear();
+    const QString partial = folder.Path(QStringLiteral("partial.rpd"));
+    ASSERT_TRUE(QDir().mkdir(partial + QStringLiteral("-journal")));
+    EXPECT_FALSE(ClassDB().NewDB(partial));
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_EQ(messages().size(), 1);
+
+    // A folder that cannot be written.
+    TestSupport::Prompts().shown.clear();
+    const QString locked = folder.Path(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    {
+        ModelTest::ReadOnlyScope readOnly(locked);
+        EXPECT_FALSE(ClassDB().NewDB(locked + QStringLiteral("/new.rpd")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/new.rpd")));
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("unable to open database file")));
+
+    EXPECT_FALSE(ClassDB().NewDB(QString()));
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "ModelTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+namespace ModelTest {
+
+Folder::Folder()
+{
+    // Open to others, so a test can look at it as an unprivileged user.
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadOther | QFileDevice::ExeOther);
+}
+
+QString Folder::Path(const QString& name) const
+{
+    return dir_.filePath(name);
+}
+
+namespace {
+
+QStringList run(const QString& file, const QString& sql, int flags)
+{
+    sqlite3* db = nullptr;
+    QStringList rows;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << file.toStdString();
+        sqlite3_close(db);
+        return rows;
+    }
+    auto callback = [](void* out, int n, char** values, char**) {
+        QStringList parts;
+        for (int i = 0; i < n; ++i)
+            parts.append(values[i] ? QString::fromUtf8(values[i]) : QStringLiteral("NULL"));
+        static_cast<QStringList*>(out)->append(parts.join(QLatin1Char('|')));
+        return 0;
+    };
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), callback, &rows, &error) != SQLITE_OK)
+        ADD_FAILURE() << sql.toStdString() << ": " << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace
+
+QStringList Query(const QString& file, const QString& sql)
+{
+    return run(file, sql, SQLITE_OPEN_READWRITE);
+}
+
+void Exec(const QString& file, const QString& sql)
+{
+    run(file, sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+ReadOnlyScope::ReadOnlyScope(const QString& path)
+    : path_(path)
+{
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+        | QFileDevice::ExeOther;
+    folder_ = QFileInfo(path_).isDir() ? path_ : QFileInfo(path_).absolutePath();
+    QFile::setPermissions(path_, readOnly);
+    QFile::setPermissions(folder_, readOnly);
+    if (geteuid() == 0) {
+        // Root ignores permissions; an unprivileged file-system identity does not.
+        setfsgid(65534);
+        setfsuid(65534);
+        wasRoot_ = true;
+    }
+}
+
+ReadOnlyScope::~ReadOnlyScope()
+{
+    if (wasRoot_) {
+        setfsuid(0);
+        setfsgid(0);
+    }
+    const QFileDevice::Permissions all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile::setPermissions(folder_, all);
+    QFile::setPermissions(path_, all);
+}
+
+} // namespace ModelTest

@@ -1,0 +1,50 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Helpers of the data-model tests: a private folder with database files in it, a
+// look at a file through the engine directly, and a read-only view of files.
+namespace ModelTest {
+
+// A folder of its own for each test.
+class Folder {
+public:
+    Folder();
+    QString Path(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Runs statements on a database file through its own connection. Each row comes
+// back as its values joined by "|" (null as "NULL").
+QStringList Query(const QString& file, const QString& sql);
+void Exec(const QString& file, const QString& sql);
+
+QByteArray FileBytes(const QString& path);
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+// While it lives, files of other owners cannot be written, even when the tests run
+// as root (the file-system identity becomes an unprivileged one).
+class ReadOnlyScope {
+public:
+    // Makes a folder, or a file and its folder, readable but not writable.
+    explicit ReadOnlyScope(const QString& path);
+    ~ReadOnlyScope();
+
+private:
+    QString path_;
+    QString folder_;
+    bool wasRoot_ = false;
+};
+
+} // namespace ModelTest
