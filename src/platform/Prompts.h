@@ -28,6 +28,7 @@ struct FileDialogSpec {
     QString initialFolder;
     QString suggestedName;
     QString filter; // Qt name filter such as "Harnveld database (*.rpd)"; empty: all files
+    QString defaultSuffix; // save dialogs: added to a typed name without one ("rpd")
 };
 
 // Every message box, confirmation, file dialog, page setup and print dialog of the

@@ -77,7 +77,19 @@ QString QtPrompts::OpenFile(const FileDialogSpec& spec)
 
 QString QtPrompts::SaveFile(const FileDialogSpec& spec)
 {
-    return QFileDialog::getSaveFileName(parentWindow(), spec.title, startPath(spec), spec.filter);
+    if (spec.defaultSuffix.isEmpty())
+        return QFileDialog::getSaveFileName(parentWindow(), spec.title, startPath(spec), spec.filter);
+    // The dialog adds the suffix before it asks about replacing a file, so the
+    // question names the file that will be replaced.
+    QFileDialog dialog(parentWindow(), spec.title, spec.initialFolder, spec.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    if (!spec.suggestedName.isEmpty())
+        dialog.selectFile(spec.suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtPrompts::SelectFolder(const FileDialogSpec& spec)

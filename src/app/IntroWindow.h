@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/WindowBase.h"
+
+#include <QImage>
+
+class QLabel;
+
+// The intro window of a plain launch and, with its lines moved, the About box: the
+// backdrop, the program's name, the version, the rights holder and (About only)
+// the credit. Any key or Close Window closes it. It has no Window-menu entry.
+class IntroWindow : public WindowBase {
+    Q_OBJECT
+public:
+    IntroWindow();
+
+    // The five texts, in creation order; StaticText5 (the credit) starts hidden.
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QLabel* StaticText4 = nullptr;
+    QLabel* StaticText5 = nullptr;
+
+    void StaticText3_Open();
+    // Any key closes the window; the result is false.
+    bool Event_KeyDown(const QString& key);
+    bool _FileCloseWindow_Action();
+
+signals:
+    // The window has closed (by a key, Close Window or its close button).
+    void Closed();
+
+protected:
+    void CreateControls() override;
+    void Event_Close() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Layout();
+    void _CreateControls0();
+    void AddMenuHandlers();
+};
+
+// The intro backdrop, loaded once from the program's resources.
+QImage Harnveldrot();

@@ -1,0 +1,221 @@
+#include "Preferences.h"
+#include "App.h"
+
+#include "model/Globals.h"
+#include "platform/ChangeEvents.h"
+#include "platform/MenuItem.h"
+#include "platform/NumberText.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <cmath>
+
+namespace {
+
+QPointer<Preferences>& openWindow()
+{
+    static QPointer<Preferences> window;
+    return window;
+}
+
+QFont textFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    return font;
+}
+
+// The plain number text with the user's decimal separator.
+QString localText(double value)
+{
+    QString text = NumberText::Str(value);
+    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text;
+}
+
+// A code read in the user's number format and taken as a whole number.
+int storedCode(const char* key)
+{
+    return NumberText::ToInt32(NumberText::CDbl(Globals::FromPrefs(QString::fromLatin1(key))));
+}
+
+// Sets a radio button without raising its action. Sibling radio buttons exclude
+// each other, which would refuse to clear a checked one.
+void setQuietly(QRadioButton* button, bool checked)
+{
+    const QSignalBlocker block(button);
+    button->setAutoExclusive(false);
+    button->setChecked(checked);
+    button->setAutoExclusive(true);
+}
+
+} // namespace
+
+Preferences* Preferences::Instance()
+{
+    QPointer<Preferences>& window = openWindow();
+    if (!window)
+        window = WindowBase::Create<Preferences>();
+    return window;
+}
+
+Preferences::Preferences()
+{
+    Layout();
+}
+
+void Preferences::Layout()
+{
+    setObjectName(QStringLiteral("Preferences"));
+    setWindowTitle(QStringLiteral("Preferences"));
+    Content()->setFixedSize(388, 218);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint);
+}
+
+void Preferences::CreateControls()
+{
+    _CreateControls0();
+}
+
+void Preferences::_CreateControls0()
+{
+    QWidget* c = Content();
+    const QFont font = textFont();
+
+    EditF_rho = new QLineEdit(c);
+    EditF_rho->setObjectName(QStringLiteral("EditF_rho"));
+    EditF_rho->setGeometry(56, 23, 48, 22);
+    EditF_rho->setFont(font);
+    EditF_rho->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // "1", the user's decimal separator, up to four digits: the only texts a
+    // user can type. A stored value of another shape still shows unchanged.
+    const QString sep = QRegularExpression::escape(QLocale().decimalPoint());
+    EditF_rho->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("1(%1[0-9]{0,4})?").arg(sep)), EditF_rho));
+    ChangeEvents::Bind(EditF_rho, [this] { EditF_rho_TextChange(); });
+    OnControlOpen([this] { EditF_rho_Open(); });
+
+    StaticText1 = new QLabel(QStringLiteral("rho="), c);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setGeometry(20, 23, 34, 20);
+    StaticText1->setFont(font);
+    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("CSV column delimiter"), c);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(20, 80, 164, 118);
+    GroupBox1->setFont(font);
+
+    struct RadioRow {
+        int left, top, width;
+        const char* caption;
+    };
+    const RadioRow delimRows[4] = {{33, 104, 28, ";"}, {33, 124, 140, "Space"}, {33, 143, 140, "Tab"}, {33, 164, 140, ","}};
+    for (int i = 0; i < 4; ++i) {
+        const RadioRow& r = delimRows[i];
+        auto* button = new QRadioButton(QString::fromLatin1(r.caption), GroupBox1);
+        button->setObjectName(QStringLiteral("RadioDelim_%1").arg(i));
+        // Positions are the window's; the button lives in its group box.
+        button->setGeometry(r.left - 20, r.top - 80, r.width, 20);
+        button->setFont(font);
+        RadioDelim[std::size_t(i)] = button;
+        ChangeEvents::Bind(button, [this, i] { RadioDelim_Action(i); });
+        OnControlOpen([this, i] { RadioDelim_Open(i); });
+    }
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Decimal Delimiter"), c);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(204, 80, 164, 118);
+    GroupBox2->setFont(font);
+
+    const RadioRow decRows[2] = {{217, 104, 100, ","}, {217, 124, 100, "."}};
+    for (int i = 0; i < 2; ++i) {
+        const RadioRow& r = decRows[i];
+        auto* button = new QRadioButton(QString::fromLatin1(r.caption), GroupBox2);
+        button->setObjectName(QStringLiteral("RadioDec_%1").arg(i));
+        button->setGeometry(r.left - 204, r.top - 80, r.width, 20);
+        button->setFont(font);
+        RadioDec[std::size_t(i)] = button;
+        OnControlOpen([this, i] { RadioDec_Open(i); });
+        ChangeEvents::Bind(button, [this, i] { RadioDec_Action(i); });
+    }
+
+    StaticText2 = new QLabel(QStringLiteral("kg/m^3"), c);
+    StaticText2->setObjectName(QStringLiteral("StaticText2"));
+    StaticText2->setGeometry(107, 22, 60, 20);
+    StaticText2->setFont(font);
+    StaticText2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void Preferences::EditF_rho_Open()
+{
+    const double rho = NumberText::Val(Globals::FromPrefs(QStringLiteral("rho")));
+    ChangeEvents::SetText(EditF_rho, localText(rho));
+}
+
+void Preferences::EditF_rho_TextChange()
+{
+    // An empty field or a text that is no number keeps the density stored last:
+    // an air density of 0 would break every calculation.
+    const QString text = EditF_rho->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const double rho = NumberText::CDbl(text);
+    if (!(rho > 0) || !std::isfinite(rho))
+        return;
+    Globals::ToPrefs(QStringLiteral("rho"), NumberText::Str(rho));
+}
+
+void Preferences::RadioDelim_Open(int index)
+{
+    const bool selected = storedCode("Delimiter") == index;
+    if (selected)
+        ChangeEvents::SetValue(RadioDelim[std::size_t(index)], true);
+    else
+        setQuietly(RadioDelim[std::size_t(index)], false);
+}
+
+void Preferences::RadioDelim_Action(int index)
+{
+    Globals::ToPrefs(QStringLiteral("Delimiter"), QString::number(index));
+    // "," cannot be both the field delimiter and the decimal separator.
+    if (index == 3)
+        ChangeEvents::SetValue(RadioDec[1], true);
+    Globals::SetDelimiter();
+}
+
+void Preferences::RadioDec_Open(int index)
+{
+    const bool selected = storedCode("DecDelimiter") == index;
+    if (selected)
+        ChangeEvents::SetValue(RadioDec[std::size_t(index)], true);
+    else
+        setQuietly(RadioDec[std::size_t(index)], false);
+}
+
+void Preferences::RadioDec_Action(int index)
+{
+    Globals::ToPrefs(QStringLiteral("DecDelimiter"), QString::number(index));
+    if (index == 0 && RadioDelim[3]->isChecked())
+        ChangeEvents::SetValue(RadioDelim[0], true);
+}
+
+void Preferences::Event_Open()
+{
+    App::InstallMenuBar(this);
+    mItem = App::AddWindowItemFor(this);
+}
+
+void Preferences::Event_Close()
+{
+    if (mItem)
+        mItem->Close();
+}

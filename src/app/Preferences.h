@@ -1,0 +1,50 @@
+#pragma once
+#include "platform/WindowBase.h"
+
+#include <QPointer>
+#include <array>
+
+class MenuItem;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+// The preferences: air density, CSV field delimiter and decimal separator of the
+// result table. Every change goes straight into the in-memory preferences; there
+// is no OK or Cancel. At most one such window exists.
+class Preferences : public WindowBase {
+    Q_OBJECT
+public:
+    // The open Preferences window, or a new one (built hidden) when none is open.
+    static Preferences* Instance();
+
+    QPointer<MenuItem> mItem;
+
+    QLineEdit* EditF_rho = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    std::array<QRadioButton*, 4> RadioDelim{};
+    QGroupBox* GroupBox2 = nullptr;
+    std::array<QRadioButton*, 2> RadioDec{};
+    QLabel* StaticText2 = nullptr;
+
+    void EditF_rho_TextChange();
+    void EditF_rho_Open();
+    void RadioDelim_Action(int index);
+    void RadioDelim_Open(int index);
+    void RadioDec_Open(int index);
+    void RadioDec_Action(int index);
+
+protected:
+    Preferences();
+    friend class WindowBase;
+
+    void CreateControls() override;
+    void Event_Open() override;
+    void Event_Close() override;
+
+private:
+    void Layout();
+    void _CreateControls0();
+};

@@ -1,0 +1,245 @@
+#include "MenuCommands.h"
+#include "ExceptionBarrier.h"
+#include "MenuBar.h"
+#include "MenuItem.h"
+#include "WindowBase.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+#include <map>
+
+namespace MenuCommands {
+namespace {
+
+// Lives as a child of its window and holds the window's handlers.
+class HandlerSet : public QObject {
+public:
+    explicit HandlerSet(QWidget* window)
+        : QObject(window)
+    {
+        setObjectName(QStringLiteral("MenuHandlers"));
+    }
+    std::map<QString, Handler> handlers;
+    EnableHandler enable;
+};
+
+struct AppHandlers {
+    std::map<QString, Handler> handlers;
+    EnableHandler enable;
+    std::function<void()> quit;
+};
+
+AppHandlers& app()
+{
+    static AppHandlers handlers;
+    return handlers;
+}
+
+QString key(const QString& name)
+{
+    return name.toLower();
+}
+
+HandlerSet* setOf(const QWidget* window, bool create)
+{
+    if (!window)
+        return nullptr;
+    auto* set = window->findChild<HandlerSet*>(QStringLiteral("MenuHandlers"), Qt::FindDirectChildrenOnly);
+    if (!set && create)
+        set = new HandlerSet(const_cast<QWidget*>(window));
+    return set;
+}
+
+QPointer<QWidget>& lastActive()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+bool isPlainWindow(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+
+// Remembers the active window and runs the enable pass before shortcuts match.
+class Watcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && isPlainWindow(w))
+                lastActive() = w;
+        } else if (event->type() == QEvent::ShortcutOverride) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) {
+                if (MenuBar* bar = MenuBar::ModelOf(FrontWindow()))
+                    ExceptionBarrier::Run([bar] { RunEnableMenuItems(bar); });
+            }
+        }
+        return false;
+    }
+};
+
+void fallback(MenuItem::Fallback what)
+{
+    const char* slot = nullptr;
+    switch (what) {
+    case MenuItem::Fallback::None: return;
+    case MenuItem::Fallback::Quit: Quit(); return;
+    case MenuItem::Fallback::Cut: slot = "cut"; break;
+    case MenuItem::Fallback::Copy: slot = "copy"; break;
+    case MenuItem::Fallback::Paste: slot = "paste"; break;
+    }
+    // Text fields of every kind have these slots; other widgets ignore the command.
+    if (QWidget* focus = QApplication::focusWidget())
+        QMetaObject::invokeMethod(focus, slot);
+}
+
+bool dispatchName(const QString& name, MenuItem::Fallback fallbackAction)
+{
+    bool bound = false;
+    if (!name.isEmpty()) {
+        if (HandlerSet* set = setOf(FrontWindow(), false)) {
+            auto it = set->handlers.find(key(name));
+            if (it != set->handlers.end() && it->second) {
+                bound = true;
+                Handler handler = it->second; // the window may go while it runs
+                if (handler())
+                    return true;
+            }
+        }
+        auto it = app().handlers.find(key(name));
+        if (it != app().handlers.end() && it->second) {
+            bound = true;
+            Handler handler = it->second;
+            if (handler())
+                return true;
+        }
+    }
+    if (!bound)
+        fallback(fallbackAction);
+    return bound;
+}
+
+} // namespace
+
+void Bind(QWidget* window, const QString& name, Handler handler)
+{
+    if (HandlerSet* set = setOf(window, true))
+        set->handlers[key(name)] = std::move(handler);
+}
+
+void BindEnableMenuItems(QWidget* window, EnableHandler handler)
+{
+    if (HandlerSet* set = setOf(window, true))
+        set->enable = std::move(handler);
+}
+
+void BindApp(const QString& name, Handler handler)
+{
+    app().handlers[key(name)] = std::move(handler);
+}
+
+void BindAppEnableMenuItems(EnableHandler handler)
+{
+    app().enable = std::move(handler);
+}
+
+void ClearApp()
+{
+    app() = AppHandlers();
+}
+
+QWidget* FrontWindow()
+{
+    WatchShortcuts();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    QWidget* last = lastActive();
+    return last && last->isVisible() ? last : nullptr;
+}
+
+bool Dispatch(MenuItem* item)
+{
+    if (!item)
+        return false;
+    const QPointer<MenuItem> guard(item);
+    const QString name = item->Name();
+    const MenuItem::Fallback fallbackAction = item->ItemFallback();
+    if (item->Event_Action())
+        return true;
+    return dispatchName(name, fallbackAction);
+}
+
+bool Invoke(const QString& name)
+{
+    if (MenuBar* bar = MenuBar::ModelOf(FrontWindow()))
+        if (MenuItem* item = bar->FindItem(name))
+            return Dispatch(item);
+    return dispatchName(name, MenuItem::Fallback::None);
+}
+
+void RunEnableMenuItems(MenuBar* bar)
+{
+    if (!bar)
+        return;
+    bar->UpdateEnabled();
+    if (HandlerSet* set = setOf(FrontWindow(), false))
+        if (set->enable) {
+            EnableHandler enable = set->enable;
+            enable();
+        }
+    if (app().enable) {
+        EnableHandler enable = app().enable;
+        enable();
+    }
+}
+
+void WatchShortcuts()
+{
+    static QPointer<Watcher> watcher;
+    if (watcher || !QCoreApplication::instance())
+        return;
+    watcher = new Watcher;
+    watcher->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watcher);
+}
+
+void SetQuitHandler(std::function<void()> handler)
+{
+    app().quit = std::move(handler);
+}
+
+void Quit()
+{
+    if (app().quit) {
+        auto quit = app().quit;
+        quit();
+    } else {
+        StandardQuit();
+    }
+}
+
+void StandardQuit()
+{
+    WindowBase::SetAppQuitting(true);
+    QApplication::closeAllWindows();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && isPlainWindow(w)) {
+            // A window refused to close: the program goes on.
+            WindowBase::SetAppQuitting(false);
+            return;
+        }
+    }
+    // Without a running event loop (a test) there is nothing to leave.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::quit();
+}
+
+} // namespace MenuCommands
