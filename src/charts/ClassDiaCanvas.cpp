@@ -207,7 +207,9 @@ void ClassDiaCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 void ClassDiaCanvas::resizeEvent(QResizeEvent* event)
 {
-    screen_ = QImage();
+    // A hidden widget gets its resize late, at the first paint: keep a layer that fits.
+    if (!screen_.isNull() && screen_.size() != size())
+        screen_ = QImage();
     QWidget::resizeEvent(event);
 }
 
