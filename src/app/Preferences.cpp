@@ -216,6 +216,9 @@ void Preferences::Event_Open()
 
 void Preferences::Event_Close()
 {
+    // The next command builds a new window even before this one is deleted.
+    if (openWindow() == this)
+        openWindow() = nullptr;
     if (mItem)
         mItem->Close();
 }

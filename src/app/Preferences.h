@@ -1,10 +1,10 @@
 #pragma once
+#include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
 #include <QPointer>
 #include <array>
 
-class MenuItem;
 class QGroupBox;
 class QLabel;
 class QLineEdit;

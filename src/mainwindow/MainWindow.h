@@ -1,11 +1,11 @@
 #pragma once
+#include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
 #include <QPointer>
 #include <memory>
 
 class ClassDB;
-class MenuItem;
 
 // The window of one open database file. It owns the database connection and
 // closes it when it closes; several main windows, each on its own database, may

@@ -1,0 +1,171 @@
+#include "AppTestSupport.h"
+
+#include "app/Preferences.h"
+#include "model/Globals.h"
+#include "platform/MenuBar.h"
+#include "platform/MenuCommands.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace AppTest;
+
+namespace {
+
+QString selected(const Preferences* p)
+{
+    QString s;
+    for (QRadioButton* b : p->RadioDelim)
+        s += b->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
+    s += QLatin1Char('|');
+    for (QRadioButton* b : p->RadioDec)
+        s += b->isChecked() ? QLatin1Char('x') : QLatin1Char('.');
+    return s;
+}
+
+// On the indicator: a radio button takes clicks only on its indicator and caption.
+void click(QRadioButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+QString pref(const char* key)
+{
+    return Globals::FromPrefs(QString::fromLatin1(key));
+}
+
+} // namespace
+
+TEST(Preferences, FreshDefaultsAndOneWindowListedInTheWindowMenu)
+{
+    auto app = StartedApp();
+    MenuCommands::Invoke(QStringLiteral("FilePreferences"));
+    Preferences* p = Preferences::Instance();
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(p->Content()->size(), QSize(388, 218));
+    EXPECT_EQ(p->EditF_rho->text(), QStringLiteral("1.225"));
+    EXPECT_EQ(selected(p), QStringLiteral("x...|.x"));
+    EXPECT_EQ(Globals::Delimiter, QStringLiteral(";"));
+    MenuItem* windows = app->MenuBar()->Child(QStringLiteral("WindowMenu"));
+    ASSERT_EQ(windows->Count(), 1);
+    EXPECT_EQ(windows->Item(0)->Text(), QStringLiteral("Preferences"));
+
+    MenuCommands::Invoke(QStringLiteral("FilePreferences"));
+    EXPECT_EQ(Preferences::Instance(), p);
+    EXPECT_EQ(windows->Count(), 1);
+    p->close();
+    EXPECT_EQ(windows->Count(), 0);
+}
+
+TEST(Preferences, DelimiterAndDecimalSeparatorNeverBothComma)
+{
+    struct Case {
+        const char* delimiter;
+        const char* decimal;
+        int clickDelim; // -1: none
+        int clickDec;
+        const char* shown;
+        const char* storedDelimiter;
+        const char* storedDecimal;
+        const char* delimiterInUse;
+    } cases[] = {
+        {"0", "0", 3, -1, "...x|.x", "3", "1", ","},  // "," as delimiter forces "."
+        {"3", "1", -1, 0, "x...|x.", "0", "0", ";"},  // "," as decimal switches the delimiter to ";"
+        {"1", "1", -1, 0, ".x..|x.", "1", "0", " "},  // other delimiters stay
+        {"0", "0", 2, -1, "..x.|x.", "2", "0", "\t"}, // tab leaves the decimal choice alone
+        {"3", "0", -1, -1, "...x|.x", "3", "1", ","},  // an edited file is set right at open
+        {"7", "2", -1, -1, "....|..", "7", "2", ";"},  // out of range: nothing selected, nothing stored
+    };
+    auto app = StartedApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.delimiter) + "/" + c.decimal);
+        Globals::ToPrefs(QStringLiteral("Delimiter"), QString::fromLatin1(c.delimiter));
+        Globals::ToPrefs(QStringLiteral("DecDelimiter"), QString::fromLatin1(c.decimal));
+        Globals::Delimiter = QStringLiteral(";");
+        Preferences* p = Preferences::Instance();
+        p->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+        if (c.clickDelim >= 0)
+            click(p->RadioDelim[std::size_t(c.clickDelim)]);
+        if (c.clickDec >= 0)
+            click(p->RadioDec[std::size_t(c.clickDec)]);
+        EXPECT_EQ(selected(p), QString::fromLatin1(c.shown));
+        EXPECT_EQ(pref("Delimiter"), QString::fromLatin1(c.storedDelimiter));
+        EXPECT_EQ(pref("DecDelimiter"), QString::fromLatin1(c.storedDecimal));
+        EXPECT_EQ(Globals::Delimiter, QString::fromLatin1(c.delimiterInUse));
+        p->close();
+    }
+}
+
+TEST(Preferences, AirDensityIsStoredAtEveryKeystrokeAndNeverAsZero)
+{
+    auto app = StartedApp();
+    Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("1.3"));
+    Preferences* p = Preferences::Instance();
+    QLineEdit* rho = p->EditF_rho;
+    EXPECT_EQ(rho->text(), QStringLiteral("1.3"));
+    rho->setFocus();
+    rho->selectAll();
+    QTest::keyClick(rho, Qt::Key_Backspace);
+    EXPECT_EQ(rho->text(), QString());
+    EXPECT_EQ(pref("rho"), QStringLiteral("1.3")); // empty keeps the last density
+    QTest::keyClicks(rho, QStringLiteral("1.2"));
+    EXPECT_EQ(pref("rho"), QStringLiteral("1.2"));
+    QTest::keyClicks(rho, QStringLiteral("5"));
+    EXPECT_EQ(pref("rho"), QStringLiteral("1.25"));
+    // Only "1", the separator and up to four digits can be typed.
+    QTest::keyClicks(rho, QStringLiteral("6789x"));
+    EXPECT_EQ(rho->text(), QStringLiteral("1.2567"));
+    EXPECT_EQ(pref("rho"), QStringLiteral("1.2567"));
+    p->close();
+
+    // A value of another shape from the file shows unchanged and is not altered.
+    Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("0.9"));
+    p = Preferences::Instance();
+    EXPECT_EQ(p->EditF_rho->text(), QStringLiteral("0.9"));
+    EXPECT_EQ(pref("rho"), QStringLiteral("0.9"));
+    p->close();
+
+    // Not a number: the last stored value stays.
+    Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("abc"));
+    p = Preferences::Instance();
+    EXPECT_EQ(pref("rho"), QStringLiteral("abc"));
+    p->close();
+}
+
+TEST(Preferences, CommaDecimalSeparatorShowsAndReadsTheLocalForm)
+{
+    auto app = StartedApp();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Preferences* p = Preferences::Instance();
+    EXPECT_EQ(p->EditF_rho->text(), QStringLiteral("1,225"));
+    QLineEdit* rho = p->EditF_rho;
+    rho->setFocus();
+    rho->selectAll();
+    QTest::keyClicks(rho, QStringLiteral("1,2"));
+    EXPECT_EQ(pref("rho"), QStringLiteral("1.2"));
+    QTest::keyClicks(rho, QStringLiteral("5"));
+    EXPECT_EQ(pref("rho"), QStringLiteral("1.25"));
+    p->close();
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(Preferences, ChoicesSurviveTheWindowAndReachTheFileAtQuit)
+{
+    auto app = StartedApp();
+    Preferences* p = Preferences::Instance();
+    p->show();
+    click(p->RadioDelim[1]);
+    p->close();
+    p = Preferences::Instance();
+    EXPECT_EQ(selected(p), QStringLiteral(".x..|.x"));
+    p->close();
+    app->Event_Close();
+    QFile file(Globals::PrefsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Delimiter=1;")));
+}
