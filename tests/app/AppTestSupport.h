@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -32,6 +33,15 @@ protected:
     void CreateControls() override {}
     void Event_Open() override;
     void Event_Close() override;
+};
+
+// Stands in for the desktop: records the URLs the program hands over.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
 };
 
 PlainWindow* OpenPlainWindow(const QString& title);

@@ -1,0 +1,156 @@
+#include "AppTestSupport.h"
+
+#include "TestSupport.h"
+#include "app/PrinterSetup.h"
+#include "mainwindow/MainWindow.h"
+#include "model/ClassDB.h"
+#include "model/Globals.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace AppTest;
+
+namespace {
+
+QPageLayout landscapeA5()
+{
+    return QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(12, 8, 12, 8.5), QPageLayout::Millimeter);
+}
+
+} // namespace
+
+TEST(AppCommands, DoubleClickTimeFromTicks)
+{
+    const int cases[][2] = {{30, 500}, {5, 300}, {6, 100}, {0, 300}, {24, 400}};
+    for (const auto& c : cases)
+        EXPECT_EQ(App::DoubleClickTimeFromTicks(c[0]), c[1]) << c[0];
+    EXPECT_GE(App::GetDoubleClickTime(), 100);
+}
+
+TEST(AppCommands, HelpAndFeedbackGoToTheDesktopAsUrls)
+{
+    auto app = StartedApp();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    app->_ksHelpFeedback_Action();
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(catcher.urls[0], QUrl(App::FeedbackUrl()));
+
+    // The help page is opened only when it is there.
+    const QString help = QDir(App::ProgramFolder()).filePath(QStringLiteral("HVHelp/help.html"));
+    QFile::remove(help);
+    app->_HelpHelpIndex_Action();
+    EXPECT_EQ(catcher.urls.size(), 1);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(help).path()));
+    QFile page(help);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    app->_HelpHelpIndex_Action();
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_EQ(catcher.urls[1], QUrl::fromLocalFile(help));
+    QFile::remove(help);
+    QDir().rmdir(QFileInfo(help).path());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+}
+
+TEST(AppCommands, PageSetupIsStoredOnlyWhenConfirmedAndReadsBack)
+{
+    auto app = StartedApp();
+    TestSupport::Prompts().CancelPageSetup();
+    app->_FilePrinterSetup_Action();
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("PrinterSetup")), QString());
+
+    TestSupport::Prompts().ConfirmPageSetup(landscapeA5());
+    app->_FilePrinterSetup_Action();
+    const QString stored = Globals::FromPrefs(QStringLiteral("PrinterSetup"));
+    ASSERT_FALSE(stored.isEmpty());
+    for (const QString& line : stored.split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 76);
+    EXPECT_GT(stored.split(QLatin1Char('\n')).size(), 1);
+    const auto layout = PrinterSetup::Stored();
+    ASSERT_TRUE(layout);
+    EXPECT_TRUE(layout->pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+    EXPECT_EQ(layout->orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(layout->margins(), QMarginsF(12, 8, 12, 8.5));
+    EXPECT_EQ(layout->units(), QPageLayout::Millimeter);
+
+    // Cancelling later leaves the stored setup as it was.
+    TestSupport::Prompts().CancelPageSetup();
+    app->_FilePrinterSetup_Action();
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("PrinterSetup")), stored);
+}
+
+TEST(AppCommands, PageSetupTextsNotOursFallBackToTheDefaultWithoutAMessage)
+{
+    const QPageLayout custom(QPageSize(QSizeF(100, 150), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5));
+    const auto back = PrinterSetup::Decode(PrinterSetup::Encode(custom));
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->pageSize().size(QPageSize::Millimeter).width(), 100, 1e-6);
+
+    auto encode = [](const char* text) { return QString::fromLatin1(QByteArray(text).toBase64()); };
+    const QString foreign[] = {
+        QStringLiteral("not base64 at all !!!"),
+        encode("some other program's setup"),
+        encode("HarnveldPageSetup 1\nsize=A4\nmm=210x297\norientation=sideways\nunit=mm\nmargins=1,1,1,1"),
+        encode("HarnveldPageSetup 1\nsize=A4\nmm=210x297\norientation=portrait\nunit=mm\nmargins=-1,1,1,1"),
+        encode("HarnveldPageSetup 1\nsize=A4\nmm=210x297\norientation=portrait\nunit=mm\nmargins=200,1,20,1"),
+        encode("HarnveldPageSetup 1\nsize=custom\nmm=1e300x5\norientation=portrait\nunit=mm\nmargins=1,1,1,1"),
+        encode("HarnveldPageSetup 1\nsize=A4\nmm=210x297\norientation=portrait\nunit=parsec\nmargins=1,1,1,1"),
+    };
+    for (const QString& text : foreign)
+        EXPECT_FALSE(PrinterSetup::Decode(text)) << text.toStdString();
+
+    auto app = StartedApp();
+    Globals::ToPrefs(QStringLiteral("PrinterSetup"), foreign[1]);
+    TestSupport::Prompts().CancelPageSetup();
+    app->_FilePrinterSetup_Action();
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+}
+
+TEST(AppCommands, CreateNewDatabaseReplacesAnOldFileButNeverOneInUse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HarnveldData_new.rpd"));
+    auto app = StartedApp();
+
+    // Replacing a file that is no database yet.
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    TestSupport::Prompts().ChooseFile(path);
+    app->_FileCreateDatabase_Action();
+    QList<MainWindow*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MainWindow*>(w))
+            windows << m;
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows.first()->isVisible());
+    EXPECT_EQ(TestSupport::Prompts().shown.back().file.defaultSuffix, QStringLiteral("rpd"));
+
+    // The same file again while its window is open: refused, the database stays.
+    TestSupport::Prompts().ChooseFile(path);
+    EXPECT_EQ(app->CreateNewDB(), QString());
+    ASSERT_EQ(TestSupport::Prompts().Messages().size(), 1);
+    EXPECT_TRUE(TestSupport::Prompts().Messages().first().contains(QStringLiteral("HarnveldData_new.rpd")));
+    EXPECT_TRUE(windows.first()->db->IsOpen());
+    EXPECT_EQ(windows.first()->db->GetFields(QStringLiteral("Props")).isEmpty(), false);
+
+    // Cancelled: nothing, no message.
+    TestSupport::Prompts().ChooseFile(QString());
+    EXPECT_EQ(app->CreateNewDB(), QString());
+    EXPECT_EQ(TestSupport::Prompts().Messages().size(), 1);
+}
