@@ -161,8 +161,11 @@ void ClassDiaCanvas::paintEvent(QPaintEvent*)
 void ClassDiaCanvas::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (pressed_)
-        return; // a second button during a press
+    if (pressed_) {
+        if (event->button() != pressButton_ && (event->buttons() & pressButton_))
+            return; // a second button during a press
+        pressed_ = false; // the release of the last press never reached the canvas
+    }
     bool contextual = event->button() == Qt::RightButton;
 #ifdef Q_OS_MACOS
     // Control-click (Qt's Meta on macOS) is the contextual click there.

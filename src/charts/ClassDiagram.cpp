@@ -98,7 +98,7 @@ ClassDiagram::Outcome ClassDiagram::runScaler(int32_t& size, int32_t& parts, dou
                     step[k] = step[k - 1];
                     count[k] = count[k - 1];
                 }
-                excess[0] = int64_t(u - target);
+                excess[0] = ToInt32(u - target);
                 step[0] = s;
                 count[0] = c;
             }

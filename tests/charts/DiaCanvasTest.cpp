@@ -97,6 +97,14 @@ TEST(DiaCanvas, ClickWithoutMovementAndDragSteps)
     f.log.clear();
     f.move({10, 10}, Qt::NoButton);
     EXPECT_TRUE(f.log.empty());
+
+    // A second button during a press is no new press; a press whose release got lost
+    // does not block the next one.
+    f.press({10, 10});
+    f.send(QEvent::MouseButtonPress, Qt::RightButton, {12, 12}, Qt::LeftButton | Qt::RightButton);
+    f.press({30, 30});
+    f.move({30, 25});
+    EXPECT_EQ(f.log, (Log{"click 10,10", "click 30,30", "drag 0,5"}));
 }
 
 TEST(DiaCanvas, ContextualPressRaisesOnlyRightClick)
