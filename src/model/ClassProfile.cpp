@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "TextLineReader.h"
 #include "platform/NumberText.h"
+#include "platform/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,10 +261,12 @@ double interpolate(const ClassProfile& prof, double alpha, double Re)
 
 void ClassProfile::interpolation_ca(double alpha, double Re)
 {
+    VectorState::ClearUpperHalves();
     ca = interpolate<true>(*this, alpha, Re);
 }
 
 void ClassProfile::interpolation_cw(double alpha, double Re)
 {
+    VectorState::ClearUpperHalves();
     cw = interpolate<false>(*this, alpha, Re);
 }

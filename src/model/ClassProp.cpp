@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "TextLineReader.h"
 #include "platform/NumberText.h"
+#include "platform/VectorState.h"
 
 #include <cmath>
 
@@ -83,6 +84,7 @@ int32_t ClassProp::DB2Prop(int32_t key)
 
 void ClassProp::calc_beta()
 {
+    VectorState::ClearUpperHalves();
     for (std::size_t i = FirstStation; i <= LastStation; ++i) {
         beta[i] = (beta_u[i] + prof.delta_beta) + tau;
         tr[i] = otr[i] * tf;
