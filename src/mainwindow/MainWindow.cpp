@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "model/ClassDB.h"
+#include "model/ClassProp.h"
 #include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
 
@@ -11,14 +12,17 @@
 MainWindow::MainWindow(std::unique_ptr<ClassDB> database)
     : db(std::move(database))
 {
-    // The controls' opening code already uses the database.
+    // The controls' opening code already uses the database and the propeller.
     IsOpen = false;
+    prop = std::make_unique<ClassProp>(db.get());
     Layout();
 }
 
 MainWindow::~MainWindow()
 {
-    // A window deleted without closing (the program ending) still closes its file.
+    // A window deleted without closing (the program ending) still closes its file;
+    // the propeller goes first, it refers to the database.
+    prop.reset();
     if (db)
         db->CloseDB();
 }

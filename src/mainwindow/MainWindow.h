@@ -6,6 +6,7 @@
 #include <memory>
 
 class ClassDB;
+class ClassProp;
 
 // The window of one open database file. It owns the database connection and
 // closes it when it closes; several main windows, each on its own database, may
@@ -19,6 +20,8 @@ public:
     ~MainWindow() override;
 
     std::unique_ptr<ClassDB> db;
+    // The current propeller, on db; empty (id 0) until one is selected.
+    std::unique_ptr<ClassProp> prop;
     // This window's Window-menu entry; nullptr when the bar has no Window menu.
     QPointer<MenuItem> mItem;
     // False until the Open event has registered the window.

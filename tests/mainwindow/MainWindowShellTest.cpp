@@ -3,6 +3,7 @@
 #include "app/FileTypes.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
+#include "model/ClassProp.h"
 #include "platform/MenuBar.h"
 #include "platform/MenuCommands.h"
 
@@ -40,6 +41,9 @@ TEST(MainWindowShell, OpenTakesTheBarTheTitleAndAWindowMenuEntry)
     EXPECT_FALSE(w->isVisible()); // built hidden; the application shows it
     EXPECT_TRUE(w->IsOpen);
     EXPECT_EQ(w->db.get(), raw);
+    ASSERT_TRUE(w->prop);
+    EXPECT_EQ(w->prop->db, raw);
+    EXPECT_EQ(w->prop->id, 0);
     EXPECT_EQ(w->Content()->size(), QSize(640, 440));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Harnveld: Wing & Prop.rpd"));
     EXPECT_EQ(MenuBar::ModelOf(w), app.MenuBar());
