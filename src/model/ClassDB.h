@@ -35,7 +35,7 @@ public:
     };
 
     ClassDB();
-    ~ClassDB(); // closes the connection (nothing is left uncommitted)
+    ~ClassDB(); // closes the connection
     ClassDB(const ClassDB&) = delete;
     ClassDB& operator=(const ClassDB&) = delete;
 

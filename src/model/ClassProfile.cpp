@@ -132,9 +132,9 @@ bool ClassProfile::get_polaren(const QString& path, QString* error)
     for (int32_t k = 0; k < polars; ++k) {
         if (k >= MaxPolars)
             return fail(QStringLiteral("The polar file holds more than %1 polars.").arg(MaxPolars));
-        re[std::size_t(k)] = NumberText::Val(file.ReadLine());
         auto& polar = Polare[std::size_t(k)];
         polar = std::make_unique<ClassPolare>(db);
+        re[std::size_t(k)] = NumberText::Val(file.ReadLine());
         const int32_t points = std::max(0, NumberText::ToInt32(NumberText::Val(file.ReadLine())));
         polar->n_points = std::min(points, int32_t(ClassPolare::MaxPoints));
         for (int32_t j = 0; j < points; ++j) {

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <limits>
+#include <sqlite3.h>
 
 using ModelTest::Exec;
 using ModelTest::FileBytes;
@@ -284,6 +286,31 @@ TEST_F(ClassDBTest, EveryWriteIsPermanentWhenItReturns)
     EXPECT_EQ(Query(path, QStringLiteral("select Name from Props order by myid")),
               QStringList({QStringLiteral("a"), QStringLiteral("c")}));
     EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ClassDBTest, AFailedFinalCommitIsShown)
+{
+    // Another program reads the file and keeps it from being written.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from Props;", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto* open = new ClassDB::Transaction(db);
+    addProp(QStringLiteral("never written"));
+    db.CloseDB();
+    delete open;
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("database is locked")));
+    sqlite3_exec(reader, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(Query(path, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("0")));
+}
+
+TEST_F(ClassDBTest, NoKeyBeyondTheLargestInteger)
+{
+    Exec(path, QStringLiteral("insert into Props(myid, Name) values(2147483647, 'last')"));
+    EXPECT_EQ(addProp(QStringLiteral("one more")), 0);
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("no free row key left in table Props")));
+    EXPECT_EQ(Query(path, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("1")));
+    EXPECT_EQ(db.DeleteEntry(QStringLiteral("Props"), std::numeric_limits<int32_t>::min()), 2147483647);
 }
 
 TEST_F(ClassDBTest, TwoWindowsOnOneFileBothWrite)

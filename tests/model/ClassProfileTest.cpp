@@ -198,8 +198,12 @@ TEST_F(ClassProfileTest, ReadsThePolarFile)
     EXPECT_EQ(prof.Rem2, QStringLiteral("second remark"));
     EXPECT_EQ(prof.id, 7); // not in the file
 
-    EXPECT_FALSE(prof.get_polaren(folder.Path(QStringLiteral("missing.prf")), &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot open the polar file")));
+    for (const QString& unreadable : {folder.Path(QStringLiteral("missing.prf")), folder.Path(QString())}) {
+        error.clear();
+        EXPECT_FALSE(prof.get_polaren(unreadable, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot open the polar file"))) << error.toStdString();
+        EXPECT_EQ(prof.name, QStringLiteral("Test airfoil"));
+    }
 }
 
 TEST_F(ClassProfileTest, GarbledPolarFilesNeverWritePastTheRecord)
