@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
 #include "model/Globals.h"
+#include "platform/MenuBar.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -153,4 +154,19 @@ TEST(AppCommands, CreateNewDatabaseReplacesAnOldFileButNeverOneInUse)
     TestSupport::Prompts().ChooseFile(QString());
     EXPECT_EQ(app->CreateNewDB(), QString());
     EXPECT_EQ(TestSupport::Prompts().Messages().size(), 1);
+}
+
+TEST(AppCommands, OpenChoosesTheBarLoadsThePreferencesAndFillsTheRadiusTable)
+{
+    for (bool developer : {false, true}) {
+        QFile::remove(Globals::PrefsFilePath());
+        auto app = StartedApp(developer);
+        EXPECT_EQ(Globals::devVersion, developer);
+        EXPECT_EQ(app->MenuBar()->FindItem(QStringLiteral("EditImportProps")) != nullptr, developer);
+        EXPECT_EQ(Globals::FromPrefs(QStringLiteral("tau")), QStringLiteral("0"));
+        EXPECT_EQ(Globals::Delimiter, QStringLiteral(";"));
+        for (int i = 0; i <= 10; ++i)
+            EXPECT_DOUBLE_EQ(Globals::rR[std::size_t(i)], i / 10.0);
+        EXPECT_EQ(Globals::rR[11], 0.0);
+    }
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileOpenEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -167,6 +168,11 @@ TEST(AppLaunch, DocumentHandedOverOpensAtOnceAndFurtherDocumentsOpenFurtherWindo
     EXPECT_EQ(windows->Item(1)->Text(), QStringLiteral("Harnveld: B.rpd"));
     EXPECT_EQ(windows->Item(2)->Text(), QStringLiteral("Harnveld: A.rpd"));
     EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+
+    // A file handed over by the desktop while the program runs.
+    QFileOpenEvent handedOver(b);
+    QCoreApplication::sendEvent(qApp, &handedOver);
+    EXPECT_EQ(mainWindows().size(), 4);
 }
 
 TEST(AppLaunch, QuittingWhileAMainWindowWaitsNeverShowsIt)
