@@ -138,7 +138,8 @@ TEST_F(Prefs, AnotherVersionResetsTheDefaultsAndKeepsTheRest)
 
 TEST_F(Prefs, GarbageOrHugeFilesGiveTheDefaults)
 {
-    QByteArray binary("\x00\x01\xff\xfe rho=5;", 13);
+    const char raw[] = "\x00\x01\xff\xfe rho=5;";
+    QByteArray binary(raw, sizeof raw - 1);
     QByteArray huge(3 << 20, 'x');
     huge.prepend("version=" + AppVersion::LongVersion().toUtf8() + ";rho=9;");
     for (const QByteArray& content : {binary, huge, QByteArray("\xc3\x28 not utf-8;rho=7;")}) {
