@@ -1,0 +1,381 @@
+#include "ListWindow.h"
+#include "PerformanceResults.h"
+
+#include "app/App.h"
+#include "app/PrinterSetup.h"
+#include "model/Globals.h"
+#include "platform/ExceptionBarrier.h"
+#include "platform/MenuCommands.h"
+#include "platform/NumberText.h"
+#include "platform/PainterGraphics.h"
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int kContentWidth = 640;
+constexpr int kContentHeight = 400;
+
+const std::array<const char*, ListWindow::Columns> kMasks = {
+    "###.00", "#####.0000", "#####.0000", "###.00", "#######.000", "#######.0", "#####.0", "######",
+};
+// The list box is created with these; box_Open renames column 4 on screen.
+const std::array<const char*, ListWindow::Columns> kInitialHeadings = {
+    "J", "CT", "CP", "eta", "S [N]", "P [W]", "v [m/s]", "Re 0.7",
+};
+const std::array<const char*, ListWindow::Columns> kPrintedHeadings = kInitialHeadings;
+
+// Printout, in the printing surface's points.
+constexpr int kTabStep = 50;
+constexpr int kHeadingY = 112;
+constexpr int kFirstRowY = 124;
+constexpr int kRowStep = 12;
+// Further pages carry only the heading row and the rows.
+constexpr int kNextHeadingY = 32;
+constexpr int kNextFirstRowY = 44;
+// Room below a row's baseline for its descenders.
+constexpr int kRowDescent = 3;
+
+#ifdef Q_OS_WIN
+const char* const kLineEnd = "\r\n";
+#else
+const char* const kLineEnd = "\n";
+#endif
+
+QFont controlFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    return font;
+}
+
+double columnValue(const PerformanceResults& r, int column, int i)
+{
+    const std::size_t k = std::size_t(i);
+    switch (column) {
+    case 0: return r.J[k];
+    case 1: return r.ks[k];
+    case 2: return r.kp[k];
+    case 3: return r.eta[k];
+    case 4: return r.S[k];
+    case 5: return r.P[k];
+    case 6: return r.vl[k];
+    default: return r.Re07[k];
+    }
+}
+
+} // namespace
+
+ListWindow* ListWindow::Open(const QString& prpname, const QString& prfname, int32_t rpm)
+{
+    ListWindow* w = WindowBase::Create<ListWindow>(prpname, prfname, rpm);
+    w->show();
+    return w;
+}
+
+ListWindow::ListWindow(const QString& prpname, const QString& prfname, int32_t rpm)
+    : prpname(prpname)
+    , prfname(prfname)
+    , rpm(rpm)
+{
+    setWindowTitle(TitleFor(prpname, prfname, rpm));
+    App::InstallMenuBar(this);
+    Layout();
+}
+
+QString ListWindow::TitleFor(const QString& prpname, const QString& prfname, int32_t rpm)
+{
+    return prpname + QStringLiteral(" - ") + prfname + QStringLiteral(" - ") + NumberText::Str(qint64(rpm))
+        + QStringLiteral("rpm");
+}
+
+void ListWindow::Layout()
+{
+    setObjectName(QStringLiteral("ListWindow"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    const int barHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    resize(kContentWidth, kContentHeight + barHeight);
+    Content()->resize(kContentWidth, kContentHeight);
+    Content()->installEventFilter(this);
+}
+
+void ListWindow::CreateControls()
+{
+    _CreateControls0();
+    AddMenuHandlers();
+}
+
+void ListWindow::_CreateControls0()
+{
+    QWidget* c = Content();
+    box = new QTableWidget(0, Columns, c);
+    box->setObjectName(QStringLiteral("box"));
+    box->setFont(controlFont());
+    QStringList headings;
+    for (const char* h : kInitialHeadings)
+        headings << QString::fromLatin1(h);
+    box->setHorizontalHeaderLabels(headings);
+    box->verticalHeader()->hide();
+    // Rows as high as the text needs, like a plain list.
+    const int rowHeight = QFontMetrics(box->font()).height() + 4;
+    box->verticalHeader()->setMinimumSectionSize(rowHeight);
+    box->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // Equal columns over the width, none of them resizable by the user.
+    box->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    box->horizontalHeader()->setSectionsClickable(false);
+    box->setSortingEnabled(false);
+    box->setShowGrid(false);
+    box->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    box->setSelectionBehavior(QAbstractItemView::SelectRows);
+    box->setSelectionMode(QAbstractItemView::SingleSelection);
+    box->setDragEnabled(false);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    OnControlOpen([this] { box_Open(); });
+
+    PushButton1 = new QPushButton(QStringLiteral("Save as csv file"), c);
+    PushButton1->setObjectName(QStringLiteral("PushButton1"));
+    PushButton1->setFont(controlFont());
+    PushButton1->setAutoDefault(false);
+    PushButton1->setDefault(false);
+    connect(PushButton1, &QPushButton::clicked, this, ExceptionBarrier::Guard([this](bool) { PushButton1_Action(); }));
+    placeControls();
+}
+
+void ListWindow::placeControls()
+{
+    // The table follows all four edges; the button keeps its distance from the
+    // right and bottom edges.
+    const int w = Content()->width();
+    const int h = Content()->height();
+    if (box)
+        box->setGeometry(20, 20, std::max(0, w - 40), std::max(0, h - 80));
+    if (PushButton1)
+        PushButton1->setGeometry(w - 219, h - 40, 180, 20);
+}
+
+bool ListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Content() && event->type() == QEvent::Resize)
+        placeControls();
+    return WindowBase::eventFilter(watched, event);
+}
+
+void ListWindow::box_Open()
+{
+    for (int c = 0; c < box->columnCount(); ++c)
+        if (QTableWidgetItem* heading = box->horizontalHeaderItem(c))
+            heading->setTextAlignment(Qt::AlignCenter);
+    box->horizontalHeaderItem(4)->setText(QStringLiteral("Thr [N]"));
+}
+
+void ListWindow::PushButton1_Action()
+{
+    SaveCSV();
+}
+
+void ListWindow::AddMenuHandlers()
+{
+    MenuCommands::Bind(this, QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
+}
+
+void ListWindow::Event_Open()
+{
+    App::InstallMenuBar(this);
+    mItem = App::AddWindowItemFor(this);
+}
+
+void ListWindow::Event_Close()
+{
+    if (mItem)
+        mItem->Close();
+}
+
+QString ListWindow::CellText(int column, double value)
+{
+    QString text = NumberText::Format(value, QString::fromLatin1(kMasks[std::size_t(std::clamp(column, 0, Columns - 1))]));
+    if (Globals::FromPrefs(QStringLiteral("DecDelimiter")) == QLatin1String("1"))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return text;
+}
+
+void ListWindow::PopulateBox(const PerformanceResults& results)
+{
+    // The arrays hold at most MaxRows valid points; a count beyond that is no result.
+    const int rows = std::clamp(int(results.count), 0, std::min(MaxRows, PerformanceResults::Size));
+    box->setRowCount(0);
+    box->setRowCount(rows);
+    for (int i = 0; i < rows; ++i) {
+        for (int c = 0; c < Columns; ++c) {
+            auto* item = new QTableWidgetItem(CellText(c, columnValue(results, c, i)));
+            item->setTextAlignment(Qt::AlignCenter);
+            box->setItem(i, c, item);
+        }
+    }
+    // No row is chosen until the user picks one.
+    box->setCurrentCell(-1, -1);
+}
+
+// --- printing ----------------------------------------------------------------
+
+bool ListWindow::_FilePrint_Action()
+{
+    QPrinter printer;
+    PrinterSetup::Apply(printer);
+    if (!Prompts::Current().PrintDialog(printer))
+        return false;
+    if (!print(printer))
+        Prompts::Current().MsgBox(QStringLiteral("The result table could not be printed."));
+    return false;
+}
+
+bool ListWindow::print(QPrinter& printer) const
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // Positions and text sizes are points of the page's printable area, whatever
+    // the printer's resolution.
+    const double sx = printer.logicalDpiX() / 72.0;
+    const double sy = printer.logicalDpiY() / 72.0;
+    painter.scale(sx, sy);
+    const QRectF area = printer.pageRect(QPrinter::Point);
+    PainterGraphics g(&painter, NumberText::ToInt32(area.width()), NumberText::ToInt32(area.height()));
+    bool pageOk = true;
+    DrawPrintout(g, [&] {
+        pageOk = printer.newPage();
+        painter.resetTransform();
+        painter.scale(sx, sy);
+        return pageOk;
+    });
+    return painter.end() && pageOk;
+}
+
+void ListWindow::DrawPrintout(Graphics& g, const std::function<bool()>& newPage) const
+{
+    auto rightAligned = [&g](const QString& text, int column, int y) {
+        g.DrawString(text, kTabStep * (column + 1) - NumberText::ToInt32(g.StringWidth(text)), y);
+    };
+    auto headings = [&](int y) {
+        g.TextSize = 9;
+        g.Bold = true;
+        for (int c = 0; c < Columns; ++c)
+            rightAligned(QString::fromLatin1(kPrintedHeadings[std::size_t(c)]), c, y);
+        g.Bold = false;
+    };
+
+    g.Bold = true;
+    g.TextSize = 14;
+    g.DrawString(prpname, 20, 32);
+    g.Bold = false;
+    g.TextSize = 10;
+    g.DrawString(QStringLiteral("Profile ") + prfname, 20, 56);
+    g.DrawString(NumberText::Str(qint64(rpm)) + QStringLiteral("rpm"), 20, 80);
+    headings(kHeadingY);
+
+    // Rows that do not fit go on to further pages; every page takes at least one
+    // row, so a tiny page cannot stall the printout.
+    int y = kFirstRowY;
+    int firstRowY = kFirstRowY;
+    for (int i = 0; i < box->rowCount(); ++i) {
+        if (y != firstRowY && y + kRowDescent > g.Height()) {
+            if (!newPage())
+                return;
+            headings(kNextHeadingY);
+            y = firstRowY = kNextFirstRowY;
+        }
+        for (int c = 0; c < Columns; ++c) {
+            const QTableWidgetItem* item = box->item(i, c);
+            rightAligned(item ? item->text() : QString(), c, y);
+        }
+        y += kRowStep;
+    }
+}
+
+// --- CSV export ----------------------------------------------------------------
+
+QString ListWindow::SafeFileName(const QString& name)
+{
+    QString safe = name;
+    for (QChar& ch : safe)
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            ch = QLatin1Char('_');
+    return safe;
+}
+
+QByteArray ListWindow::CsvText() const
+{
+    const QString delimiter = Globals::Delimiter;
+    QString text;
+    const int columns = box->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        const QTableWidgetItem* heading = box->horizontalHeaderItem(c);
+        text += heading ? heading->text() : QString();
+        if (c < columns - 1)
+            text += delimiter;
+    }
+    text += QLatin1String(kLineEnd);
+    for (int r = 0; r < box->rowCount(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QTableWidgetItem* item = box->item(r, c);
+            text += item ? item->text() : QString();
+            if (c < columns - 1)
+                text += delimiter;
+        }
+        text += QLatin1String(kLineEnd);
+    }
+    return text.toUtf8();
+}
+
+void ListWindow::SaveCSV()
+{
+    if (box->rowCount() == 0)
+        return;
+    FileDialogSpec spec;
+    spec.title = QStringLiteral("Export prop data");
+    spec.initialFolder = App::ProgramFolder();
+    spec.suggestedName = SafeFileName(prpname) + QStringLiteral(".csv");
+    const QString path = Prompts::Current().SaveFile(spec);
+    if (path.isEmpty())
+        return;
+
+    const QString shownName = QFileInfo(path).fileName();
+    auto failed = [&](const QString& reason) {
+        Prompts::Current().MsgBox(QStringLiteral("The file \"%1\" could not be saved: %2").arg(shownName, reason));
+    };
+    if (QFileInfo(path).isDir()) {
+        failed(QStringLiteral("it is a folder."));
+        return;
+    }
+    // The new text replaces the file only once all of it is written, so a failed
+    // export leaves the old file as it was and no half-written one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        failed(file.errorString());
+        return;
+    }
+    const QByteArray bytes = CsvText();
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        failed(reason);
+        return;
+    }
+    if (!file.commit())
+        failed(file.errorString());
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include "platform/MenuItem.h"
+#include "platform/WindowBase.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class QPrinter;
+class QPushButton;
+class QTableWidget;
+class Graphics;
+struct PerformanceResults;
+
+// The result table of one calculation: eight formatted columns, one row per point
+// of the sweep. It keeps copies of what it was given and no reference to the main
+// window, so it stays as it is after the main window recalculates or closes. It
+// prints the table and saves it as a CSV file.
+class ListWindow : public WindowBase {
+    Q_OBJECT
+public:
+    static constexpr int Columns = 8;
+    static constexpr int MaxRows = 300;
+
+    // Builds the window, titled with the propeller, its airfoil and the rpm the
+    // results were computed at, and shows it (empty until PopulateBox).
+    static ListWindow* Open(const QString& prpname, const QString& prfname, int32_t rpm);
+
+    QPointer<MenuItem> mItem;
+    QString prpname;
+    QString prfname;
+    int32_t rpm = 0;
+
+    QTableWidget* box = nullptr;
+    QPushButton* PushButton1 = nullptr;
+
+    // Replaces the rows by one per point 0 ... count - 1.
+    void PopulateBox(const PerformanceResults& results);
+    // Prints the table; always false.
+    bool _FilePrint_Action();
+    // Asks for a file and writes the table to it as CSV.
+    void SaveCSV();
+
+    // The title for these three values.
+    static QString TitleFor(const QString& prpname, const QString& prfname, int32_t rpm);
+    // The text of one cell: value in the column's mask, "," made "." when the
+    // preference "DecDelimiter" is "1".
+    static QString CellText(int column, double value);
+    // A name made fit to suggest as a file name: no path separators.
+    static QString SafeFileName(const QString& name);
+    // The CSV text of the table (heading line and one line per row).
+    QByteArray CsvText() const;
+    // Draws the printout: the first page on g, further pages after newPage
+    // (which returns false when the surface has no further page).
+    void DrawPrintout(Graphics& g, const std::function<bool()>& newPage) const;
+
+protected:
+    ListWindow(const QString& prpname, const QString& prfname, int32_t rpm);
+    friend class WindowBase;
+
+    void CreateControls() override;
+    void Event_Open() override;
+    void Event_Close() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Layout();
+    void _CreateControls0();
+    void box_Open();
+    void PushButton1_Action();
+    void AddMenuHandlers();
+    void placeControls();
+    bool print(QPrinter& printer) const;
+};
