@@ -1,13 +1,76 @@
 #include "MainWindow.h"
 
+#include "ListWindow.h"
+#include "PerformanceCalculation.h"
 #include "app/App.h"
+#include "charts/ClassDiaCanvas.h"
+#include "charts/ClassDiagram.h"
 #include "model/ClassDB.h"
 #include "model/ClassProp.h"
+#include "model/Globals.h"
+#include "platform/ChangeEvents.h"
+#include "platform/ExceptionBarrier.h"
 #include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
+#include "platform/NumberText.h"
+#include "platform/PainterGraphics.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t Black = 0x000000;
+constexpr uint32_t Blue = 0x0000FF;
+constexpr uint32_t Red = 0xCC0000;
+constexpr uint32_t Green = 0x009900;
+constexpr uint32_t GridGrey = 0xCCCCCC;
+
+constexpr double RpmPerPixel = 50;
+constexpr double LowestDragRpm = 1000;
+constexpr double HighestDragRpm = 80000;
+constexpr int32_t RpmOfANewPropeller = 4000;
+
+// The large diagram's plot area and the thumbnails' column.
+constexpr int32_t LargeX = 184, LargeY = 36, LargeW = 420, LargeH = 300;
+constexpr int32_t IconX = 20, IconW = 120, IconH = 80;
+constexpr int32_t IconY[3] = {36, 146, 256};
+
+const QString HintText = QStringLiteral("Select a profile for this propeller");
+
+QFont pixelFont(int size)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(size);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, Qt::Alignment align,
+                  int textSize = 11)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(pixelFont(textSize));
+    label->setAlignment(align | Qt::AlignVCenter);
+    return label;
+}
+
+double maxOf(const PerformanceResults::Array& values, int32_t count)
+{
+    return Globals::GetMax(values, count);
+}
+
+} // namespace
+
+const QString MainWindow::LineEnd = QStringLiteral("\n");
 
 MainWindow::MainWindow(std::unique_ptr<ClassDB> database)
     : db(std::move(database))
@@ -43,13 +106,71 @@ void MainWindow::Layout()
 
 void MainWindow::CreateControls()
 {
+    _CreateControls0();
     AddMenuHandlers();
+}
+
+void MainWindow::_CreateControls0()
+{
+    QWidget* c = Content();
+
+    canv = new ClassDiaCanvas(c);
+    canv->setObjectName(QStringLiteral("canv"));
+    canv->setGeometry(0, 0, 640, 364);
+    canv->ValueDragged = [this](int32_t dx, int32_t dy) { canv_ValueDragged(dx, dy); };
+    canv->MouseClick = [this](int32_t x, int32_t y) { canv_MouseClick(x, y); };
+    canv->Paint = [this](Graphics& g) { canv_Paint(g); };
+    OnControlOpen([this] { canv_Open(); });
+
+    PopupProp = new QComboBox(c);
+    PopupProp->setObjectName(QStringLiteral("PopupProp"));
+    PopupProp->setGeometry(212, 379, 200, 20);
+    PopupProp->setFont(pixelFont(11));
+    ChangeEvents::Bind(PopupProp, [this] { PopupProp_Change(); });
+    OnControlOpen([this] { PopupProp_Open(); });
+
+    EditF_n = new QLineEdit(QStringLiteral("10000"), c);
+    EditF_n->setObjectName(QStringLiteral("EditF_n"));
+    EditF_n->setGeometry(464, 379, 48, 22);
+    EditF_n->setFont(pixelFont(11));
+    EditF_n->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EditF_n->installEventFilter(this);
+    ChangeEvents::Bind(EditF_n, [this] { EditF_n_TextChange(); });
+    OnControlOpen([this] { EditF_n_Open(); });
+
+    StaticText2 = makeLabel(c, "StaticText2", QStringLiteral("H/D"), {256, 404, 50, 16}, Qt::AlignLeft);
+    StaticText3 = makeLabel(c, "StaticText3", QStringLiteral("n[rpm]"), {417, 379, 44, 20}, Qt::AlignRight);
+
+    BevelButton1 = new QPushButton(QStringLiteral("Result table"), c);
+    BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
+    BevelButton1->setGeometry(528, 379, 92, 20);
+    BevelButton1->setFont(pixelFont(11));
+    BevelButton1->setAutoDefault(false);
+    ChangeEvents::Bind(BevelButton1, [this] { BevelButton1_Action(); });
+
+    canv_pic = new ClassDiaCanvas(c);
+    canv_pic->setObjectName(QStringLiteral("canv_pic"));
+    canv_pic->setGeometry(18, 364, 180, 40);
+    canv_pic->setToolTip(QStringLiteral("Double-click to open propeller window"));
+    canv_pic->DoubleClick = [this](int32_t x, int32_t y) { canv_pic_DoubleClick(x, y); };
+
+    StaticText1 = makeLabel(c, "StaticText1", QStringLiteral("Profilename"), {18, 404, 180, 16}, Qt::AlignHCenter);
+    StaticText4 = makeLabel(c, "StaticText4", QStringLiteral("P/D"), {212, 404, 22, 16}, Qt::AlignLeft);
+    StaticText5 = makeLabel(c, "StaticText5", QStringLiteral("0.7"), {235, 408, 20, 16}, Qt::AlignLeft, 9);
+    StaticText6 = makeLabel(c, "StaticText6", QStringLiteral("tau"), {326, 404, 180, 16}, Qt::AlignLeft);
 }
 
 void MainWindow::AddMenuHandlers()
 {
+    MenuCommands::Bind(this, QStringLiteral("EditImportProfile"), [this] { return _EditImportProfile_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditImportProps"), [this] { return _EditImportProps_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditPropeller"), [this] { return _EditPropeller_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditProfile"), [this] { return _EditProfile_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
     MenuCommands::Bind(this, QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
 }
+
+// --- Lifecycle ------------------------------------------------------------
 
 void MainWindow::Event_Open()
 {
@@ -58,6 +179,22 @@ void MainWindow::Event_Open()
     // After the title: the entry keeps the title it was made with.
     mItem = App::AddWindowItemFor(this);
     IsOpen = true;
+    // Selecting the remembered propeller loads, computes and shows it.
+    Globals::SetToTag(PopupProp, NumberText::Val(Globals::FromPrefs(QStringLiteral("prop"))));
+}
+
+// The editors work on this window's propeller and database, so none may outlive
+// them: an editor that refuses to close (its record unsaved) keeps this window,
+// and with it the database, open.
+bool MainWindow::Event_CancelClose(bool appQuitting)
+{
+    Q_UNUSED(appQuitting);
+    bool refused = false;
+    for (QPointer<WindowBase>* editor : {&PropDia, &profdia}) {
+        if (*editor && !(*editor)->close())
+            refused = true;
+    }
+    return refused;
 }
 
 void MainWindow::Event_Close()
@@ -71,5 +208,552 @@ void MainWindow::Event_Close()
 bool MainWindow::_FileCloseWindow_Action()
 {
     close();
+    return false;
+}
+
+// --- Canvas -----------------------------------------------------------------
+
+void MainWindow::canv_Open()
+{
+    canv_pict = QImage(canv->width(), canv->height(), QImage::Format_ARGB32_Premultiplied);
+    if (!canv_pict.isNull())
+        canv_pict.fill(Qt::white);
+}
+
+// Painting only copies the picture: uncovering the window never recomputes.
+void MainWindow::canv_Paint(Graphics& g)
+{
+    if (IsOpen && !canv_pict.isNull())
+        g.DrawPicture(canv_pict, 0, 0);
+}
+
+void MainWindow::canv_ValueDragged(int32_t dx, int32_t dy)
+{
+    Q_UNUSED(dx);
+    if (dy == 0)
+        return;
+    double r = NumberText::Val(EditF_n->text()) + double(dy) * RpmPerPixel;
+    r = std::min(std::max(LowestDragRpm, r), HighestDragRpm);
+    // The field's change handler stores lastrpm before the calculation reads it.
+    ChangeEvents::SetText(EditF_n, NumberText::Str(r));
+    Result2Display();
+}
+
+int32_t MainWindow::DiagramAfterClick(int32_t selected, int32_t x, int32_t y)
+{
+    if (x < IconX || x > IconX + IconW)
+        return -1;
+    if (y >= IconY[0] && y <= IconY[0] + IconH)
+        return selected == 0 ? 1 : 0;
+    if (y >= IconY[1] && y <= IconY[1] + IconH)
+        return (selected == 0 || selected == 1) ? 2 : 1;
+    if (y >= IconY[2] && y <= IconY[2] + IconH)
+        return selected == 3 ? 2 : 3;
+    return -1;
+}
+
+void MainWindow::canv_MouseClick(int32_t x, int32_t y)
+{
+    const int32_t chosen = DiagramAfterClick(diagramselect, x, y);
+    if (chosen < 0)
+        return;
+    diagramselect = chosen;
+    Globals::ToPrefs(QStringLiteral("diagram"), QString::number(diagramselect));
+    if (IsOpen)
+        Result2Display();
+}
+
+// --- Speed of rotation -------------------------------------------------------
+
+void MainWindow::EditF_n_Open()
+{
+    ChangeEvents::SetText(EditF_n, QString::number(prop->lastrpm));
+}
+
+void MainWindow::EditF_n_TextChange()
+{
+    // Typing stores; only Return or a drag recomputes.
+    Globals::ToPrefs(QStringLiteral("n"), EditF_n->text());
+    prop->lastrpm = NumberText::ToInt32(NumberText::Val(EditF_n->text()));
+}
+
+bool MainWindow::EditF_n_KeyDown(const QString& key)
+{
+    const bool recompute = key == LineEnd || key == QStringLiteral("\n")
+                           || (key == QStringLiteral("\r") && NumberText::IsNumeric(EditF_n->text()));
+    if (!recompute)
+        return false;
+    Result2Display();
+    return true;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditF_n && event->type() == QEvent::KeyPress) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        // Qt gives the keypad's Enter the text of Return; the field tells them apart.
+        const QString key = keyEvent->key() == Qt::Key_Enter ? QString(QChar(3)) : keyEvent->text();
+        if (key.isEmpty())
+            return false;
+        bool consumed = false;
+        ExceptionBarrier::Run([&] { consumed = EditF_n_KeyDown(key); });
+        return consumed;
+    }
+    return WindowBase::eventFilter(watched, event);
+}
+
+// --- Propeller choice ---------------------------------------------------------
+
+void MainWindow::PopupProp_Open()
+{
+    Prop2Popup();
+}
+
+void MainWindow::PopupProp_Change()
+{
+    const int i = PopupProp->currentIndex();
+    const int n = PopupProp->count();
+    if (i < 0)
+        return;
+    if (i == n - 1) {
+        // "New" is a command, not a propeller: the list stays on the current one.
+        Globals::SetToTag(PopupProp, prop->id);
+        ItemEditWindow(QStringLiteral("Props"), 0);
+        return;
+    }
+    prop->DB2Prop(NumberText::ToInt32(PopupProp->itemData(i).toDouble()));
+    if (prop->lastrpm == 0)
+        prop->lastrpm = RpmOfANewPropeller;
+    ChangeEvents::SetText(EditF_n, QString::number(prop->lastrpm));
+    Globals::ToPrefs(QStringLiteral("prop"), QString::number(prop->id));
+    if (IsOpen)
+        Result2Display();
+    if (Globals::WindowExists(PropDia))
+        ItemEditWindow(QStringLiteral("Props"), prop->id);
+    if (Globals::WindowExists(profdia))
+        ItemEditWindow(QStringLiteral("Profile"), prop->prof.id);
+}
+
+// Each click opens one more table; the title names the rpm the shown results
+// were computed at, not the field's text, which may have been typed since.
+void MainWindow::BevelButton1_Action()
+{
+    if (ListWindow* table = ListWindow::Open(prop->name, prop->prof.name, results.rpm))
+        table->PopulateBox(results);
+}
+
+// --- Calculation and display --------------------------------------------------
+
+void MainWindow::werte()
+{
+    results = CalculatePerformance(*prop, NumberText::Val(Globals::FromPrefs(QStringLiteral("rho"))));
+}
+
+void MainWindow::Result2Display()
+{
+    const QString bladeAngle = QStringLiteral("Blade angle adjust ") + NumberText::Str(prop->tau) + QStringLiteral("°");
+    if (prop->id >= 1 && prop->prof.id >= 1) {
+        werte();
+        if (results.count >= 1) {
+            if (!canv_pict.isNull()) {
+                PainterGraphics g(&canv_pict);
+                DiaShow(g);
+            }
+        } else {
+            ClearResults();
+        }
+        canv_pic->SetBackdrop(prop->prof.pic);
+        StaticText1->setText(prop->prof.name);
+        StaticText2->setText(NumberText::Format(prop->HD[7], QStringLiteral("##.00")));
+        StaticText6->setText(bladeAngle);
+        db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), prop->id, DbValue(prop->lastrpm));
+        canv->Refresh();
+        return;
+    }
+    StaticText1->setText(QString());
+    StaticText2->setText(QString());
+    StaticText6->setText(bladeAngle);
+    ClearResults();
+    if (prop->prof.id < 1)
+        canv->DrawOnScreen([this](Graphics& g) { DrawProfileHint(g, canv->width(), canv->height()); });
+}
+
+void MainWindow::DrawProfileHint(Graphics& g, int32_t width, int32_t height)
+{
+    g.ForeColor = 0xFF0000;
+    g.Bold = true;
+    g.TextSize = 12;
+    const int32_t x = NumberText::ToInt32((width - g.StringWidth(HintText)) / 2);
+    const int32_t y = NumberText::ToInt32(height / 2.0);
+    g.DrawString(HintText, x, y);
+}
+
+// The picture is cleared too: a propeller without results must not show the
+// diagrams of the one before as its own.
+void MainWindow::ClearResults()
+{
+    results.count = 0;
+    results.rpm = prop->lastrpm;
+    if (!canv_pict.isNull())
+        canv_pict.fill(Qt::white);
+    canv->Clear();
+    canv_pic->Clear();
+}
+
+void MainWindow::DiaShow(Graphics& g)
+{
+    using Draw = void (MainWindow::*)(Graphics&, int32_t, int32_t, int32_t, int32_t);
+    static constexpr Draw large[4] = {&MainWindow::Plot_S, &MainWindow::Plot_Eta, &MainWindow::Plot_ks,
+                                      &MainWindow::Plot_kp};
+    static constexpr Draw icons[4] = {&MainWindow::Plot_S_Icon, &MainWindow::Plot_Eta_Icon,
+                                      &MainWindow::Plot_ks_icon, &MainWindow::Plot_kp_icon};
+    g.ClearRect(0, 0, canv->width(), canv->height());
+    const int32_t selected = std::clamp(diagramselect, 0, 3);
+    (this->*large[selected])(g, LargeX, LargeY, LargeW, LargeH);
+    int slot = 0;
+    for (int32_t k = 0; k < 4; ++k) {
+        if (k != selected)
+            (this->*icons[k])(g, IconX, IconY[slot++], IconW, IconH);
+    }
+}
+
+int32_t MainWindow::Stringwidth(const QString& text, int32_t size)
+{
+    // Measured on a picture like the one the diagrams are drawn into, so the
+    // width is that of the labels drawn.
+    if (measure_.isNull())
+        measure_ = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    if (measure_.isNull())
+        return 0;
+    PainterGraphics g(&measure_);
+    g.TextSize = size;
+    return NumberText::ToInt32(g.StringWidth(text));
+}
+
+int32_t MainWindow::ThirdAxisOffset(int32_t labelWidth)
+{
+    return std::clamp(labelWidth + 10, 40, 50);
+}
+
+void MainWindow::Plot_S(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
+    if (!d)
+        return;
+    const PerformanceResults& r = results;
+    d->Placement(x, y, w - 40, h);
+    if (r.count > 0) {
+        d->scaleX(0, maxOf(r.vl, r.count), 0);
+        d->scaleY(0, 1.0, 10);
+        d->SetScaleY(1, 0, maxOf(r.S, r.count));
+        d->SetScaleY(2, 0, maxOf(r.P, r.count));
+        d->SetScaleY(3, 0, 1.0);
+    }
+    // The efficiency axis stands clear of the power labels.
+    d->Y3Pos = d->baseX + d->sizeX + ThirdAxisOffset(Stringwidth(NumberText::Str(d->maxY2Val), 11));
+    d->DrawGrid(g, GridGrey, 1);
+    d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QStringLiteral("Thrust, Power, Efficieny"));
+    d->DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("v [m/s]"));
+    d->DrawXAxis(g, 0, Black, 2);
+    d->DrawXScale(g, 0, Black, 11);
+    d->DrawYTitle(g, 0, 0, Blue, 12, true, false, false, QStringLiteral("Thrust [N]"));
+    d->DrawYAxis(g, 0, Blue, 1, 2);
+    d->DrawYScale(g, 0, Blue, 11, 1);
+    d->DrawYTitle(g, d->Y2Pos, 0, Red, 12, true, false, false, QStringLiteral("P [W]"));
+    d->DrawYAxis(g, d->Y2Pos, Red, 2, 2);
+    d->DrawYScale(g, d->Y2Pos, Red, 11, 2);
+    d->DrawYAxis(g, d->Y3Pos, Green, 3, 2);
+    d->DrawYScale(g, d->Y3Pos, Green, 11, 3);
+    d->DrawYTitle(g, d->Y3Pos, 0, Green, 12, true, false, false, QStringLiteral("Eta"));
+    if (r.count > 0) {
+        d->Plot(g, Blue, 2, 0, r.vl, r.S, r.count, 1);
+        d->Plot(g, Red, 2, 0, r.vl, r.P, r.count, 2);
+        d->Plot(g, Green, 2, 0, r.vl, r.eta, r.count, 3);
+    }
+}
+
+void MainWindow::Plot_Eta(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
+    if (!d)
+        return;
+    const PerformanceResults& r = results;
+    d->Placement(x, y, w, h);
+    if (r.count > 0) {
+        d->scaleX(0, maxOf(r.J, r.count), 0);
+        d->scaleY(0, 1.0, 10);
+    }
+    d->DrawGrid(g, GridGrey, 1);
+    d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QStringLiteral("Real, ideal efficiency"));
+    d->DrawXAxis(g, 0, Black, 2);
+    d->DrawXScale(g, 0, Black, 11);
+    d->DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("J"));
+    d->DrawYAxis(g, 0, Green, 1, 2);
+    d->DrawYAxis(g, d->Y2Pos, Green, 2, 2);
+    d->DrawYScale(g, 0, Green, 11, 1);
+    d->DrawYTitle(g, 0, 0, Green, 12, true, false, false, QStringLiteral("Eta"));
+    if (r.count > 0) {
+        d->Plot(g, Green, 2, 0, r.J, r.eta, r.count, 1);
+        d->Plot(g, Green, 2, 1, r.J, r.etaid, r.count, 1);
+        const int32_t left = d->baseX;
+        const int32_t top = d->baseY - d->sizeY;
+        d->DrawLegend(g, Green, 10, left + 20, top + 20, 0, QStringLiteral("real"));
+        d->DrawLegend(g, Green, 10, left + 20, top + 32, 1, QStringLiteral("ideal"));
+    }
+}
+
+void MainWindow::Plot_ks(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
+    if (!d)
+        return;
+    const PerformanceResults& r = results;
+    d->Placement(x, y, w, h);
+    if (r.count > 0) {
+        d->scaleX(0, maxOf(r.J, r.count), 0);
+        d->scaleY(0, maxOf(r.ks1, r.count), 0);
+    }
+    d->DrawGrid(g, GridGrey, 1);
+    d->DrawTitle(g, 0, 0, Blue, 14, true, false, false, QStringLiteral("Coefficient CT, CT parts"));
+    d->DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("J"));
+    d->DrawXScale(g, 0, Black, 11);
+    d->DrawXAxis(g, 0, Black, 2);
+    d->DrawYTitle(g, 0, 0, Blue, 12, true, false, false, QStringLiteral("CT"));
+    d->DrawYAxis(g, 0, Blue, 1, 2);
+    d->DrawYAxis(g, d->Y2Pos, Blue, 2, 2);
+    d->DrawYScale(g, 0, Blue, 11, 1);
+    if (r.count > 0) {
+        d->Plot(g, Blue, 2, 0, r.J, r.ks, r.count, 1);
+        d->Plot(g, Blue, 2, 1, r.J, r.ks1, r.count, 1);
+        d->Plot(g, Blue, 2, 2, r.J, r.ks2, r.count, 1);
+        const int32_t right = d->baseX + d->sizeX;
+        const int32_t top = d->baseY - d->sizeY;
+        d->DrawLegend(g, Blue, 10, right - 90, top + 20, 0, QStringLiteral("CT total"));
+        d->DrawLegend(g, Blue, 10, right - 90, top + 32, 1, QStringLiteral("cf part"));
+        d->DrawLegend(g, Blue, 10, right - 90, top + 44, 2, QStringLiteral("cd part"));
+    }
+}
+
+void MainWindow::Plot_kp(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
+    if (!d)
+        return;
+    const PerformanceResults& r = results;
+    d->Placement(x, y, w, h);
+    if (r.count > 0) {
+        d->scaleX(0, maxOf(r.J, r.count), 0);
+        d->scaleY(0, maxOf(r.kp, r.count), 0);
+    }
+    d->DrawGrid(g, GridGrey, 1);
+    d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QStringLiteral("Coefficient CP, CP parts"));
+    d->DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("J"));
+    d->DrawXAxis(g, 0, Black, 2);
+    d->DrawXScale(g, 0, Black, 11);
+    d->DrawYTitle(g, 0, 0, Red, 12, true, false, false, QStringLiteral("CP"));
+    d->DrawYAxis(g, 0, Red, 1, 2);
+    d->DrawYAxis(g, d->Y2Pos, Red, 2, 2);
+    d->DrawYScale(g, 0, Red, 11, 1);
+    if (r.count > 0) {
+        d->Plot(g, Red, 2, 0, r.J, r.kp, r.count, 1);
+        d->Plot(g, Red, 2, 1, r.J, r.kp1, r.count, 1);
+        d->Plot(g, Red, 2, 2, r.J, r.kp2, r.count, 1);
+        const int32_t right = d->baseX + d->sizeX;
+        const int32_t top = d->baseY - d->sizeY;
+        d->DrawLegend(g, Red, 10, right - 90, top + 20, 0, QStringLiteral("CP total"));
+        d->DrawLegend(g, Red, 10, right - 90, top + 32, 1, QStringLiteral("cf part"));
+        d->DrawLegend(g, Red, 10, right - 90, top + 44, 2, QStringLiteral("cd part"));
+    }
+}
+
+// --- Thumbnails ---------------------------------------------------------------
+
+namespace {
+
+// What tells the four thumbnails apart; the sequence is the same for all.
+struct Icon {
+    const char* title;
+    uint32_t titleColor;
+    uint32_t axis1Color;
+    uint32_t axis2Color;
+};
+
+void iconFrame(ClassDiagram& d, Graphics& g, const Icon& icon)
+{
+    d.DrawGrid(g, GridGrey, 1);
+    d.DrawTitle(g, 0, 0, icon.titleColor, 10, false, false, false, QString::fromLatin1(icon.title));
+    d.DrawXAxis(g, 0, Black, 0);
+    d.DrawYAxis(g, 0, icon.axis1Color, 1, 0);
+    d.DrawYAxis(g, d.Y2Pos, icon.axis2Color, 2, 0);
+}
+
+} // namespace
+
+void MainWindow::Plot_S_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
+    if (!d)
+        return;
+    const PerformanceResults& r = results;
+    d->Placement(x, y, w, h);
+    if (r.count > 0) {
+        d->scaleX(0, maxOf(r.vl, r.count), 0);
+        d->scaleY(0, 1, 10);
+        d->SetScaleY(1, 0, maxOf(r.S, r.count));
+        d->SetScaleY(2, 0, maxOf(r.P, r.count));
+        d->SetScaleY(3, 0, 1);
+    }
+    iconFrame(*d, g, {"Thrust, Power, Efficieny", Black, Blue, Red});
+    if (r.count > 0) {
+        d->Plot(g, Blue, 1, 0, r.vl, r.S, r.count, 1);
+        d->Plot(g, Red, 1, 0, r.vl, r.P, r.count, 2);
+        d->Plot(g, Green, 1, 0, r.vl, r.eta, r.count, 3);
+    }
+}
+
+void MainWindow::Plot_Eta_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
+    if (!d)
+        return;
+    const PerformanceResults& r = results;
+    d->Placement(x, y, w, h);
+    if (r.count > 0) {
+        d->scaleX(0, maxOf(r.J, r.count), 0);
+        d->scaleY(0, 1, 0);
+    }
+    iconFrame(*d, g, {"Real, ideal efficiency", Black, Green, Green});
+    if (r.count > 0) {
+        d->Plot(g, Green, 1, 0, r.J, r.eta, r.count, 1);
+        d->Plot(g, Green, 1, 1, r.J, r.etaid, r.count, 1);
+    }
+}
+
+void MainWindow::Plot_ks_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
+    if (!d)
+        return;
+    const PerformanceResults& r = results;
+    d->Placement(x, y, w, h);
+    if (r.count > 0) {
+        d->scaleX(0, maxOf(r.J, r.count), 0);
+        d->scaleY(0, maxOf(r.ks, r.count), 0);
+    }
+    iconFrame(*d, g, {"Coefficient CT, CT parts", Blue, Blue, Blue});
+    if (r.count > 0) {
+        d->Plot(g, Blue, 1, 0, r.J, r.ks, r.count, 1);
+        d->Plot(g, Blue, 1, 1, r.J, r.ks1, r.count, 1);
+        d->Plot(g, Blue, 1, 2, r.J, r.ks2, r.count, 1);
+    }
+}
+
+void MainWindow::Plot_kp_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
+    if (!d)
+        return;
+    const PerformanceResults& r = results;
+    d->Placement(x, y, w, h);
+    if (r.count > 0) {
+        d->scaleX(0, maxOf(r.J, r.count), 0);
+        d->scaleY(0, maxOf(r.kp, r.count), 0);
+    }
+    iconFrame(*d, g, {"Coefficient CP, CP parts", Black, Red, Red});
+    if (r.count > 0) {
+        d->Plot(g, Red, 1, 0, r.J, r.kp, r.count, 1);
+        d->Plot(g, Red, 1, 1, r.J, r.kp1, r.count, 1);
+        d->Plot(g, Red, 1, 2, r.J, r.kp2, r.count, 1);
+    }
+}
+
+// --- Propeller list and editors -------------------------------------------------
+
+void MainWindow::Prop2Popup()
+{
+    auto rows = db->GetRecordSet(QStringLiteral("select myid,name from Props order by name"));
+    if (!rows)
+        return; // the database's message was shown; the list keeps its rows
+    const QSignalBlocker block(PopupProp);
+    PopupProp->clear();
+    for (; !rows->Eof(); rows->MoveNext())
+        PopupProp->addItem(rows->Field(QStringLiteral("name")).StringValue(),
+                           rows->Field(QStringLiteral("myid")).IntegerValue());
+    PopupProp->addItem(QStringLiteral("-"), 0);
+    PopupProp->addItem(QStringLiteral("New"), 0);
+    // Qt selects the first row added; the caller decides what is selected.
+    PopupProp->setCurrentIndex(-1);
+}
+
+void MainWindow::DBchanged()
+{
+    Prop2Popup();
+}
+
+void MainWindow::PropChanged()
+{
+    const int i = PopupProp->currentIndex();
+    if (i < 0 || PopupProp->itemData(i).toDouble() != double(prop->id))
+        Globals::SetToTag(PopupProp, prop->id);
+    if (IsOpen)
+        Result2Display();
+}
+
+void MainWindow::ItemEditWindow(const QString& table, int32_t id)
+{
+    Q_UNUSED(id);
+    if (table.compare(QLatin1String("Props"), Qt::CaseInsensitive) == 0) {
+        // The propeller editor opens here (or is reused) once it exists.
+    } else if (table.compare(QLatin1String("Profile"), Qt::CaseInsensitive) == 0) {
+        // The airfoil editor likewise.
+    }
+}
+
+void MainWindow::ProfileChanged(int32_t profid)
+{
+    if (profid != prop->prof.id)
+        return;
+    if (IsOpen)
+        Result2Display();
+}
+
+void MainWindow::ProfileDBChanged(int32_t a, int32_t b)
+{
+    // Only an open propeller editor has anything to rebuild.
+    Q_UNUSED(a);
+    Q_UNUSED(b);
+}
+
+bool MainWindow::_EditPropeller_Action()
+{
+    ItemEditWindow(QStringLiteral("Props"), prop->id);
+    return false;
+}
+
+bool MainWindow::_EditProfile_Action()
+{
+    ItemEditWindow(QStringLiteral("Profile"), prop->prof.id);
+    return false;
+}
+
+void MainWindow::canv_pic_DoubleClick(int32_t x, int32_t y)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    ItemEditWindow(QStringLiteral("Props"), prop->id);
+}
+
+bool MainWindow::_EditImportProfile_Action()
+{
+    return false;
+}
+
+bool MainWindow::_EditImportProps_Action()
+{
+    return false;
+}
+
+bool MainWindow::_FilePrint_Action()
+{
     return false;
 }

@@ -1,16 +1,27 @@
 #pragma once
+#include "PerformanceResults.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
+#include <QImage>
 #include <QPointer>
+#include <QString>
+#include <cstdint>
 #include <memory>
 
 class ClassDB;
+class ClassDiaCanvas;
 class ClassProp;
+class Graphics;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 // The window of one open database file. It owns the database connection and
 // closes it when it closes; several main windows, each on its own database, may
-// be open at once.
+// be open at once. It shows the chosen propeller's performance at the speed of
+// rotation typed or dragged, as one large diagram and three thumbnails.
 class MainWindow : public WindowBase {
     Q_OBJECT
 public:
@@ -19,22 +30,109 @@ public:
     explicit MainWindow(std::unique_ptr<ClassDB> db);
     ~MainWindow() override;
 
+    // --- State ---
+    // The last calculation: the thirteen result arrays, count (0 = no result)
+    // and the rpm they were computed at.
+    PerformanceResults results;
     std::unique_ptr<ClassDB> db;
     // The current propeller, on db; empty (id 0) until one is selected.
     std::unique_ptr<ClassProp> prop;
     // This window's Window-menu entry; nullptr when the bar has no Window menu.
     QPointer<MenuItem> mItem;
+    // The diagram drawn large: 0 thrust/power/efficiency, 1 efficiency, 2 CT, 3 CP.
+    int32_t diagramselect = 0;
     // False until the Open event has registered the window.
     bool IsOpen = false;
+    // What canv shows: the diagrams of the last result, white without one.
+    QImage canv_pict;
+    // The editors opened from this window; null or closed when there is none.
+    QPointer<WindowBase> PropDia;
+    QPointer<WindowBase> profdia;
 
+    // --- Controls ---
+    ClassDiaCanvas* canv = nullptr;
+    QComboBox* PopupProp = nullptr;
+    QLineEdit* EditF_n = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QPushButton* BevelButton1 = nullptr;
+    ClassDiaCanvas* canv_pic = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText4 = nullptr;
+    QLabel* StaticText5 = nullptr;
+    QLabel* StaticText6 = nullptr;
+
+    // --- Control events ---
+    void canv_ValueDragged(int32_t dx, int32_t dy);
+    void canv_MouseClick(int32_t x, int32_t y);
+    void canv_Paint(Graphics& g);
+    void canv_Open();
+    void PopupProp_Change();
+    void PopupProp_Open();
+    // key: the character typed ("\r" Return, "\x03" keypad Enter); true consumes it.
+    bool EditF_n_KeyDown(const QString& key);
+    void EditF_n_TextChange();
+    void EditF_n_Open();
+    void BevelButton1_Action();
+    void canv_pic_DoubleClick(int32_t x, int32_t y);
+
+    // --- Menu commands (all return false) ---
+    bool _EditImportProfile_Action();
+    bool _EditImportProps_Action();
+    bool _EditPropeller_Action();
+    bool _EditProfile_Action();
+    bool _FilePrint_Action();
     bool _FileCloseWindow_Action();
+
+    // --- Calculation and display ---
+    // Computes prop at its lastrpm into results.
+    void werte();
+    // Recomputes and shows the current propeller, or clears the display.
+    void Result2Display();
+    void ClearResults();
+    // Clears g to the canvas's size and draws the large diagram and three thumbnails.
+    void DiaShow(Graphics& g);
+    void Plot_S(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
+    void Plot_Eta(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
+    void Plot_ks(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
+    void Plot_kp(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
+    void Plot_S_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
+    void Plot_Eta_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
+    void Plot_ks_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
+    void Plot_kp_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
+    // Width in whole pixels of text at a text size, in the diagrams' font.
+    int32_t Stringwidth(const QString& text, int32_t size);
+    // Distance of the efficiency axis from the plot's right edge for a top power
+    // label of that width.
+    static int32_t ThirdAxisOffset(int32_t labelWidth);
+    // The hint shown over the canvas for a propeller without an airfoil.
+    static void DrawProfileHint(Graphics& g, int32_t width, int32_t height);
+    // The diagram that a press at (x, y) makes large from selected; -1 for none.
+    static int32_t DiagramAfterClick(int32_t selected, int32_t x, int32_t y);
+
+    // --- Propeller list and editors ---
+    void Prop2Popup();
+    void DBchanged();
+    void PropChanged();
+    // table "Props" or "Profile" (any letter case); id 0 is a new entry.
+    void ItemEditWindow(const QString& table, int32_t id);
+    void ProfileChanged(int32_t profid);
+    void ProfileDBChanged(int32_t a, int32_t b);
+
+    // The platform's line end, which EditF_n_KeyDown compares first.
+    static const QString LineEnd;
 
 protected:
     void CreateControls() override;
     void Event_Open() override;
+    bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Layout();
+    void _CreateControls0();
     void AddMenuHandlers();
+
+    QImage measure_; // the scratch picture Stringwidth measures on
 };

@@ -1,0 +1,366 @@
+// Choosing a propeller, the speed of rotation by field and by drag, and what the
+// window shows after each.
+#include "MainWindowTestSupport.h"
+#include "TestSupport.h"
+#include "charts/ClassDiaCanvas.h"
+#include "mainwindow/ListWindow.h"
+#include "platform/ChangeEvents.h"
+#include "platform/NumberText.h"
+#include "platform/RecordingGraphics.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace MainWindowTest;
+
+namespace {
+
+struct Fixture {
+    Database data;
+    int32_t airfoil = 0;
+    int32_t alpha = 0, bravo = 0, noFoil = 0, noRpm = 0;
+
+    Fixture()
+    {
+        SetUpGlobals();
+        data.Fill([this](ClassDB* db) {
+            airfoil = AddAirfoil(db, QStringLiteral("Worked example"));
+            bravo = AddPropeller(db, QStringLiteral("Bravo"), airfoil, 8000);
+            alpha = AddPropeller(db, QStringLiteral("Alpha"), airfoil, 6000, 1.5);
+            noFoil = AddPropeller(db, QStringLiteral("Charlie"), 0, 7000);
+            noRpm = AddPropeller(db, QStringLiteral("Delta"), airfoil, 0);
+        });
+    }
+
+    int32_t StoredRpm(int32_t id) const
+    {
+        auto db = data.Open();
+        return db->GetRecordSet(QStringLiteral("select rpm from Props where myid=?"), {id})->Field(QStringLiteral("rpm")).IntegerValue();
+    }
+};
+
+bool AllWhite(const QImage& picture)
+{
+    return CountColor(picture, qRgb(255, 255, 255), 0) == picture.width() * picture.height();
+}
+
+} // namespace
+
+TEST(MainWindowDisplay, OpenShowsTheRememberedPropellerWithItsResults)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.bravo);
+    ASSERT_TRUE(w->IsOpen);
+    QStringList rows;
+    for (int i = 0; i < w->PopupProp->count(); ++i)
+        rows << w->PopupProp->itemText(i) + QLatin1Char('=') + w->PopupProp->itemData(i).toString();
+    EXPECT_EQ(rows.join(QLatin1Char(' ')),
+              QStringLiteral("Alpha=%1 Bravo=%2 Charlie=%3 Delta=%4 -=0 New=0")
+                  .arg(f.alpha).arg(f.bravo).arg(f.noFoil).arg(f.noRpm));
+    EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Bravo"));
+    EXPECT_EQ(w->prop->id, f.bravo);
+    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("8000"));
+    EXPECT_EQ(w->results.count, 43);
+    EXPECT_EQ(w->results.rpm, 8000);
+    EXPECT_DOUBLE_EQ(w->results.J[0], 0.05);
+    EXPECT_EQ(w->StaticText1->text(), QStringLiteral("Worked example"));
+    EXPECT_EQ(w->StaticText2->text(), QStringLiteral("0.76")); // HD(7) 0.75716
+    EXPECT_EQ(w->StaticText6->text(), QStringLiteral("Blade angle adjust 0°"));
+    EXPECT_FALSE(w->canv_pic->Backdrop().isNull());
+    EXPECT_FALSE(AllWhite(w->canv_pict));
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("8000"));
+    EXPECT_EQ(f.StoredRpm(f.bravo), 8000);
+    EXPECT_TRUE(TestSupport::Prompts().shown.empty());
+}
+
+// A remembered id that is no propeller: the middle row. Without propellers that
+// is "New", which leaves the list on "-"; otherwise the row in the middle is loaded.
+TEST(MainWindowDisplay, RememberedPropellerNotFound)
+{
+    struct Case {
+        const char* pref;
+        bool withPropellers;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"5", false, "-"}, {"", false, "-"},
+        {"0", true, "-"}, {"", true, "-"}, {"x", true, "-"}, {"999", true, "P5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pref) + (c.withPropellers ? " with" : " without"));
+        Database data;
+        SetUpGlobals();
+        if (c.withPropellers)
+            data.Fill([](ClassDB* db) {
+                const int32_t foil = AddAirfoil(db, QStringLiteral("A"));
+                for (const char* name : {"P1", "P2", "P3", "P4", "P5", "P6", "P7"})
+                    AddPropeller(db, QString::fromLatin1(name), foil);
+            });
+        Globals::ToPrefs(QStringLiteral("prop"), QString::fromLatin1(c.pref));
+        MainWindow* w = WindowBase::Create<MainWindow>(data.Open());
+        const QString row = QString::fromLatin1(c.row);
+        EXPECT_EQ(w->PopupProp->currentText(), row);
+        if (row == QLatin1String("-")) {
+            EXPECT_EQ(w->prop->id, 0);
+            EXPECT_EQ(w->results.count, 0);
+            EXPECT_TRUE(AllWhite(w->canv_pict));
+        } else {
+            EXPECT_EQ(w->results.count, 43);
+        }
+        w->close();
+    }
+}
+
+TEST(MainWindowDisplay, APropellerStoredWithoutRpmComesUpAt4000)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.noRpm);
+    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("4000"));
+    EXPECT_EQ(w->prop->lastrpm, 4000);
+    EXPECT_EQ(w->results.rpm, 4000);
+    EXPECT_EQ(f.StoredRpm(f.noRpm), 4000);
+}
+
+// Every vertical step of a drag changes the rpm by 50 a pixel within 1000 ... 80000
+// and recomputes; a horizontal one does nothing.
+TEST(MainWindowDisplay, DragTable)
+{
+    struct Case {
+        const char* before;
+        int dx, dy;
+        const char* after; // nullptr: unchanged and not recomputed
+    };
+    const Case cases[] = {
+        {"8000", 5, 0, nullptr}, {"8000", 0, 3, "8150"}, {"8000", 2, -3, "7850"},
+        {"1020", 0, -1, "1000"}, {"1000", 0, -40, "1000"}, {"79990", 0, 1, "80000"},
+        {"80000", 0, 700, "80000"}, {"abc", 0, 1, "1000"}, {"abc", 0, -1, "1000"},
+        {"8000", 0, 2000000, "80000"},
+    };
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.bravo);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " dy " + std::to_string(c.dy));
+        ChangeEvents::SetText(w->EditF_n, QString::fromLatin1(c.before));
+        w->results.count = -1; // marks "not recomputed"
+        w->canv->ValueDragged(c.dx, c.dy);
+        if (!c.after) {
+            EXPECT_EQ(w->EditF_n->text(), QString::fromLatin1(c.before));
+            EXPECT_EQ(w->results.count, -1);
+            continue;
+        }
+        const QString after = QString::fromLatin1(c.after);
+        EXPECT_EQ(w->EditF_n->text(), after);
+        EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), after);
+        EXPECT_EQ(w->prop->lastrpm, after.toInt());
+        EXPECT_EQ(w->results.rpm, after.toInt());
+        EXPECT_GT(w->results.count, 0);
+    }
+    // Through the canvas's own mouse handling: three pixels up.
+    ChangeEvents::SetText(w->EditF_n, QStringLiteral("8000"));
+    QTest::mousePress(w->canv, Qt::LeftButton, {}, QPoint(400, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(400, 197), w->canv->mapToGlobal(QPointF(400, 197)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->canv, &move);
+    QTest::mouseRelease(w->canv, Qt::LeftButton, {}, QPoint(400, 197));
+    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("8150"));
+    EXPECT_EQ(w->results.rpm, 8150);
+}
+
+// Return recomputes (the line end always, a carriage return only on a number);
+// the keypad's Enter and every other key go into the field.
+TEST(MainWindowDisplay, KeyTable)
+{
+    struct Case {
+        QString key;
+        const char* text;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\n"), "7000", true}, {QStringLiteral("\n"), "abc", true},
+        {QStringLiteral("\r"), "7000", true}, {QStringLiteral("\r"), " 7000 ", true},
+        {QStringLiteral("\r"), "abc", false}, {QStringLiteral("\r"), "", false},
+        {QString(QChar(3)), "7000", false}, {QStringLiteral("5"), "7000", false},
+    };
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.bravo);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString() + " on " + c.text);
+        ChangeEvents::SetText(w->EditF_n, QString::fromLatin1(c.text));
+        w->results.count = -1;
+        EXPECT_EQ(w->EditF_n_KeyDown(c.key), c.consumed);
+        EXPECT_EQ(w->results.count != -1, c.consumed);
+    }
+    // "abc" stored rpm 0: the calculation gives no result and the canvas is cleared.
+    ChangeEvents::SetText(w->EditF_n, QStringLiteral("abc"));
+    w->EditF_n_KeyDown(MainWindow::LineEnd);
+    EXPECT_EQ(w->results.count, 0);
+    EXPECT_TRUE(AllWhite(w->canv_pict));
+
+    // Real key presses reach the same handler; typing recomputes nothing.
+    ChangeEvents::SetText(w->EditF_n, QString());
+    w->results.count = -1;
+    QTest::keyClicks(w->EditF_n, QStringLiteral("6500"));
+    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("6500"));
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("6500"));
+    EXPECT_EQ(w->prop->lastrpm, 6500);
+    EXPECT_EQ(w->results.count, -1);
+    QTest::keyClick(w->EditF_n, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(w->results.count, -1);
+    QTest::keyClick(w->EditF_n, Qt::Key_Return);
+    EXPECT_GT(w->results.count, 0);
+    EXPECT_EQ(w->results.rpm, 6500);
+    EXPECT_EQ(f.StoredRpm(f.bravo), 6500);
+}
+
+TEST(MainWindowDisplay, ChoosingPropellersAndTheRowsWithoutOne)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.bravo);
+    auto choose = [w](const QString& text) {
+        const int row = w->PopupProp->findText(text);
+        ASSERT_GE(row, 0);
+        ChangeEvents::SetListIndex(w->PopupProp, row);
+    };
+
+    choose(QStringLiteral("Alpha"));
+    EXPECT_EQ(w->prop->id, f.alpha);
+    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("6000"));
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("prop")), QString::number(f.alpha));
+    EXPECT_EQ(w->results.rpm, 6000);
+    EXPECT_EQ(w->StaticText6->text(), QStringLiteral("Blade angle adjust 1.5°"));
+
+    // "New" is no propeller: the list goes back to the current one.
+    choose(QStringLiteral("New"));
+    EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(w->prop->id, f.alpha);
+
+    // Not stored, with a stored airfoil: labels emptied, picture cleared, no hint.
+    const QImage before = w->canv_pict.copy();
+    choose(QStringLiteral("-"));
+    EXPECT_EQ(w->prop->id, 0);
+    EXPECT_EQ(w->results.count, 0);
+    EXPECT_EQ(w->StaticText1->text(), QString());
+    EXPECT_EQ(w->StaticText2->text(), QString());
+    EXPECT_EQ(w->StaticText6->text(), QStringLiteral("Blade angle adjust 1.5°"));
+    EXPECT_FALSE(AllWhite(before));
+    EXPECT_TRUE(AllWhite(w->canv_pict));
+    const QImage shown = w->canv->grab().toImage();
+    EXPECT_EQ(CountColor(shown, qRgb(255, 0, 0)), 0);
+    EXPECT_TRUE(AllWhite(w->canv_pic->grab().toImage()));
+
+    // Stored, without an airfoil: the same, and the red hint over the canvas.
+    choose(QStringLiteral("Charlie"));
+    EXPECT_EQ(w->prop->prof.id, 0);
+    EXPECT_EQ(w->results.count, 0);
+    EXPECT_EQ(w->StaticText1->text(), QString());
+    EXPECT_TRUE(AllWhite(w->canv_pict));
+    const QImage hinted = w->canv->grab().toImage();
+    EXPECT_GT(CountColor(hinted, qRgb(255, 0, 0)), 50);
+    EXPECT_EQ(CountColor(hinted.copy(0, 0, 640, 150), qRgb(255, 0, 0)), 0); // centred, not at the top
+    EXPECT_EQ(f.StoredRpm(f.noFoil), 7000);
+    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("7000"));
+
+    // Back to a computed propeller: the hint is gone and the diagrams are back.
+    choose(QStringLiteral("Bravo"));
+    EXPECT_EQ(w->results.count, 43);
+    EXPECT_EQ(CountColor(w->canv->grab().toImage(), qRgb(255, 0, 0), 0), 0);
+    EXPECT_FALSE(AllWhite(w->canv_pict));
+}
+
+TEST(MainWindowDisplay, HintIsCentredRedBoldTwelve)
+{
+    RecordingGraphics g(640, 364);
+    MainWindow::DrawProfileHint(g, 640, 364);
+    const auto ops = g.Strings(QStringLiteral("Select a profile for this propeller"));
+    ASSERT_EQ(ops.size(), 1u);
+    const auto& op = ops[0];
+    EXPECT_EQ(op.color, 0xFF0000u);
+    EXPECT_TRUE(op.bold);
+    EXPECT_EQ(op.textSize, 12);
+    // 35 characters of 6 pixels: (640 - 210) / 2.
+    EXPECT_EQ(op.v, (std::vector<int>{215, 182, 0}));
+}
+
+TEST(MainWindowDisplay, PaintCopiesThePictureOnlyOnceOpen)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.bravo);
+    RecordingGraphics g(640, 364);
+    w->canv_Paint(g);
+    ASSERT_EQ(g.OpsOf(RecordingGraphics::Kind::Picture).size(), 1u);
+    EXPECT_EQ(g.ops.size(), 1u); // painting only copies: no diagram is drawn
+    w->IsOpen = false;
+    RecordingGraphics closed(640, 364);
+    w->canv_Paint(closed);
+    EXPECT_TRUE(closed.ops.empty());
+}
+
+// The window as the user sees it after a calculation. With HARNVELD_SCREENSHOT set
+// (a PNG path) the window is also shown and captured from the screen.
+TEST(MainWindowLook, GrabAfterACalculation)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.bravo);
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(640, 440));
+    const QImage diagrams = image.copy(0, 0, 640, 364);
+    EXPECT_GT(CountColor(diagrams, qRgb(0, 0, 255), 30), 300);  // thrust
+    EXPECT_GT(CountColor(diagrams, qRgb(204, 0, 0), 30), 300);  // power
+    EXPECT_GT(CountColor(diagrams, qRgb(0, 153, 0), 30), 300);  // efficiency
+    EXPECT_GT(CountColor(diagrams, qRgb(204, 204, 204), 0), 1000); // grids
+    // The airfoil picture below the canvas.
+    EXPECT_GT(CountColor(image.copy(18, 364, 180, 40), qRgb(0x33, 0x66, 0x99), 30), 500);
+
+    const QString shot = qEnvironmentVariable("HARNVELD_SCREENSHOT");
+    if (shot.isEmpty())
+        return;
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTest::qWait(300);
+    const QPixmap screen = w->screen()->grabWindow(w->winId());
+    EXPECT_TRUE(screen.save(shot));
+}
+
+namespace {
+std::vector<ListWindow*> ResultTables()
+{
+    std::vector<ListWindow*> tables;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<ListWindow*>(w); t && t->isVisible())
+            tables.push_back(t);
+    return tables;
+}
+} // namespace
+
+// Each click opens one more table, titled with the rpm the shown results have.
+TEST(MainWindowDisplay, ResultTableButton)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.bravo);
+    QTest::keyClicks(w->EditF_n, QStringLiteral("5")); // typed, not yet computed
+    QTest::mouseClick(w->BevelButton1, Qt::LeftButton);
+    auto tables = ResultTables();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->rpm, 8000);
+    EXPECT_EQ(tables[0]->prpname, QStringLiteral("Bravo"));
+    EXPECT_EQ(tables[0]->prfname, QStringLiteral("Worked example"));
+    EXPECT_EQ(tables[0]->box->rowCount(), 43);
+
+    // Without results (the "-" row): a table without rows, titled with the rpm shown.
+    ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QStringLiteral("-")));
+    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("80005"));
+    w->BevelButton1_Action();
+    tables = ResultTables();
+    ASSERT_EQ(tables.size(), 2u);
+    const ListWindow* second = tables[0]->box->rowCount() == 0 ? tables[0] : tables[1];
+    EXPECT_EQ(second->box->rowCount(), 0);
+    EXPECT_EQ(second->rpm, 80005);
+}
