@@ -1,3 +1,4 @@
+#include "ReadOnlyFiles.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "mainwindow/ListWindow.h"
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -190,9 +190,9 @@ TEST(CsvExport, ATargetThatCannotBeWrittenIsReportedAndLeavesNoFile)
 
 TEST(CsvExport, AReadOnlyFolderKeepsTheOldFileAsItWas)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind the superuser";
     QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther);
     setDelimiter(0);
     const QString folder = dir.filePath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
@@ -202,11 +202,15 @@ TEST(CsvExport, AReadOnlyFolderKeepsTheOldFileAsItWas)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old content\n");
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     ListWindow* w = filledTable(QStringLiteral("P1"), 2);
     TestSupport::Prompts().ChooseFile(path);
-    w->SaveCSV();
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ASSERT_EQ(TestSupport::Prompts().Messages().size(), 1);
+    {
+        ReadOnlyFiles locked(folder);
+        w->SaveCSV();
+    }
+    const QStringList messages = TestSupport::Prompts().Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The file \"P1.csv\" could not be saved: "))) << messages[0].toStdString();
     EXPECT_EQ(readAll(path), QByteArray("old content\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("P1.csv")});
 }

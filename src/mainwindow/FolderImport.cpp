@@ -1,0 +1,354 @@
+#include "FolderImport.h"
+
+#include "model/ClassDB.h"
+#include "model/ClassPolare.h"
+#include "model/ClassProfile.h"
+#include "model/ClassProp.h"
+#include "model/Globals.h"
+#include "model/TextLineReader.h"
+#include "platform/ExceptionBarrier.h"
+#include "platform/NumberText.h"
+#include "platform/Prompts.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+// A longer list of failed files would not fit a message box.
+constexpr int kListedFailures = 20;
+// Enough of a file to tell text from binary.
+constexpr qint64 kSniffBytes = 64 * 1024;
+
+// Whether text starts with a number, as the readers take it (a line without one
+// reads as 0, which says the file is not what it claims to be).
+bool startsWithNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
+    return number.match(text).hasMatch();
+}
+
+// A count: a number without a fractional part.
+bool startsWithCount(const QString& text)
+{
+    const double value = NumberText::Val(text);
+    return startsWithNumber(text) && value == std::trunc(value);
+}
+
+bool fieldsAreNumbers(const QString& line, int fields)
+{
+    for (int n = 1; n <= fields; ++n)
+        if (!startsWithNumber(Globals::NthPart(line, n)))
+            return false;
+    return true;
+}
+
+bool fail(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+// An empty or binary file is no import file, whatever its name says.
+bool isTextFile(const QString& path, QString* reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(reason, QStringLiteral("Cannot open the file: ") + file.errorString());
+    const QByteArray head = file.read(kSniffBytes);
+    if (head.trimmed().isEmpty() && file.atEnd())
+        return fail(reason, QStringLiteral("The file is empty."));
+    if (head.contains('\0'))
+        return fail(reason, QStringLiteral("Not a text file."));
+    return true;
+}
+
+// The lines the polar reader reads must hold the numbers it takes from them, the
+// file must not end before the last point, and no two polars may share a Reynolds
+// number (their rows would be stored over each other).
+bool isPolarFile(const QString& path, QString* reason)
+{
+    const QString notPolar = QStringLiteral("Not a polar file.");
+    TextLineReader file;
+    if (!file.Open(path))
+        return fail(reason, QStringLiteral("Cannot open the file: ") + file.ErrorString());
+    file.ReadLine(); // the name
+    if (!startsWithNumber(file.ReadLine()))
+        return fail(reason, notPolar);
+    const QString countLine = file.ReadLine();
+    if (!startsWithCount(countLine))
+        return fail(reason, notPolar);
+    const int polars = std::clamp(NumberText::ToInt32(NumberText::Val(countLine)), 0, ClassProfile::MaxPolars);
+    std::set<double> reynolds;
+    for (int k = 0; k < polars; ++k) {
+        if (file.AtEnd())
+            return fail(reason, QStringLiteral("The file ends before polar %1.").arg(k + 1));
+        const QString reLine = file.ReadLine();
+        const QString pointsLine = file.ReadLine();
+        if (!startsWithNumber(reLine) || !startsWithCount(pointsLine))
+            return fail(reason, notPolar);
+        const double re = NumberText::Val(reLine);
+        if (!reynolds.insert(re).second)
+            return fail(reason, QStringLiteral("Two of its polars have the Reynolds number %1.").arg(NumberText::Str(re)));
+        const int points = std::clamp(NumberText::ToInt32(NumberText::Val(pointsLine)), 0, ClassPolare::MaxPoints);
+        for (int j = 0; j < points; ++j) {
+            if (file.AtEnd())
+                return fail(reason, QStringLiteral("The file ends within polar %1.").arg(k + 1));
+            if (!fieldsAreNumbers(file.ReadLine(), 3))
+                return fail(reason, QStringLiteral("Point %1 of polar %2 is not three numbers.").arg(j + 1).arg(k + 1));
+        }
+    }
+    return true;
+}
+
+bool isPropFile(const QString& path, QString* reason)
+{
+    const QString notProp = QStringLiteral("Not a propeller file.");
+    TextLineReader file;
+    if (!file.Open(path))
+        return fail(reason, QStringLiteral("Cannot open the file: ") + file.ErrorString());
+    file.ReadLine(); // the name
+    const QString diameter = file.ReadLine();
+    if (!startsWithNumber(diameter) || !startsWithCount(file.ReadLine()))
+        return fail(reason, notProp);
+    for (int i = ClassProp::FirstStation; i <= ClassProp::LastStation; ++i) {
+        if (file.AtEnd())
+            return fail(reason, QStringLiteral("The file ends before station %1.").arg(i - ClassProp::FirstStation + 1));
+        if (!fieldsAreNumbers(file.ReadLine(), 2))
+            return fail(reason, notProp);
+    }
+    return true;
+}
+
+QString kindWord(FolderImport::Kind kind)
+{
+    return kind == FolderImport::Kind::Profiles ? QStringLiteral("airfoil") : QStringLiteral("propeller");
+}
+
+QString files(int n)
+{
+    return n == 1 ? QStringLiteral("file") : QStringLiteral("files");
+}
+
+} // namespace
+
+// --- starting --------------------------------------------------------------------
+
+QString FolderImport::Ending(Kind kind)
+{
+    return kind == Kind::Profiles ? QStringLiteral(".prf") : QStringLiteral(".prp");
+}
+
+QStringList FolderImport::MatchingFiles(const QString& folder, Kind kind)
+{
+    const QDir dir(folder);
+    QStringList matching;
+    // Sub-folders are not entered; a name matches wherever the ending stands in it
+    // ("wing.prf.bak" too), in any letter case.
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries)
+        if (!entry.fileName().isEmpty() && entry.isFile() && entry.fileName().contains(Ending(kind), Qt::CaseInsensitive))
+            matching << entry.absoluteFilePath();
+    return matching;
+}
+
+FolderImport* FolderImport::Run(QWidget* window, ClassDB* db, Kind kind)
+{
+    if (db == nullptr || !db->IsOpen())
+        return nullptr;
+    // A database that cannot take the records is told before a folder is chosen.
+    if (db->IsReadOnly()) {
+        Prompts::Current().MsgBox(QStringLiteral("The database \"%1\" is read-only: nothing can be imported into it.")
+                                      .arg(db->DisplayName()));
+        return nullptr;
+    }
+    const QString folder = Prompts::Current().SelectFolder(FileDialogSpec());
+    if (folder.isEmpty())
+        return nullptr;
+    return Start(window, db, kind, folder);
+}
+
+FolderImport* FolderImport::Start(QWidget* window, ClassDB* db, Kind kind, const QString& folder)
+{
+    if (db == nullptr || !db->IsOpen() || !QFileInfo(folder).isDir())
+        return nullptr;
+    if (db->IsReadOnly()) {
+        Prompts::Current().MsgBox(QStringLiteral("The database \"%1\" is read-only: nothing can be imported into it.")
+                                      .arg(db->DisplayName()));
+        return nullptr;
+    }
+    auto* run = new FolderImport(db, kind, MatchingFiles(folder, kind), window);
+    QTimer::singleShot(0, run, [run] { run->nextSlice(); });
+    return run;
+}
+
+FolderImport::FolderImport(ClassDB* db, Kind kind, QStringList files, QWidget* window)
+    : QObject(window)
+    , db_(db)
+    , kind_(kind)
+    , files_(std::move(files))
+    , window_(window)
+    , hasWindow_(window != nullptr)
+{
+    if (kind_ == Kind::Profiles)
+        profile_ = std::make_unique<ClassProfile>(db_);
+    else
+        prop_ = std::make_unique<ClassProp>(db_);
+}
+
+FolderImport::~FolderImport() = default;
+
+// --- the work ----------------------------------------------------------------------
+
+bool FolderImport::canGoOn() const
+{
+    // The window owns the database: once it is gone, db_ must not be touched.
+    if (hasWindow_ && !window_)
+        return false;
+    return db_ != nullptr && db_->IsOpen();
+}
+
+void FolderImport::nextSlice()
+{
+    bool more = false;
+    bool stopped = false;
+    ExceptionBarrier::Run([&] {
+        if (!canGoOn()) {
+            stopped = true;
+            return;
+        }
+        more = Step(sliceMs);
+    });
+    if (stopped) {
+        emit Stopped();
+        deleteLater();
+        return;
+    }
+    if (more) {
+        // The next slice comes after the events that queued up meanwhile.
+        QTimer::singleShot(0, this, [this] { nextSlice(); });
+        return;
+    }
+    ExceptionBarrier::Run([this] { Prompts::Current().MsgBox(Summary()); });
+    emit Finished();
+    deleteLater();
+}
+
+bool FolderImport::Step(int budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (Done() || !canGoOn())
+            return false;
+        const QString path = files_.at(next_++);
+        QString reason;
+        if (ImportFile(path, &reason))
+            ++imported_;
+        else
+            failures_.push_back({QFileInfo(path).fileName(), reason});
+    } while (clock.elapsed() < budgetMs);
+    return !Done();
+}
+
+void FolderImport::ImportAll()
+{
+    while (Step(1000)) {
+    }
+}
+
+bool FolderImport::ImportFile(const QString& path, QString* reason)
+{
+    if (!canGoOn())
+        return fail(reason, QStringLiteral("The database is closed."));
+    if (!isTextFile(path, reason))
+        return false;
+    if (kind_ == Kind::Profiles) {
+        // The reader refuses more polars or points than a record holds; the shape
+        // check then refuses what only looks like a polar file.
+        return profile_->get_polaren(path, reason) && isPolarFile(path, reason) && storeProfile(reason);
+    }
+    return prop_->read_propgeo(path, reason) && isPropFile(path, reason) && storeProp(reason);
+}
+
+bool FolderImport::storeProfile(QString* reason)
+{
+    // The failures are gathered for the closing message instead of one box each.
+    const bool show = db_->SetShowErrors(false);
+    bool ok = false;
+    {
+        ClassDB::Transaction unit(*db_);
+        ok = unit.Begun();
+        if (ok) {
+            profile_->id = 0;
+            profile_->Profil2DB();
+            ok = profile_->id > 0;
+        }
+        const int polars = std::clamp(profile_->n_res, 0, ClassProfile::MaxPolars);
+        for (int j = 0; ok && j < polars; ++j) {
+            ClassPolare* polar = profile_->Polare[std::size_t(j)].get();
+            ok = polar != nullptr && polar->Polare2DB(profile_->id, profile_->re[std::size_t(j)]);
+        }
+        ok = ok && unit.Commit();
+        if (!ok) {
+            unit.Rollback();
+            fail(reason, QStringLiteral("The database refused it: ") + db_->ErrorMessage());
+        }
+    }
+    if (!ok)
+        profile_->id = 0;
+    db_->SetShowErrors(show);
+    return ok;
+}
+
+bool FolderImport::storeProp(QString* reason)
+{
+    const bool show = db_->SetShowErrors(false);
+    bool ok = false;
+    {
+        ClassDB::Transaction unit(*db_);
+        ok = unit.Begun();
+        if (ok) {
+            prop_->id = 0;
+            prop_->Prop2DB();
+            ok = prop_->id > 0;
+        }
+        ok = ok && unit.Commit();
+        if (!ok) {
+            unit.Rollback();
+            fail(reason, QStringLiteral("The database refused it: ") + db_->ErrorMessage());
+        }
+    }
+    if (!ok)
+        prop_->id = 0;
+    db_->SetShowErrors(show);
+    return ok;
+}
+
+// --- the closing message --------------------------------------------------------
+
+QString FolderImport::Summary() const
+{
+    const QString word = kindWord(kind_);
+    if (files_.isEmpty())
+        return QStringLiteral("The folder holds no %1 files (\"%2\"): nothing was imported.").arg(word, Ending(kind_));
+    if (failures_.empty())
+        return QStringLiteral("%1 %2 %3 imported.").arg(imported_).arg(word, files(imported_));
+    QString text = QStringLiteral("%1 of %2 %3 %4 imported.").arg(imported_).arg(Total()).arg(word, files(Total()));
+    text += QStringLiteral("\n\nNot imported:");
+    const int listed = std::min(int(failures_.size()), kListedFailures);
+    for (int i = 0; i < listed; ++i)
+        text += QStringLiteral("\n") + failures_[std::size_t(i)].file + QStringLiteral(": ") + failures_[std::size_t(i)].reason;
+    if (int(failures_.size()) > listed)
+        text += QStringLiteral("\n... and %1 more.").arg(int(failures_.size()) - listed);
+    return text;
+}

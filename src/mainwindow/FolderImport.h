@@ -1,0 +1,86 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class ClassDB;
+class ClassProfile;
+class ClassProp;
+class QWidget;
+
+// Stores every polar file (".prf") or propeller file (".prp") of one folder as
+// new records of a database. Each file is one transaction: it is stored whole or
+// not at all, and the import goes on with the next file. The work runs in short
+// slices on the event loop, so the window stays usable; at the end one message
+// tells how many files were imported and which were not.
+class FolderImport : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Profiles, Props };
+
+    struct Failure {
+        QString file; // the file's name
+        QString reason;
+    };
+
+    // The menu commands: asks for a folder, then starts the import on db, which
+    // window owns (or outlives). nullptr when nothing was started.
+    static FolderImport* Run(QWidget* window, ClassDB* db, Kind kind);
+    // Starts the import of folder without asking; the import belongs to window and
+    // stops when window goes or db is closed. nullptr when folder is no folder or
+    // db cannot be written (that is shown).
+    static FolderImport* Start(QWidget* window, ClassDB* db, Kind kind, const QString& folder);
+
+    // The files of folder that the import takes, in name order.
+    static QStringList MatchingFiles(const QString& folder, Kind kind);
+    // The file ending that kind looks for.
+    static QString Ending(Kind kind);
+
+    FolderImport(ClassDB* db, Kind kind, QStringList files, QWidget* window = nullptr);
+    ~FolderImport() override;
+
+    // Imports one file as one transaction; false with the reason.
+    bool ImportFile(const QString& path, QString* reason);
+    // Imports the next files until about budgetMs have passed (at least one file);
+    // false once every file is done.
+    bool Step(int budgetMs);
+    // Imports every remaining file at once.
+    void ImportAll();
+
+    bool Done() const { return next_ >= files_.size(); }
+    int Total() const { return int(files_.size()); }
+    int Imported() const { return imported_; }
+    const std::vector<Failure>& Failures() const { return failures_; }
+    // The closing message.
+    QString Summary() const;
+
+    // Time per slice on the event loop; 0 takes one file per slice.
+    int sliceMs = 30;
+
+signals:
+    // The import has ended and its summary has been shown.
+    void Finished();
+    // It was stopped before the end (its window or database went).
+    void Stopped();
+
+private:
+    void nextSlice();
+    bool storeProfile(QString* reason);
+    bool storeProp(QString* reason);
+    bool canGoOn() const;
+
+    ClassDB* db_;
+    Kind kind_;
+    QStringList files_;
+    qsizetype next_ = 0;
+    int imported_ = 0;
+    std::vector<Failure> failures_;
+    QPointer<QWidget> window_;
+    bool hasWindow_ = false;
+    // The one record that takes every file of the run in turn.
+    std::unique_ptr<ClassProfile> profile_;
+    std::unique_ptr<ClassProp> prop_;
+};
