@@ -125,6 +125,9 @@ PerformanceResults sweep(ClassProp& prop, double rho, Lookup lookup)
 
         for (int i = kFirst; i <= kLast; ++i) {
             const double beta = prop.beta[std::size_t(i)];
+            // Fixed for the station: taken out of the passes, same values.
+            const double kk = k[i] * k[i];
+            const double cosPhi0 = std::cos(phi0[i]);
             double d = 0;
             double dNew = 0;
             double a = 0;
@@ -132,7 +135,7 @@ PerformanceResults sweep(ClassProp& prop, double rho, Lookup lookup)
                 d = (d + dNew) / 2;
                 a = (beta - phi0[i] * kDegreesPerRadian) - d;
                 const double cl = lookup.Lift(i, a, Re[i]);
-                dNew = ((-k[i]) + std::sqrt(k[i] * k[i] + ((sigma[i] * cl) / F[i]) / std::cos(phi0[i]))) / 2;
+                dNew = ((-k[i]) + std::sqrt(kk + ((sigma[i] * cl) / F[i]) / cosPhi0)) / 2;
                 dNew = dNew * kDegreesPerRadian;
                 if (pass > kPassLimit) {
                     d = (d + dNew) / 2;
