@@ -402,18 +402,25 @@ void MainWindow::ClearResults()
 
 void MainWindow::DiaShow(Graphics& g)
 {
-    using Draw = void (MainWindow::*)(Graphics&, int32_t, int32_t, int32_t, int32_t);
-    static constexpr Draw large[4] = {&MainWindow::Plot_S, &MainWindow::Plot_Eta, &MainWindow::Plot_ks,
-                                      &MainWindow::Plot_kp};
-    static constexpr Draw icons[4] = {&MainWindow::Plot_S_Icon, &MainWindow::Plot_Eta_Icon,
-                                      &MainWindow::Plot_ks_icon, &MainWindow::Plot_kp_icon};
     g.ClearRect(0, 0, canv->width(), canv->height());
     const int32_t selected = std::clamp(diagramselect, 0, 3);
-    (this->*large[selected])(g, LargeX, LargeY, LargeW, LargeH);
+    switch (selected) {
+    case 0: Plot_S(g, LargeX, LargeY, LargeW, LargeH); break;
+    case 1: Plot_Eta(g, LargeX, LargeY, LargeW, LargeH); break;
+    case 2: Plot_ks(g, LargeX, LargeY, LargeW, LargeH); break;
+    default: Plot_kp(g, LargeX, LargeY, LargeW, LargeH); break;
+    }
     int slot = 0;
     for (int32_t k = 0; k < 4; ++k) {
-        if (k != selected)
-            (this->*icons[k])(g, IconX, IconY[slot++], IconW, IconH);
+        if (k == selected)
+            continue;
+        const int32_t y = IconY[slot++];
+        switch (k) {
+        case 0: Plot_S_Icon(g, IconX, y, IconW, IconH); break;
+        case 1: Plot_Eta_Icon(g, IconX, y, IconW, IconH); break;
+        case 2: Plot_ks_icon(g, IconX, y, IconW, IconH); break;
+        default: Plot_kp_icon(g, IconX, y, IconW, IconH); break;
+        }
     }
 }
 
