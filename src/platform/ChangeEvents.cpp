@@ -56,7 +56,9 @@ void Bind(QLineEdit* edit, std::function<void()> handler)
 void Bind(QComboBox* combo, std::function<void()> handler)
 {
     ChangeRelay* relay = install(combo, std::move(handler));
-    QObject::connect(combo, &QComboBox::activated, relay, [relay] { relay->Fire(); });
+    // Choosing the row that is already selected is no change; code sets the row
+    // through SetListIndex, which blocks this signal and raises the handler itself.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, relay, [relay] { relay->Fire(); });
 }
 
 void Bind(QAbstractButton* button, std::function<void()> handler)

@@ -10,7 +10,7 @@ class QWidget;
 // Setting a control's value from code raises its change handler at once, except
 // while that handler is already running. Qt emits only on real changes and has no
 // such rule, so handlers are bound here and values set through these setters.
-// User input reaches the same handler through textEdited, activated and clicked.
+// User input reaches the same handler through textEdited, a new current row and clicked.
 namespace ChangeEvents {
 
 void Bind(QLineEdit* edit, std::function<void()> handler);

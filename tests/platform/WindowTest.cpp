@@ -87,6 +87,12 @@ TEST(ChangeEvents, CodeRaisesTheHandlerAtOnceButNeverInsideItself)
     ChangeEvents::SetListIndex(&list, 2);
     ChangeEvents::SetListIndex(&list, 7); // no such row: no selection
     EXPECT_EQ(rows, (std::vector<int>{2, -1}));
+    list.show();
+    QTest::keyClick(&list, Qt::Key_Down); // the user moves to a row: raised
+    EXPECT_EQ(rows.back(), 0);
+    const auto raisedBefore = rows.size();
+    emit list.activated(0); // the same row chosen again: no change
+    EXPECT_EQ(rows.size(), raisedBefore);
 
     QCheckBox box;
     int raised = 0;
