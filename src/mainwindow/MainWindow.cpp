@@ -14,6 +14,9 @@
 #include "platform/MenuItem.h"
 #include "platform/NumberText.h"
 #include "platform/PainterGraphics.h"
+#include "platform/PrintSurface.h"
+#include "platform/Prompts.h"
+#include "app/PrinterSetup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +25,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
 
@@ -762,5 +766,31 @@ bool MainWindow::_EditImportProps_Action()
 
 bool MainWindow::_FilePrint_Action()
 {
+    QPrinter printer;
+    PrinterSetup::Apply(printer);
+    if (!Prompts::Current().PrintDialog(printer))
+        return false;
+    PrintSurface surface(printer);
+    if (surface.IsOpen())
+        DrawPrintout(surface.g());
+    if (!surface.Finish())
+        Prompts::Current().MsgBox(QStringLiteral("The diagrams could not be printed."));
     return false;
+}
+
+void MainWindow::DrawPrintout(Graphics& g)
+{
+    g.Bold = true;
+    g.TextSize = 14;
+    g.DrawString(prop->name, 20, 32);
+    g.Bold = false;
+    g.TextSize = 10;
+    g.DrawString(EditF_n->text() + QStringLiteral("rpm    Profile ") + prop->prof.name + QStringLiteral("    H/D0.7 ")
+                     + StaticText2->text() + QStringLiteral("    ") + StaticText6->text(),
+                 20, 56);
+    // At most 80 % of the canvas size, smaller when the printable area is.
+    const double cw = canv->width();
+    const double ch = canv->height();
+    const double s = 0.8 * std::min({1.0, g.Width() / cw, g.Height() / ch});
+    g.DrawPicture(canv_pict, 20, 64, NumberText::ToInt32(s * cw), NumberText::ToInt32(s * ch));
 }

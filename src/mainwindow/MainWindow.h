@@ -100,6 +100,9 @@ public:
     void Plot_Eta_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
     void Plot_ks_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
     void Plot_kp_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
+    // The printed page: title, information line and the diagram picture, fitted
+    // into g's area (points of the printable area).
+    void DrawPrintout(Graphics& g);
     // Width in whole pixels of text at a text size, in the diagrams' font.
     int32_t Stringwidth(const QString& text, int32_t size);
     // Distance of the efficiency axis from the plot's right edge for a top power
