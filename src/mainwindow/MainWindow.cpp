@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "FolderImport.h"
 #include "ListWindow.h"
 #include "PerformanceCalculation.h"
 #include "app/App.h"
@@ -754,13 +755,17 @@ void MainWindow::canv_pic_DoubleClick(int32_t x, int32_t y)
     ItemEditWindow(QStringLiteral("Props"), prop->id);
 }
 
+// The imported records show up where lists are next rebuilt; the import itself
+// refreshes nothing, so the window keeps showing what it shows.
 bool MainWindow::_EditImportProfile_Action()
 {
+    FolderImport::Run(this, db.get(), FolderImport::Kind::Profiles);
     return false;
 }
 
 bool MainWindow::_EditImportProps_Action()
 {
+    FolderImport::Run(this, db.get(), FolderImport::Kind::Props);
     return false;
 }
 
