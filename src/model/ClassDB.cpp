@@ -51,12 +51,22 @@ const TableLayout* findLayout(const QString& table)
 }
 
 // Column names of a layout table, as created.
-QStringList layoutColumns(const TableLayout& layout)
+QStringList parseColumns(const TableLayout& layout)
 {
     QStringList names;
     for (const QString& entry : QString::fromLatin1(layout.columns).split(QLatin1Char(',')))
         names.append(entry.section(QLatin1Char(' '), 0, 0));
     return names;
+}
+
+// Parsed once per table: every row written looks its columns up here.
+QStringList layoutColumns(const TableLayout& layout)
+{
+    static QHash<const TableLayout*, QStringList> parsed;
+    auto it = parsed.constFind(&layout);
+    if (it != parsed.constEnd())
+        return it.value();
+    return parsed.insert(&layout, parseColumns(layout)).value();
 }
 
 QString layoutColumn(const TableLayout& layout, const QString& column)
