@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -32,8 +31,25 @@ constexpr qint64 kSniffBytes = 64 * 1024;
 // reads as 0, which says the file is not what it claims to be).
 bool startsWithNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
-    return number.match(text).hasMatch();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    bool digits = false;
+    auto skipDigits = [&] {
+        while (i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')) {
+            ++i;
+            digits = true;
+        }
+    };
+    skipDigits();
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        skipDigits();
+    }
+    return digits;
 }
 
 // A count: a number without a fractional part.
