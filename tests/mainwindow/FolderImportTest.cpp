@@ -61,7 +61,8 @@ QByteArray firstLines(const QByteArray& text, int n)
 // Bytes of a file that is no text: a picture file's start, with NUL bytes.
 QByteArray binaryFile()
 {
-    return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24) + QByteArray(64, '\xff');
+    static const char head[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10";
+    return QByteArray(head, sizeof head - 1) + QByteArray(64, '\xff');
 }
 
 class Folder {
