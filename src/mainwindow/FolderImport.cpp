@@ -261,18 +261,34 @@ void FolderImport::nextSlice()
 
 bool FolderImport::Step(int budgetMs)
 {
+    if (Done() || !canGoOn())
+        return false;
     QElapsedTimer clock;
     clock.start();
-    do {
-        if (Done() || !canGoOn())
-            return false;
-        const QString path = files_.at(next_++);
-        QString reason;
-        if (ImportFile(path, &reason))
-            ++imported_;
-        else
-            failures_.push_back({QFileInfo(path).fileName(), reason});
-    } while (clock.elapsed() < budgetMs);
+    // One commit per slice rather than per file: each file is a unit nested in
+    // the slice's transaction and rolls back alone when it fails. The slice ends
+    // before control goes back to the event loop, so no lock outlives it.
+    const bool show = db_->SetShowErrors(false);
+    QStringList stored;
+    {
+        ClassDB::Transaction slice(*db_);
+        do {
+            const QString path = files_.at(next_++);
+            QString reason;
+            if (ImportFile(path, &reason))
+                stored << QFileInfo(path).fileName();
+            else
+                failures_.push_back({QFileInfo(path).fileName(), reason});
+        } while (!Done() && clock.elapsed() < budgetMs);
+        if (slice.Begun() && !slice.Commit()) {
+            // Nothing of this slice reached the file.
+            for (const QString& name : std::as_const(stored))
+                failures_.push_back({name, QStringLiteral("The database refused it: ") + db_->ErrorMessage()});
+            stored.clear();
+        }
+    }
+    db_->SetShowErrors(show);
+    imported_ += int(stored.size());
     return !Done();
 }
 

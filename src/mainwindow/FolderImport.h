@@ -12,10 +12,11 @@ class ClassProp;
 class QWidget;
 
 // Stores every polar file (".prf") or propeller file (".prp") of one folder as
-// new records of a database. Each file is one transaction: it is stored whole or
-// not at all, and the import goes on with the next file. The work runs in short
-// slices on the event loop, so the window stays usable; at the end one message
-// tells how many files were imported and which were not.
+// new records of a database. Each file is one unit of writes: it is stored whole
+// or not at all, and the import goes on with the next file. The work runs in
+// short slices on the event loop, each committed before the next, so the window
+// stays usable; at the end one message tells how many files were imported and
+// which were not.
 class FolderImport : public QObject {
     Q_OBJECT
 public:
@@ -42,10 +43,11 @@ public:
     FolderImport(ClassDB* db, Kind kind, QStringList files, QWidget* window = nullptr);
     ~FolderImport() override;
 
-    // Imports one file as one transaction; false with the reason.
+    // Imports one file as one unit of writes (nested in a transaction the caller
+    // has begun, else its own); false with the reason.
     bool ImportFile(const QString& path, QString* reason);
-    // Imports the next files until about budgetMs have passed (at least one file);
-    // false once every file is done.
+    // Imports the next files until about budgetMs have passed (at least one file)
+    // and commits them; false once every file is done.
     bool Step(int budgetMs);
     // Imports every remaining file at once.
     void ImportAll();

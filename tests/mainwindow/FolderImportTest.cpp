@@ -242,6 +242,40 @@ TEST(FolderImport, AFileThatFailsPartWayLeavesNothingAndTheNextFileIsStored)
     EXPECT_TRUE(db->SetShowErrors(true));
 }
 
+TEST(FolderImport, ACommitThatFailsCountsEveryFileOfItsSliceAsNotImported)
+{
+    Folder folder;
+    auto db = newDatabase(folder.Path(QStringLiteral("t.rpd")));
+    ASSERT_TRUE(db);
+    // The airfoil "Doomed" breaks a constraint that is only checked at commit.
+    ASSERT_TRUE(db->Execute(QStringLiteral("PRAGMA foreign_keys=ON")));
+    ASSERT_TRUE(db->Execute(QStringLiteral("create table keys(k integer primary key)")));
+    ASSERT_TRUE(db->Execute(QStringLiteral("create table guard(x integer references keys(k) deferrable initially deferred)")));
+    ASSERT_TRUE(db->Execute(QStringLiteral("create trigger doom after insert on Profile when new.Name='Doomed' "
+                                           "begin insert into guard values(-1); end")));
+    const QString in = folder.Sub(QStringLiteral("in"));
+    folder.Write(QStringLiteral("in/1.prf"), polarFile(QStringLiteral("Fine"), {{1e5, 2}}));
+    folder.Write(QStringLiteral("in/2.prf"), polarFile(QStringLiteral("Doomed"), {{1e5, 2}}));
+    folder.Write(QStringLiteral("in/3.prf"), "");
+
+    FolderImport run(db.get(), Kind::Profiles, FolderImport::MatchingFiles(in, Kind::Profiles));
+    run.ImportAll(); // one slice
+    EXPECT_EQ(run.Imported(), 0);
+    EXPECT_EQ(failedNames(run), (QStringList{"3.prf", "1.prf", "2.prf"}));
+    EXPECT_TRUE(reasonFor(run, QStringLiteral("1.prf")).contains(QStringLiteral("FOREIGN KEY")));
+    EXPECT_TRUE(run.Summary().startsWith(QStringLiteral("0 of 3 airfoil files imported.")));
+    EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Profile")), 0);
+    EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Polare")), 0);
+
+    // One file at a time, only the doomed one fails.
+    FolderImport single(db.get(), Kind::Profiles, FolderImport::MatchingFiles(in, Kind::Profiles));
+    while (single.Step(0)) {
+    }
+    EXPECT_EQ(single.Imported(), 1);
+    EXPECT_EQ(failedNames(single), (QStringList{"2.prf", "3.prf"}));
+    EXPECT_EQ(column(*db, QStringLiteral("select Name from Profile")), QStringList{QStringLiteral("Fine")});
+}
+
 TEST(FolderImport, StoresPropellersWithoutAirfoilRpmOrAdjustment)
 {
     Folder folder;
