@@ -150,6 +150,19 @@ QString kindWord(FolderImport::Kind kind)
     return kind == FolderImport::Kind::Profiles ? QStringLiteral("airfoil") : QStringLiteral("propeller");
 }
 
+// An open database that can be written; a read-only one is told.
+bool writable(ClassDB* db)
+{
+    if (db == nullptr || !db->IsOpen())
+        return false;
+    if (db->IsReadOnly()) {
+        Prompts::Current().MsgBox(QStringLiteral("The database \"%1\" is read-only: nothing can be imported into it.")
+                                      .arg(db->DisplayName()));
+        return false;
+    }
+    return true;
+}
+
 QString files(int n)
 {
     return n == 1 ? QStringLiteral("file") : QStringLiteral("files");
@@ -179,14 +192,9 @@ QStringList FolderImport::MatchingFiles(const QString& folder, Kind kind)
 
 FolderImport* FolderImport::Run(QWidget* window, ClassDB* db, Kind kind)
 {
-    if (db == nullptr || !db->IsOpen())
-        return nullptr;
     // A database that cannot take the records is told before a folder is chosen.
-    if (db->IsReadOnly()) {
-        Prompts::Current().MsgBox(QStringLiteral("The database \"%1\" is read-only: nothing can be imported into it.")
-                                      .arg(db->DisplayName()));
+    if (!writable(db))
         return nullptr;
-    }
     const QString folder = Prompts::Current().SelectFolder(FileDialogSpec());
     if (folder.isEmpty())
         return nullptr;
@@ -195,13 +203,8 @@ FolderImport* FolderImport::Run(QWidget* window, ClassDB* db, Kind kind)
 
 FolderImport* FolderImport::Start(QWidget* window, ClassDB* db, Kind kind, const QString& folder)
 {
-    if (db == nullptr || !db->IsOpen() || !QFileInfo(folder).isDir())
+    if (!QFileInfo(folder).isDir() || !writable(db))
         return nullptr;
-    if (db->IsReadOnly()) {
-        Prompts::Current().MsgBox(QStringLiteral("The database \"%1\" is read-only: nothing can be imported into it.")
-                                      .arg(db->DisplayName()));
-        return nullptr;
-    }
     auto* run = new FolderImport(db, kind, MatchingFiles(folder, kind), window);
     QTimer::singleShot(0, run, [run] { run->nextSlice(); });
     return run;
