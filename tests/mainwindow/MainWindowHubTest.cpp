@@ -143,6 +143,10 @@ TEST(MainWindowHub, CommandsReturnFalse)
 {
     Fixture f;
     MainWindow* w = OpenWindow(f.data, f.a);
+    auto& prompts = TestSupport::Prompts();
+    prompts.ChooseFile(QString()); // both folder dialogs cancelled
+    prompts.ChooseFile(QString());
+    prompts.CancelPrint();
     EXPECT_FALSE(w->_EditPropeller_Action());
     EXPECT_FALSE(w->_EditProfile_Action());
     EXPECT_FALSE(w->_EditImportProfile_Action());
