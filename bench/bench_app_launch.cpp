@@ -5,6 +5,7 @@
 // own start-up (RunHarnveld) on a private home whose preferences name the database,
 // closes the intro window as soon as it shows, and reports when a main window shows.
 // The parent times start to report.
+#include "BenchChild.h"
 #include "app/App.h"
 #include "app/AppStartup.h"
 #include "app/IntroWindow.h"
@@ -60,13 +61,9 @@ int runChild()
     });
 }
 
-// Runs before the benchmark's own main when this process is a child, so the child
-// measures a start of the program and nothing else.
-const int childResult = [] {
-    if (std::getenv(ChildFlag))
-        std::exit(runChild());
-    return 0;
-}();
+// The benchmark main runs the child before anything else when the flag is set, so
+// the child measures a start of the program and nothing else.
+const bool childRegistered = RegisterBenchChild(ChildFlag, runChild);
 
 bool fillDatabase(const QString& path, int airfoils, int propellers)
 {
