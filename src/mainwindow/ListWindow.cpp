@@ -7,7 +7,7 @@
 #include "platform/ExceptionBarrier.h"
 #include "platform/MenuCommands.h"
 #include "platform/NumberText.h"
-#include "platform/PainterGraphics.h"
+#include "platform/PrintSurface.h"
 #include "platform/Prompts.h"
 
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -246,24 +245,11 @@ bool ListWindow::_FilePrint_Action()
 
 bool ListWindow::print(QPrinter& printer) const
 {
-    QPainter painter;
-    if (!painter.begin(&printer))
+    PrintSurface surface(printer);
+    if (!surface.IsOpen())
         return false;
-    // Positions and text sizes are points of the page's printable area, whatever
-    // the printer's resolution.
-    const double sx = printer.logicalDpiX() / 72.0;
-    const double sy = printer.logicalDpiY() / 72.0;
-    painter.scale(sx, sy);
-    const QRectF area = printer.pageRect(QPrinter::Point);
-    PainterGraphics g(&painter, NumberText::ToInt32(area.width()), NumberText::ToInt32(area.height()));
-    bool pageOk = true;
-    DrawPrintout(g, [&] {
-        pageOk = printer.newPage();
-        painter.resetTransform();
-        painter.scale(sx, sy);
-        return pageOk;
-    });
-    return painter.end() && pageOk;
+    DrawPrintout(surface.g(), [&surface] { return surface.NewPage(); });
+    return surface.Finish();
 }
 
 void ListWindow::DrawPrintout(Graphics& g, const std::function<bool()>& newPage) const
