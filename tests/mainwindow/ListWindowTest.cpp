@@ -314,6 +314,11 @@ TEST(ListWindow, PrintGoesToTheChosenPdfWithTheStoredPageSetup)
     }
     // The print command is not stored back.
     EXPECT_EQ(PrinterSetup::Stored()->pageSize().id(), QPageSize::A5);
+
+    // A look at the pages: HARNVELD_PRINT_PNG=<prefix> renders them with pdftoppm.
+    const QString png = qEnvironmentVariable("HARNVELD_PRINT_PNG");
+    if (!png.isEmpty())
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), pdf, png + QStringLiteral("-table")});
 }
 
 TEST(ListWindow, PrintCommandFromTheMenuAndCancelledOrFailedPrinting)
