@@ -97,7 +97,10 @@ void PainterGraphics::DrawString(const QString& text, int x, int y, int wrapWidt
     Q_UNUSED(condense);
     applyFont();
     painter_->setPen(toColor(ForeColor));
-    penColor_ = 0xFFFFFFFFu; // the pen was replaced
+    // The text pen replaced the fill's NoPen too: a fill that follows must set it
+    // again, or it gets an outline in the text's color.
+    penColor_ = 0xFFFFFFFFu;
+    brushSet_ = false;
     if (wrapWidth > 0) {
         const QFontMetricsF fm(font_, painter_->device());
         painter_->drawText(QRectF(x, y - fm.ascent(), wrapWidth, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);

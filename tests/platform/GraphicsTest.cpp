@@ -31,6 +31,28 @@ TEST(PainterGraphics, DrawsLinesFillsAndClearsInTheForeColor)
     EXPECT_EQ(image.pixel(58, 2), qRgb(255, 255, 255));
 }
 
+TEST(PainterGraphics, AFillAfterTextHasNoOutlineInTheTextColor)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        PainterGraphics g(&image);
+        g.ForeColor = 0xFF0000;
+        g.FillOval(2, 2, 10, 10);
+        g.ForeColor = 0x0000FF;
+        g.DrawString(QStringLiteral("x"), 40, 38);
+        g.ForeColor = 0xFF0000;
+        g.FillOval(20, 10, 16, 16);
+        g.FillPolygon({QPoint(2, 20), QPoint(14, 20), QPoint(8, 34)});
+    }
+    int textColored = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 38; ++x)
+            textColored += qBlue(image.pixel(x, y)) > qRed(image.pixel(x, y));
+    EXPECT_EQ(textColored, 0);
+    EXPECT_EQ(image.pixel(28, 18), qRgb(255, 0, 0));
+}
+
 TEST(PainterGraphics, TextSizeIsAPixelSize)
 {
     QImage image(200, 100, QImage::Format_RGB32);
