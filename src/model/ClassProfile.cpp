@@ -138,10 +138,14 @@ bool ClassProfile::get_polaren(const QString& path, QString* error)
         const int32_t points = std::max(0, NumberText::ToInt32(NumberText::Val(file.ReadLine())));
         polar->n_points = std::min(points, int32_t(ClassPolare::MaxPoints));
         for (int32_t j = 0; j < points; ++j) {
-            if (j >= ClassPolare::MaxPoints)
+            if (j >= ClassPolare::MaxPoints) {
+                // Only the polars read so far are in the record; the later slots
+                // may be empty.
+                n_res = k + 1;
                 return fail(QStringLiteral("Polar %1 of the polar file holds more than %2 points.")
                                 .arg(k + 1)
                                 .arg(ClassPolare::MaxPoints));
+            }
             const QString line = file.ReadLine();
             const std::size_t p = std::size_t(j);
             polar->ca[p] = NumberText::Val(Globals::NthPart(line, 1));

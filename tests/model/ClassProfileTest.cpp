@@ -246,6 +246,7 @@ TEST_F(ClassProfileTest, GarbledPolarFilesNeverWritePastTheRecord)
         {"point count 2.7", polarText("2.7", 2), true, 1, 2, "r1"},
         {"33 points", polarText("33", 33), true, 1, 33, "r1"},
         {"34 points", polarText("34", 34), false, 1, 33, ""},
+        {"34 points in the first of three polars", "three\n0\n3\n100000\n34\n" + points(34), false, 1, 33, ""},
         {"point count 1e12", polarText("1e12", 40), false, 1, 33, ""},
         {"binary junk", junk, true, -1, -1, nullptr},
     };
