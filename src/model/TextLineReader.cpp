@@ -34,8 +34,13 @@ bool TextLineReader::fill()
     const QByteArray more = file_.read(kChunk);
     if (more.isEmpty())
         return false;
-    buffer_ = buffer_.mid(position_) + more;
-    position_ = 0;
+    // Appended in place: a line longer than a chunk must not copy the buffer anew
+    // for every chunk it spans.
+    if (position_ > 0) {
+        buffer_.remove(0, position_);
+        position_ = 0;
+    }
+    buffer_.append(more);
     return true;
 }
 
