@@ -213,10 +213,13 @@ bool ClassDB::connect(const QString& path, bool create)
     closeConnection();
     path_ = path;
     clearError();
-    // Never create a file while opening one, and never treat the name as a URI.
+    // Never create a file while opening one. The engine reads a name that starts
+    // with "file:" as an address with options (the system's library allows it); an
+    // absolute path never does.
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, flags, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &handle,
+                                   flags, nullptr);
     if (rc != SQLITE_OK) {
         setError(handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close_v2(handle);

@@ -357,6 +357,23 @@ TEST_F(ClassDBTest, ReadOnlyFileReadsAndRefusesWritesWithTheEnginesText)
     EXPECT_EQ(FileBytes(path), before);
 }
 
+TEST_F(ClassDBTest, APathIsAFileNameNeverAnAddress)
+{
+    // A relative name that the engine could read as an address with options.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.Path(QString())));
+    const QString memory = QStringLiteral("file:new.rpd?mode=memory");
+    EXPECT_TRUE(ClassDB().NewDB(memory));
+    const bool made = QFileInfo(memory).isFile();
+    ModelTest::WriteFile(QStringLiteral("file:test.rpd"), "not a database");
+    ClassDB other;
+    const int opened = other.OpenDB(QStringLiteral("file:test.rpd"));
+    other.CloseDB();
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(opened, ClassDB::CannotOpen); // not test.rpd beside it
+}
+
 TEST_F(ClassDBTest, NewDBLeavesNothingHalfMade)
 {
     // Another file there is never overwritten.
