@@ -585,7 +585,10 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
         showError();
         return 0;
     }
-    const auto found = Select(QStringLiteral("select 1 from ") + name + QStringLiteral(" where myid=? limit 1"),
+    // The row that GetRecord reads: a file from elsewhere may hold a key twice, and
+    // the other row must not be overwritten with this record.
+    const auto found = Select(QStringLiteral("select rowid from ") + name
+                                  + QStringLiteral(" where myid=? order by rowid limit 1"),
                               {DbValue(key)});
     if (!found) {
         showError();
@@ -611,8 +614,8 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
             sql += columns.at(i) + QStringLiteral("=?");
             values.push_back(record.Value(columns.at(i)));
         }
-        sql += QStringLiteral(" where myid=?");
-        values.push_back(DbValue(key));
+        sql += QStringLiteral(" where rowid=?");
+        values.push_back(found->IdxField(1));
         if (!Execute(sql, values)) {
             transaction.Rollback();
             showError();
@@ -680,7 +683,8 @@ int32_t ClassDB::GetRecord(const QString& table, DatabaseRecord& record, int32_t
         setError(QStringLiteral("not a table of the program's layout"));
         return 0;
     }
-    const auto rows = GetRecordSet(QStringLiteral("select * from ") + name + QStringLiteral(" where myid=?"),
+    const auto rows = GetRecordSet(QStringLiteral("select * from ") + name
+                                       + QStringLiteral(" where myid=? order by rowid limit 1"),
                                    {DbValue(key)});
     if (!rows) {
         // Shown a second time, as the row read itself failed.

@@ -177,7 +177,16 @@ TEST_F(ClassDBTest, SetRecordUpdatesOrAddsUnderTheNextKeyAndStoresNumbersAsNumbe
               QStringList({QStringLiteral("1|a|254.0|NULL|null|NULL|null|NULL|null"),
                            QStringLiteral("2|b2|NULL|3|integer|0.125|real|8000|integer")}));
 
+    // A file from elsewhere may hold a key twice: only the row that reads is rewritten.
+    Exec(path, QStringLiteral("insert into Props(myid, Name) values(1, 'twin')"));
+    record.SetColumn(QStringLiteral("name"), QStringLiteral("a2"));
+    EXPECT_EQ(db.SetRecord(QStringLiteral("Props"), record, 1), 1);
+    EXPECT_EQ(Query(path, QStringLiteral("select Name from Props where myid=1 order by rowid")),
+              QStringList({QStringLiteral("a2"), QStringLiteral("twin")}));
+
     DatabaseRecord back;
+    EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), back, 1), 1);
+    EXPECT_EQ(back.Column(QStringLiteral("name")), QStringLiteral("a2"));
     EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), back, 2), 2);
     EXPECT_EQ(back.Count(), 25);
     EXPECT_EQ(back.NameAt(1), QStringLiteral("Name"));
