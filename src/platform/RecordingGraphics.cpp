@@ -57,24 +57,27 @@ void RecordingGraphics::FillOval(int x, int y, int width, int height) { record(K
 void RecordingGraphics::DrawRect(int x, int y, int width, int height) { record(Kind::DrawRect, {x, y, width, height}); }
 void RecordingGraphics::FillRect(int x, int y, int width, int height) { record(Kind::FillRect, {x, y, width, height}); }
 
-void RecordingGraphics::DrawPolygon(const std::vector<QPoint>& points)
+namespace {
+std::vector<int> coordinates(const std::vector<QPoint>& points)
 {
     std::vector<int> v;
+    v.reserve(points.size() * 2);
     for (const QPoint& p : points) {
         v.push_back(p.x());
         v.push_back(p.y());
     }
-    record(Kind::DrawPolygon, std::move(v));
+    return v;
+}
+} // namespace
+
+void RecordingGraphics::DrawPolygon(const std::vector<QPoint>& points)
+{
+    record(Kind::DrawPolygon, coordinates(points));
 }
 
 void RecordingGraphics::FillPolygon(const std::vector<QPoint>& points)
 {
-    std::vector<int> v;
-    for (const QPoint& p : points) {
-        v.push_back(p.x());
-        v.push_back(p.y());
-    }
-    record(Kind::FillPolygon, std::move(v));
+    record(Kind::FillPolygon, coordinates(points));
 }
 
 void RecordingGraphics::ClearRect(int x, int y, int width, int height) { record(Kind::ClearRect, {x, y, width, height}); }
