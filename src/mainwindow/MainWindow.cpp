@@ -29,6 +29,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -514,67 +515,78 @@ void MainWindow::Plot_Eta(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t 
     }
 }
 
+namespace {
+
+using Array = PerformanceResults::Array;
+
+// The thrust and the power coefficient diagrams differ only in their data, colours,
+// texts and in the order of the X scale and axis.
+struct Coefficient {
+    const char* title;
+    uint32_t titleColor;
+    uint32_t color;
+    const char* axisTitle;
+    const char* totalLegend;
+    const Array& scaleTo; // what Y axis 1 is scaled to
+    const Array& total;
+    const Array& lift;
+    const Array& drag;
+    bool scaleBeforeAxis;
+};
+
+void coefficientDiagram(ClassDiagram& d, Graphics& g, const PerformanceResults& r, const Coefficient& c, int32_t x,
+                        int32_t y, int32_t w, int32_t h)
+{
+    d.Placement(x, y, w, h);
+    if (r.count > 0) {
+        d.scaleX(0, maxOf(r.J, r.count), 0);
+        d.scaleY(0, maxOf(c.scaleTo, r.count), 0);
+    }
+    d.DrawGrid(g, GridGrey, 1);
+    d.DrawTitle(g, 0, 0, c.titleColor, 14, true, false, false, QString::fromLatin1(c.title));
+    d.DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("J"));
+    if (c.scaleBeforeAxis) {
+        d.DrawXScale(g, 0, Black, 11);
+        d.DrawXAxis(g, 0, Black, 2);
+    } else {
+        d.DrawXAxis(g, 0, Black, 2);
+        d.DrawXScale(g, 0, Black, 11);
+    }
+    d.DrawYTitle(g, 0, 0, c.color, 12, true, false, false, QString::fromLatin1(c.axisTitle));
+    d.DrawYAxis(g, 0, c.color, 1, 2);
+    d.DrawYAxis(g, d.Y2Pos, c.color, 2, 2);
+    d.DrawYScale(g, 0, c.color, 11, 1);
+    if (r.count > 0) {
+        d.Plot(g, c.color, 2, 0, r.J, c.total, r.count, 1);
+        d.Plot(g, c.color, 2, 1, r.J, c.lift, r.count, 1);
+        d.Plot(g, c.color, 2, 2, r.J, c.drag, r.count, 1);
+        const int32_t right = d.baseX + d.sizeX;
+        const int32_t top = d.baseY - d.sizeY;
+        d.DrawLegend(g, c.color, 10, right - 90, top + 20, 0, QString::fromLatin1(c.totalLegend));
+        d.DrawLegend(g, c.color, 10, right - 90, top + 32, 1, QStringLiteral("cf part"));
+        d.DrawLegend(g, c.color, 10, right - 90, top + 44, 2, QStringLiteral("cd part"));
+    }
+}
+
+} // namespace
+
 void MainWindow::Plot_ks(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
-    if (!d)
-        return;
-    const PerformanceResults& r = results;
-    d->Placement(x, y, w, h);
-    if (r.count > 0) {
-        d->scaleX(0, maxOf(r.J, r.count), 0);
-        d->scaleY(0, maxOf(r.ks1, r.count), 0);
-    }
-    d->DrawGrid(g, GridGrey, 1);
-    d->DrawTitle(g, 0, 0, Blue, 14, true, false, false, QStringLiteral("Coefficient CT, CT parts"));
-    d->DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("J"));
-    d->DrawXScale(g, 0, Black, 11);
-    d->DrawXAxis(g, 0, Black, 2);
-    d->DrawYTitle(g, 0, 0, Blue, 12, true, false, false, QStringLiteral("CT"));
-    d->DrawYAxis(g, 0, Blue, 1, 2);
-    d->DrawYAxis(g, d->Y2Pos, Blue, 2, 2);
-    d->DrawYScale(g, 0, Blue, 11, 1);
-    if (r.count > 0) {
-        d->Plot(g, Blue, 2, 0, r.J, r.ks, r.count, 1);
-        d->Plot(g, Blue, 2, 1, r.J, r.ks1, r.count, 1);
-        d->Plot(g, Blue, 2, 2, r.J, r.ks2, r.count, 1);
-        const int32_t right = d->baseX + d->sizeX;
-        const int32_t top = d->baseY - d->sizeY;
-        d->DrawLegend(g, Blue, 10, right - 90, top + 20, 0, QStringLiteral("CT total"));
-        d->DrawLegend(g, Blue, 10, right - 90, top + 32, 1, QStringLiteral("cf part"));
-        d->DrawLegend(g, Blue, 10, right - 90, top + 44, 2, QStringLiteral("cd part"));
+    if (ClassDiagram* d = canv ? canv->dia.get() : nullptr) {
+        const PerformanceResults& r = results;
+        coefficientDiagram(*d, g, r,
+                           {"Coefficient CT, CT parts", Blue, Blue, "CT", "CT total", r.ks1, r.ks, r.ks1, r.ks2, true},
+                           x, y, w, h);
     }
 }
 
 void MainWindow::Plot_kp(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
-    if (!d)
-        return;
-    const PerformanceResults& r = results;
-    d->Placement(x, y, w, h);
-    if (r.count > 0) {
-        d->scaleX(0, maxOf(r.J, r.count), 0);
-        d->scaleY(0, maxOf(r.kp, r.count), 0);
-    }
-    d->DrawGrid(g, GridGrey, 1);
-    d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QStringLiteral("Coefficient CP, CP parts"));
-    d->DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("J"));
-    d->DrawXAxis(g, 0, Black, 2);
-    d->DrawXScale(g, 0, Black, 11);
-    d->DrawYTitle(g, 0, 0, Red, 12, true, false, false, QStringLiteral("CP"));
-    d->DrawYAxis(g, 0, Red, 1, 2);
-    d->DrawYAxis(g, d->Y2Pos, Red, 2, 2);
-    d->DrawYScale(g, 0, Red, 11, 1);
-    if (r.count > 0) {
-        d->Plot(g, Red, 2, 0, r.J, r.kp, r.count, 1);
-        d->Plot(g, Red, 2, 1, r.J, r.kp1, r.count, 1);
-        d->Plot(g, Red, 2, 2, r.J, r.kp2, r.count, 1);
-        const int32_t right = d->baseX + d->sizeX;
-        const int32_t top = d->baseY - d->sizeY;
-        d->DrawLegend(g, Red, 10, right - 90, top + 20, 0, QStringLiteral("CP total"));
-        d->DrawLegend(g, Red, 10, right - 90, top + 32, 1, QStringLiteral("cf part"));
-        d->DrawLegend(g, Red, 10, right - 90, top + 44, 2, QStringLiteral("cd part"));
+    if (ClassDiagram* d = canv ? canv->dia.get() : nullptr) {
+        const PerformanceResults& r = results;
+        coefficientDiagram(*d, g, r,
+                           {"Coefficient CP, CP parts", Black, Red, "CP", "CP total", r.kp, r.kp, r.kp1, r.kp2, false},
+                           x, y, w, h);
     }
 }
 
@@ -597,6 +609,24 @@ void iconFrame(ClassDiagram& d, Graphics& g, const Icon& icon)
     d.DrawXAxis(g, 0, Black, 0);
     d.DrawYAxis(g, 0, icon.axis1Color, 1, 0);
     d.DrawYAxis(g, d.Y2Pos, icon.axis2Color, 2, 0);
+}
+
+// A thumbnail over the advance ratio: Y axis 1 from 0 to yMax in parts chosen by the
+// engine, the curves in the axis colour, the i-th in line style i.
+void iconOverJ(ClassDiagram& d, Graphics& g, const PerformanceResults& r, const Icon& icon, double yMax,
+               std::initializer_list<const Array*> curves, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    d.Placement(x, y, w, h);
+    if (r.count > 0) {
+        d.scaleX(0, maxOf(r.J, r.count), 0);
+        d.scaleY(0, yMax, 0);
+    }
+    iconFrame(d, g, icon);
+    if (r.count > 0) {
+        int32_t style = 0;
+        for (const Array* curve : curves)
+            d.Plot(g, icon.axis1Color, 1, style++, r.J, *curve, r.count, 1);
+    }
 }
 
 } // namespace
@@ -625,57 +655,27 @@ void MainWindow::Plot_S_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32
 
 void MainWindow::Plot_Eta_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
-    if (!d)
-        return;
-    const PerformanceResults& r = results;
-    d->Placement(x, y, w, h);
-    if (r.count > 0) {
-        d->scaleX(0, maxOf(r.J, r.count), 0);
-        d->scaleY(0, 1, 0);
-    }
-    iconFrame(*d, g, {"Real, ideal efficiency", Black, Green, Green});
-    if (r.count > 0) {
-        d->Plot(g, Green, 1, 0, r.J, r.eta, r.count, 1);
-        d->Plot(g, Green, 1, 1, r.J, r.etaid, r.count, 1);
+    if (ClassDiagram* d = canv ? canv->dia.get() : nullptr) {
+        const PerformanceResults& r = results;
+        iconOverJ(*d, g, r, {"Real, ideal efficiency", Black, Green, Green}, 1, {&r.eta, &r.etaid}, x, y, w, h);
     }
 }
 
 void MainWindow::Plot_ks_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
-    if (!d)
-        return;
-    const PerformanceResults& r = results;
-    d->Placement(x, y, w, h);
-    if (r.count > 0) {
-        d->scaleX(0, maxOf(r.J, r.count), 0);
-        d->scaleY(0, maxOf(r.ks, r.count), 0);
-    }
-    iconFrame(*d, g, {"Coefficient CT, CT parts", Blue, Blue, Blue});
-    if (r.count > 0) {
-        d->Plot(g, Blue, 1, 0, r.J, r.ks, r.count, 1);
-        d->Plot(g, Blue, 1, 1, r.J, r.ks1, r.count, 1);
-        d->Plot(g, Blue, 1, 2, r.J, r.ks2, r.count, 1);
+    if (ClassDiagram* d = canv ? canv->dia.get() : nullptr) {
+        const PerformanceResults& r = results;
+        iconOverJ(*d, g, r, {"Coefficient CT, CT parts", Blue, Blue, Blue}, maxOf(r.ks, r.count),
+                  {&r.ks, &r.ks1, &r.ks2}, x, y, w, h);
     }
 }
 
 void MainWindow::Plot_kp_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    ClassDiagram* d = canv ? canv->dia.get() : nullptr;
-    if (!d)
-        return;
-    const PerformanceResults& r = results;
-    d->Placement(x, y, w, h);
-    if (r.count > 0) {
-        d->scaleX(0, maxOf(r.J, r.count), 0);
-        d->scaleY(0, maxOf(r.kp, r.count), 0);
-    }
-    iconFrame(*d, g, {"Coefficient CP, CP parts", Black, Red, Red});
-    if (r.count > 0) {
-        d->Plot(g, Red, 1, 0, r.J, r.kp, r.count, 1);
-        d->Plot(g, Red, 1, 1, r.J, r.kp1, r.count, 1);
-        d->Plot(g, Red, 1, 2, r.J, r.kp2, r.count, 1);
+    if (ClassDiagram* d = canv ? canv->dia.get() : nullptr) {
+        const PerformanceResults& r = results;
+        iconOverJ(*d, g, r, {"Coefficient CP, CP parts", Black, Red, Red}, maxOf(r.kp, r.count),
+                  {&r.kp, &r.kp1, &r.kp2}, x, y, w, h);
     }
 }
 
