@@ -1,0 +1,967 @@
+#include "PropDialog.h"
+#include "PropDiagram.h"
+
+#include "app/App.h"
+#include "charts/ClassDiaCanvas.h"
+#include "charts/MyCombo.h"
+#include "mainwindow/MainWindow.h"
+#include "model/ClassDB.h"
+#include "model/ClassProp.h"
+#include "model/Globals.h"
+#include "platform/ChangeEvents.h"
+#include "platform/ExceptionBarrier.h"
+#include "platform/Graphics.h"
+#include "platform/MenuCommands.h"
+#include "platform/NumberText.h"
+#include "platform/Prompts.h"
+#include "platform/RuntimeException.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 440;
+constexpr int kFirst = ClassProp::FirstStation;
+constexpr int kLast = ClassProp::LastStation;
+
+// Field indices.
+constexpr int kDiameter = 0;
+constexpr int kBlades = 1;
+constexpr int kFirstChord = 2;
+constexpr int kLastChord = 10;
+constexpr int kFirstAngle = 11;
+constexpr int kLastAngle = 19;
+constexpr int kChordFactor = 20;
+constexpr int kAdjust = 21;
+// Buttons.
+constexpr int kDelete = 0;
+constexpr int kNew = 1;
+constexpr int kSave = 2;
+
+const QString ChordMask = QStringLiteral("####.0");
+const QString AngleMask = QStringLiteral("##.0");
+
+// The blade outline.
+constexpr uint32_t LightGrey = 0xCCCCCC;
+constexpr uint32_t DarkGrey = 0x333333;
+constexpr uint32_t White = 0xFFFFFF;
+constexpr double BladePixels = 220;
+constexpr double CentreX = 70;
+constexpr double HubY = 21;
+constexpr double Pi = 3.141592653589793;
+// Geometry far off the canvas is kept within what the painter handles; nothing
+// that lands on the canvas is moved by it.
+constexpr int32_t FarPixel = 1 << 24;
+
+QFont pixelFont(int size)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(size);
+    return font;
+}
+
+int32_t farClamp(int32_t v)
+{
+    return std::clamp(v, -FarPixel, FarPixel);
+}
+
+struct Step {
+    int field;
+    double step;
+    double lowest;
+    double highest;
+};
+// UpDown 0 steps the chord factor, 1 the blade-angle adjustment.
+constexpr Step Steps[2] = {{kChordFactor, 0.01, 0.5, 2}, {kAdjust, 0.5, -10, 10}};
+
+} // namespace
+
+#ifdef Q_OS_WIN
+const QString PropDialog::LineEnd = QStringLiteral("\r\n");
+#else
+const QString PropDialog::LineEnd = QStringLiteral("\n");
+#endif
+
+PropDialog::PropDialog(MainWindow* mainWindow)
+{
+    if (mainWindow == nullptr)
+        throw RuntimeException(QStringLiteral("NilObjectException"));
+    // The controls' opening code loads into the main window's propeller already.
+    main = mainWindow;
+    db = mainWindow->db.get();
+    prop = mainWindow->prop.get();
+    ComboIndex = -1;
+    ShiftKeyDown = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); };
+    // The propeller and the database die with the main window; an editor left
+    // behind must not reach them.
+    connect(mainWindow, &QObject::destroyed, this, [this] { mainGone(); });
+    Layout();
+}
+
+PropDialog::~PropDialog()
+{
+    // A focused field loses the focus while the window is taken apart; nothing may
+    // reach the half-destroyed editor then.
+    for (PropControls::EditF* field : EditF) {
+        if (field) {
+            field->KeyDown = nullptr;
+            field->LostFocus = nullptr;
+        }
+    }
+    if (Timer1)
+        Timer1->stop();
+}
+
+void PropDialog::mainGone()
+{
+    if (Timer1)
+        Timer1->stop();
+    prop = nullptr;
+    db = nullptr;
+    close();
+}
+
+void PropDialog::Layout()
+{
+    setObjectName(QStringLiteral("PropDialog"));
+    setWindowTitle(QStringLiteral("Propeller"));
+    Content()->setFixedSize(kWidth, kHeight);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    QPalette pal = Content()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    Content()->setPalette(pal);
+    Content()->setAutoFillBackground(true);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint);
+}
+
+void PropDialog::CreateControls()
+{
+    _CreateControls0();
+    AddMenuHandlers();
+}
+
+// --- Template settings and binding of the arrays ------------------------------------
+
+void PropDialog::ApplyTemplate(PropControls::StaticT* label)
+{
+    label->Index = 0;
+    label->setGeometry(79, 22, 40, 20);
+    label->setText(QStringLiteral("Name"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setWordWrap(false);
+    label->setFont(pixelFont(11));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
+}
+
+void PropDialog::ApplyTemplate(PropControls::PushB* button)
+{
+    button->Index = 0;
+    button->setGeometry(20, 400, 72, 20);
+    button->setText(QStringLiteral("Delete"));
+    button->setFont(pixelFont(11));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+}
+
+void PropDialog::ApplyTemplate(PropControls::EditF* field)
+{
+    field->Index = 0;
+    field->setGeometry(123, 98, 40, 22);
+    field->setText(QString());
+    field->setFont(pixelFont(11));
+    field->setFrame(true);
+    field->setReadOnly(false);
+    field->setEchoMode(QLineEdit::Normal);
+    field->setMaxLength(32767);
+    field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Text, Qt::black);
+    pal.setColor(QPalette::Base, Qt::white);
+    field->setPalette(pal);
+}
+
+void PropDialog::ApplyTemplate(PropControls::UpDown* arrows)
+{
+    arrows->Index = 0;
+    arrows->setGeometry(168, 359, 13, 23);
+    arrows->setFocusPolicy(Qt::NoFocus);
+}
+
+void PropDialog::BindPushB(PropControls::PushB* button)
+{
+    ChangeEvents::Bind(button, [this, button] { PushB_Action(button->Index); });
+}
+
+void PropDialog::BindEditF(PropControls::EditF* field)
+{
+    ChangeEvents::Bind(field, [this, field] { EditF_TextChange(field->Index); });
+    field->KeyDown = [this, field](const QString& key) { return EditF_KeyDown(field->Index, key); };
+    field->LostFocus = [this, field] { EditF_LostFocus(field->Index); };
+}
+
+void PropDialog::BindUpDown(PropControls::UpDown* arrows)
+{
+    arrows->Up = [this, arrows] { UpDown_Up(arrows->Index); };
+    arrows->Down = [this, arrows] { UpDown_Down(arrows->Index); };
+}
+
+// --- Controls -------------------------------------------------------------------------
+
+void PropDialog::_CreateControls0()
+{
+    QWidget* c = Content();
+
+    auto label = [&](int index, QRect geometry, const QString& text, Qt::Alignment align) {
+        auto* l = new PropControls::StaticT(index, c);
+        ApplyTemplate(l);
+        l->Index = index;
+        l->setObjectName(QStringLiteral("StaticT_%1").arg(index));
+        l->setGeometry(geometry);
+        l->setText(text);
+        l->setAlignment(align | Qt::AlignVCenter);
+        StaticT[std::size_t(index)] = l;
+    };
+    auto button = [&](int index, QRect geometry, const QString& caption) {
+        auto* b = new PropControls::PushB(index, c);
+        ApplyTemplate(b);
+        b->Index = index;
+        b->setObjectName(QStringLiteral("PushB_%1").arg(index));
+        b->setGeometry(geometry);
+        b->setText(caption);
+        BindPushB(b);
+        PushB[std::size_t(index)] = b;
+    };
+    auto field = [&](int index, QRect geometry) {
+        auto* f = new PropControls::EditF(index, c);
+        ApplyTemplate(f);
+        f->Index = index;
+        f->setObjectName(QStringLiteral("EditF_%1").arg(index));
+        f->setGeometry(geometry);
+        BindEditF(f);
+        EditF[std::size_t(index)] = f;
+    };
+    auto arrows = [&](int index, QRect geometry) {
+        auto* a = new PropControls::UpDown(index, c);
+        ApplyTemplate(a);
+        a->Index = index;
+        a->setObjectName(QStringLiteral("UpDown_%1").arg(index));
+        a->setGeometry(geometry);
+        BindUpDown(a);
+        UpDown[std::size_t(index)] = a;
+    };
+
+    label(0, {79, 22, 40, 20}, QStringLiteral("Name"), Qt::AlignRight);
+
+    Combo = new MyCombo(c);
+    Combo->setObjectName(QStringLiteral("Combo"));
+    Combo->setGeometry(123, 20, 210, 22);
+    Combo->setFont(pixelFont(11));
+    Combo->ctext.clear();
+    Combo->LIndex = 0;
+    Combo->ChangedOne = false;
+    ChangeEvents::Bind(Combo, [this] { Combo_Change(); });
+    // Typing is the user's; code sets the text through setComboText.
+    connect(Combo->lineEdit(), &QLineEdit::textEdited, this,
+            ExceptionBarrier::Guard([this](const QString&) { Combo_TextChanged(); }));
+
+    button(kDelete, {20, 400, 72, 20}, QStringLiteral("Delete"));
+    button(kNew, {287, 400, 50, 20}, QStringLiteral("New"));
+    PushB[kNew]->setToolTip(QStringLiteral("Shift-click to copy this entry"));
+    button(kSave, {447, 400, 72, 20}, QStringLiteral("Save"));
+    PushB[kSave]->setEnabled(false);
+
+    Timer1 = new PropControls::Timer1();
+    Timer1->setParent(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->_SetWindow(this);
+    Timer1->_SetIndex(0);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(2);
+    Timer1->stop();
+    connect(Timer1, &QTimer::timeout, this, [this] { ExceptionBarrier::Run([this] { Timer1_Action(); }); });
+
+    field(kDiameter, {123, 98, 40, 22});
+    label(1, {0, 98, 119, 20}, QStringLiteral("Diameter [mm]"), Qt::AlignRight);
+    field(kBlades, {293, 98, 40, 22});
+    label(2, {210, 98, 80, 20}, QStringLiteral("Blades"), Qt::AlignRight);
+    label(3, {123, 129, 80, 20}, QStringLiteral("Chord [mm]"), Qt::AlignLeft);
+    label(4, {253, 129, 80, 20}, QStringLiteral("Blade angle [°]"), Qt::AlignRight);
+    for (int i = kFirstChord; i <= kLastChord; ++i)
+        field(i, {123, 149 + 22 * (i - 2), 60, 22});
+    for (int i = kFirstAngle; i <= kLastAngle; ++i)
+        field(i, {273, 149 + 22 * (i - 11), 60, 22});
+    for (int i = 5; i <= 13; ++i)
+        label(i, {39, 149 + 22 * (i - 5), 80, 20}, QStringLiteral("%1%").arg((i - 3) * 10), Qt::AlignRight);
+
+    PopupProfile = new QComboBox(c);
+    PopupProfile->setObjectName(QStringLiteral("PopupProfile"));
+    PopupProfile->setGeometry(123, 60, 166, 20);
+    PopupProfile->setFont(pixelFont(11));
+    ChangeEvents::Bind(PopupProfile, [this] { PopupProfile_Change(); });
+    label(14, {39, 58, 80, 20}, QStringLiteral("Airfoil"), Qt::AlignRight);
+
+    Canv = new ClassDiaCanvas(c);
+    Canv->setObjectName(QStringLiteral("Canv"));
+    Canv->setGeometry(363, 94, 140, 256);
+    Canv->setToolTip(QStringLiteral("Double-click to open propeller diagram"));
+    Canv->Paint = [this](Graphics& g) { Canv_Paint(g); };
+    Canv->DoubleClick = [this](int32_t x, int32_t y) { Canv_DoubleClick(x, y); };
+
+    Canv_pic = new ClassDiaCanvas(c);
+    Canv_pic->setObjectName(QStringLiteral("Canv_pic"));
+    Canv_pic->setGeometry(340, 52, 180, 40);
+    Canv_pic->setToolTip(QStringLiteral("Double-click to open profile window"));
+    Canv_pic->DoubleClick = [this](int32_t x, int32_t y) { Canv_pic_DoubleClick(x, y); };
+
+    field(kAdjust, {293, 359, 40, 22});
+    label(15, {190, 359, 100, 20}, QStringLiteral("Blade angle adjust"), Qt::AlignRight);
+    field(kChordFactor, {123, 359, 40, 22});
+    label(16, {39, 359, 80, 20}, QStringLiteral("Chord Factor"), Qt::AlignRight);
+    arrows(0, {168, 359, 13, 23});
+    arrows(1, {338, 359, 13, 23});
+    label(17, {39, 129, 80, 20}, QStringLiteral("% of radius"), Qt::AlignRight);
+
+    // The airfoil list is filled first, so the first propeller loaded (and a new
+    // entry's "not registered") finds its row there.
+    OnControlOpen([this] { PopupProfile_Open(); });
+    OnControlOpen([this] { Combo_Open(); });
+}
+
+void PropDialog::AddMenuHandlers()
+{
+    MenuCommands::Bind(this, QStringLiteral("FileSave"), [this] { return _FileSave_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditProfile"), [this] { return _EditProfile_Action(); });
+    MenuCommands::BindEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+}
+
+// --- Window events ----------------------------------------------------------------------
+
+void PropDialog::Event_Open()
+{
+    App::InstallMenuBar(this);
+    PushB[kSave]->setEnabled(false);
+    mItem = App::AddWindowItemFor(this);
+    show();
+}
+
+void PropDialog::Event_EnableMenuItems()
+{
+    if (MenuItem* save = FileSave())
+        save->SetEnabled(PushB[kSave]->isEnabled());
+}
+
+bool PropDialog::Event_MouseDown(int32_t x, int32_t y)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    return false;
+}
+
+void PropDialog::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    bool consumed = false;
+    ExceptionBarrier::Run([&] { consumed = Event_MouseDown(p.x(), p.y()); });
+    if (!consumed)
+        WindowBase::mousePressEvent(event);
+}
+
+// Only a propeller never stored is asked about: a stored one's edits stay in the
+// shared propeller object without being written.
+bool PropDialog::Event_CancelClose(bool appQuitting)
+{
+    Q_UNUSED(appQuitting);
+    if (prop == nullptr || prop->id != 0)
+        return false;
+    return !CheckSaved();
+}
+
+void PropDialog::Event_Close()
+{
+    if (Globals::WindowExists(main) && main->PropDia == this)
+        main->PropDia = nullptr;
+    if (Globals::WindowExists(propdgm))
+        propdgm->close();
+    if (mItem)
+        mItem->Close();
+}
+
+bool PropDialog::_FileSave_Action()
+{
+    if (SaveItem())
+        selectRow(ComboIndex);
+    return true;
+}
+
+bool PropDialog::_FileCloseWindow_Action()
+{
+    close();
+    return false;
+}
+
+bool PropDialog::_EditProfile_Action()
+{
+    if (Globals::WindowExists(main))
+        main->ItemEditWindow(QStringLiteral("Profile"), prop->prof.id);
+    return false;
+}
+
+// --- Field editing ----------------------------------------------------------------------
+
+void PropDialog::EditF_TextChange(int32_t index)
+{
+    if (inhibit || prop == nullptr || index < 0 || index >= int32_t(EditF.size()))
+        return;
+    const double v = NumberText::CDbl(EditF[std::size_t(index)]->text());
+    if (index == kDiameter) {
+        prop->Dia = v;
+        prop->Radius = prop->Dia / 2;
+    } else if (index == kBlades) {
+        prop->Blattzahl = NumberText::ToInt32(v);
+    } else if (index <= kLastChord) {
+        const auto i = std::size_t(index);
+        prop->t[i] = v;
+        // A chord factor or radius of 0 gives no relative chord; the stored one
+        // stays until a later commit of the diameter writes the chords anew.
+        const double relative = prop->t[i] / prop->tf / prop->Radius;
+        if (std::isfinite(relative))
+            prop->otr[i] = relative;
+    } else if (index <= kLastAngle) {
+        prop->beta_u[std::size_t(index - 9)] = v;
+    } else if (index == kChordFactor) {
+        prop->tf = v;
+    } else {
+        prop->tau = v;
+    }
+    textchanged = true;
+}
+
+bool PropDialog::EditF_KeyDown(int32_t index, const QString& key)
+{
+    if (index < 0 || index >= int32_t(EditF.size()))
+        return false;
+    const bool commit = key == LineEnd || key == QStringLiteral("\n")
+                        || (key == QStringLiteral("\r") && NumberText::IsNumeric(EditF[std::size_t(index)]->text()));
+    if (commit)
+        EditF_read(index);
+    return false;
+}
+
+void PropDialog::EditF_LostFocus(int32_t index)
+{
+    if (index < 0 || index >= int32_t(EditF.size()))
+        return;
+    if (textchanged && NumberText::IsNumeric(EditF[std::size_t(index)]->text()))
+        EditF_read(index);
+}
+
+void PropDialog::step(int32_t index, double direction)
+{
+    if (index < 0 || index > 1)
+        return;
+    const Step& s = Steps[index];
+    PropControls::EditF* f = EditF[std::size_t(s.field)];
+    double v = NumberText::CDbl(f->text()) + direction * s.step;
+    v = std::min(v, s.highest);
+    v = std::max(v, s.lowest);
+    ChangeEvents::SetText(f, NumberText::Str(v));
+    EditF_read(s.field);
+}
+
+void PropDialog::UpDown_Up(int32_t index)
+{
+    step(index, 1);
+}
+
+void PropDialog::UpDown_Down(int32_t index)
+{
+    step(index, -1);
+}
+
+void PropDialog::EditF_read(int32_t index)
+{
+    if (!inhibit && prop != nullptr) {
+        prop->calc_beta();
+        if (index == kDiameter) {
+            for (int i = kFirstChord; i <= kLastChord; ++i)
+                ChangeEvents::SetText(EditF[std::size_t(i)], NumberText::Format(prop->t[std::size_t(i)], ChordMask));
+        }
+        Canv->Refresh();
+        PushB[kSave]->setEnabled(SufficientData());
+        if (prop->id >= 1 && Globals::WindowExists(main))
+            main->PropChanged();
+        if (Globals::WindowExists(propdgm))
+            propdgm->PropChanged();
+    }
+    textchanged = false;
+}
+
+bool PropDialog::SufficientData()
+{
+    for (int i = kFirst; i <= kLast; ++i) {
+        for (const int field : {i, i + 9}) {
+            const QString text = EditF[std::size_t(field)]->text();
+            if (text.isEmpty() || !NumberText::IsNumeric(text))
+                return false;
+        }
+    }
+    if (prop == nullptr || prop->name.isEmpty())
+        return false;
+    if (!(prop->Dia > 0) || !(prop->Blattzahl > 0) || !(prop->tf > 0))
+        return false;
+    return prop->prof.id > 0;
+}
+
+// --- Airfoil list --------------------------------------------------------------------------
+
+void PropDialog::Profile2PopUp()
+{
+    auto rows = db->GetRecordSet(QStringLiteral("select myid,name from Profile order by name"));
+    if (!rows)
+        return; // the database's message was shown; the list keeps its rows
+    const QSignalBlocker block(PopupProfile);
+    PopupProfile->clear();
+    PopupProfile->addItem(QStringLiteral("not registered"), 0);
+    for (; !rows->Eof(); rows->MoveNext())
+        PopupProfile->addItem(rows->Field(QStringLiteral("name")).StringValue(),
+                              rows->Field(QStringLiteral("myid")).IntegerValue());
+    PopupProfile->addItem(QStringLiteral("-"), 0);
+    PopupProfile->addItem(QStringLiteral("New"), 0);
+    // Qt selects the first row added; the caller selects.
+    PopupProfile->setCurrentIndex(-1);
+}
+
+void PropDialog::PopupProfile_Open()
+{
+    Profile2PopUp();
+    Globals::SetToTag(PopupProfile, prop->profil_id);
+}
+
+void PropDialog::PopupProfile_Change()
+{
+    const int i = PopupProfile->currentIndex();
+    if (i < 0 || prop == nullptr)
+        return;
+    if (i == PopupProfile->count() - 1) {
+        // "New" is a command: the list stays on the propeller's airfoil.
+        Globals::SetToTag(PopupProfile, prop->profil_id);
+        NewProfile = true;
+        if (Globals::WindowExists(main))
+            main->ItemEditWindow(QStringLiteral("Profile"), 0);
+        return;
+    }
+    prop->profil_id = PopupProfile->itemData(i).toInt();
+    prop->profil_id = prop->prof.DB2Profil(prop->profil_id);
+    if (prop->profil_id == 0)
+        prop->prof.pic = QImage();
+    Canv_pic->SetBackdrop(prop->prof.pic);
+    NewProfile = false;
+    if (inhibit)
+        return;
+    prop->calc_beta();
+    Canv->Refresh();
+    PushB[kSave]->setEnabled(SufficientData());
+    if (Globals::WindowExists(main) && prop->id >= 1)
+        main->PropChanged();
+    if (Globals::WindowExists(propdgm))
+        propdgm->PropChanged();
+}
+
+void PropDialog::ProfileChanged()
+{
+    Globals::SetToTag(PopupProfile, prop->prof.id);
+}
+
+bool PropDialog::hasAirfoilRow(int32_t id) const
+{
+    for (int row = 0; row < PopupProfile->count(); ++row)
+        if (PopupProfile->itemData(row).toInt() == id)
+            return true;
+    return false;
+}
+
+// An airfoil that no row carries (it was just deleted) is never looked up: the
+// list's fallback would hand the propeller whatever airfoil stands in its middle.
+void PropDialog::ProfileDBChanged(int32_t a, int32_t b)
+{
+    inhibit = true;
+    Profile2PopUp();
+    inhibit = false;
+    int32_t wanted = prop->prof.id;
+    if (NewProfile && hasAirfoilRow(a))
+        wanted = a;
+    else if (a == prop->prof.id && b > 0 && hasAirfoilRow(b))
+        wanted = b;
+    if (!hasAirfoilRow(wanted))
+        wanted = 0; // "not registered"
+    Globals::SetToTag(PopupProfile, wanted);
+}
+
+// --- Outline -------------------------------------------------------------------------------
+
+void PropDialog::Canv_Paint(Graphics& g)
+{
+    PlotProp(g);
+}
+
+void PropDialog::PlotProp(Graphics& g)
+{
+    g.PenWidth = 1;
+    g.PenHeight = 1;
+    if (prop == nullptr || !(prop->Radius > 0))
+        return;
+    const double s = BladePixels / prop->Radius;
+    double vx[20];
+    double vy[20];
+    vx[0] = CentreX;
+    vy[0] = HubY;
+    for (int i = kFirst; i <= kLast; ++i) {
+        const auto k = std::size_t(i);
+        const double h = s * prop->t[k] / 2;
+        const double y = HubY + s * (prop->Radius * Globals::rR[k]);
+        vx[i - 1] = CentreX - h;
+        vy[i - 1] = y;
+        vx[20 - i] = CentreX + h;
+        vy[20 - i] = y;
+    }
+    vx[19] = CentreX;
+    vy[19] = HubY;
+
+    std::vector<QPoint> polygon;
+    polygon.reserve(20);
+    for (int j = 0; j < 20; ++j)
+        polygon.emplace_back(farClamp(NumberText::Round32(vx[j])), farClamp(NumberText::Round32(vy[j])));
+    g.ForeColor = LightGrey;
+    g.FillPolygon(polygon);
+
+    g.FillOval(55, 6, 30, 30);
+    g.ForeColor = DarkGrey;
+    g.FillOval(65, 16, 10, 10);
+    g.ForeColor = White;
+    g.DrawOval(55, 6, 30, 30);
+
+    g.ForeColor = DarkGrey;
+    for (int i = kFirst; i <= kLast; ++i) {
+        const auto k = std::size_t(i);
+        const int32_t xl = NumberText::ToInt32(vx[i - 1]);
+        const int32_t yl = NumberText::ToInt32(vy[i - 1]);
+        const int32_t xr = NumberText::ToInt32(vx[20 - i]);
+        g.DrawLine(farClamp(xl), farClamp(yl), farClamp(xr), farClamp(yl));
+        const int32_t yt = NumberText::ToInt32(yl - s * prop->t[k] * std::sin(prop->beta[k] * Pi / 180));
+        g.DrawLine(farClamp(xl), farClamp(yl), farClamp(xr), farClamp(yt));
+    }
+}
+
+void PropDialog::Canv_DoubleClick(int32_t x, int32_t y)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    PropDiagram* diagram = WindowBase::Create<PropDiagram>(this);
+    propdgm = diagram;
+    diagram->show();
+}
+
+void PropDialog::Canv_pic_DoubleClick(int32_t x, int32_t y)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    if (Globals::WindowExists(main))
+        main->ItemEditWindow(QStringLiteral("Profile"), prop->prof.id);
+}
+
+// --- Record workflow ---------------------------------------------------------------------------
+
+void PropDialog::selectRow(int row)
+{
+    ChangeEvents::SetListIndex(Combo, row);
+}
+
+int PropDialog::rowOfPropeller(int32_t id) const
+{
+    for (int row = 0; row < Combo->count(); ++row)
+        if (Combo->itemData(row).toInt() == id)
+            return row;
+    return -1;
+}
+
+void PropDialog::setComboText(const QString& text)
+{
+    {
+        const QSignalBlocker block(Combo);
+        Combo->setEditText(text);
+    }
+    Combo_TextChanged();
+}
+
+void PropDialog::Props2Combo()
+{
+    {
+        const QSignalBlocker block(Combo);
+        Combo->clear();
+    }
+    auto rows = db->GetRecordSet(QStringLiteral("select myid,name from Props order by name"));
+    if (!rows)
+        return; // the database's message was shown; the list stays empty
+    const QSignalBlocker block(Combo);
+    Combo->addItem(QString(), 0);
+    for (; !rows->Eof(); rows->MoveNext())
+        Combo->addItem(rows->Field(QStringLiteral("name")).StringValue(),
+                       rows->Field(QStringLiteral("myid")).IntegerValue());
+    Combo->setCurrentIndex(-1);
+}
+
+void PropDialog::Combo_Open()
+{
+    Props2Combo();
+    Globals::SetComboToTag(Combo, prop->id);
+}
+
+void PropDialog::SelectMsg(int32_t id)
+{
+    Globals::SetComboToTag(Combo, id);
+}
+
+void PropDialog::Combo_TextChanged()
+{
+    if (prop == nullptr || Combo->currentIndex() != ComboIndex)
+        return;
+    const QString text = Combo->currentText();
+    if (text.compare(prop->name, Qt::CaseInsensitive) == 0)
+        return;
+    prop->name = text;
+    if (!inhibit)
+        PushB[kSave]->setEnabled(SufficientData());
+}
+
+void PropDialog::Combo_Change()
+{
+    if (Combo->count() == 0 || prop == nullptr)
+        return;
+    if (Combo->currentIndex() >= 0)
+        Combo->LIndex = Combo->currentIndex();
+
+    if (Combo->LIndex == ComboIndex) {
+        // The shown row chosen again.
+        if (!PushB[kDelete]->isEnabled()) {
+            // Shown as new: after a save this makes it the stored propeller.
+            prop->DB2Prop(prop->id);
+            Globals::SetComboToTag(Combo, prop->id);
+            Combo->LIndex = Combo->currentIndex();
+            // A propeller still not stored stays a new entry.
+            const bool stored = prop->id >= 1;
+            PushB[kDelete]->setEnabled(stored);
+            PushB[kNew]->setEnabled(stored);
+        } else {
+            selectRow(Combo->LIndex);
+            prop->DB2Prop(prop->id);
+        }
+        Item2Dialog();
+        ComboIndex = Combo->LIndex;
+        return;
+    }
+
+    // Another row: the question may save, which rebuilds the list, so the chosen
+    // row is found again by its propeller afterwards.
+    const int chosenRow = Combo->LIndex;
+    const int32_t chosenId = chosenRow >= 0 && chosenRow < Combo->count() ? Combo->itemData(chosenRow).toInt() : 0;
+    if (CheckSaved()) {
+        Combo->LIndex = chosenRow > 0 ? std::max(0, rowOfPropeller(chosenId)) : 0;
+        if (Combo->LIndex > 0) {
+            selectRow(Combo->LIndex);
+            ComboIndex = Combo->LIndex;
+            prop->DB2Prop(Combo->itemData(Combo->currentIndex()).toInt());
+            Item2Dialog();
+            PushB[kDelete]->setEnabled(true);
+            PushB[kNew]->setEnabled(true);
+        } else {
+            selectRow(0);
+            ComboIndex = Combo->LIndex;
+            NewItem();
+            PushB[kDelete]->setEnabled(false);
+            PushB[kNew]->setEnabled(false);
+        }
+    } else {
+        selectRow(ComboIndex);
+        Combo->LIndex = ComboIndex;
+        Item2Dialog();
+        PushB[kSave]->setEnabled(SufficientData());
+    }
+}
+
+void PropDialog::Item2Dialog()
+{
+    inhibit = true;
+    setComboText(prop->name);
+    ChangeEvents::SetText(EditF[kDiameter], NumberText::Str(prop->Dia));
+    ChangeEvents::SetText(EditF[kBlades], NumberText::Str(qint64(prop->Blattzahl)));
+    Globals::SetToTag(PopupProfile, prop->prof.id);
+    for (int i = kFirst; i <= kLast; ++i) {
+        const auto k = std::size_t(i);
+        ChangeEvents::SetText(EditF[k], NumberText::Format(prop->t[k], ChordMask));
+        ChangeEvents::SetText(EditF[k + 9], NumberText::Format(prop->beta_u[k], AngleMask));
+    }
+    ChangeEvents::SetText(EditF[kChordFactor], NumberText::Str(prop->tf));
+    ChangeEvents::SetText(EditF[kAdjust], NumberText::Str(prop->tau));
+    prop->calc_beta();
+    Canv->Refresh();
+    if (Globals::WindowExists(propdgm))
+        propdgm->PropChanged();
+    if (Globals::WindowExists(main))
+        main->PropChanged();
+    PushB[kSave]->setEnabled(false);
+    Timer1->start();
+}
+
+void PropDialog::Timer1_Action()
+{
+    if (prop == nullptr)
+        return;
+    setComboText(prop->name);
+    inhibit = false;
+}
+
+void PropDialog::PushB_Action(int32_t index)
+{
+    switch (index) {
+    case kDelete:
+        DeleteItem();
+        break;
+    case kNew:
+        selectRow(0);
+        break;
+    case kSave:
+        if (SaveItem())
+            selectRow(ComboIndex);
+        break;
+    default:
+        break;
+    }
+}
+
+// The propeller takes the values the cleared fields stand for, so nothing the
+// user cannot see (the last propeller's diameter, blades or chord factor) goes
+// into the new one.
+void PropDialog::clearEntry()
+{
+    prop->name.clear();
+    prop->Dia = 0;
+    prop->Radius = 0;
+    prop->Blattzahl = 0;
+    prop->tf = 1.0;
+    prop->tau = 0;
+    for (ClassProp::Stations* a : {&prop->otr, &prop->beta_u, &prop->t, &prop->tr, &prop->beta, &prop->H, &prop->HD})
+        a->fill(0);
+}
+
+void PropDialog::NewItem()
+{
+    inhibit = true;
+    prop->id = 0;
+    if (ShiftKeyDown && ShiftKeyDown() && !prop->name.isEmpty()) {
+        prop->name += QStringLiteral(" copy");
+        setComboText(prop->name);
+    } else {
+        setComboText(QString());
+        prop->name.clear();
+        for (PropControls::EditF* f : EditF)
+            ChangeEvents::SetText(f, QString());
+        ChangeEvents::SetText(EditF[kChordFactor], QStringLiteral("1"));
+        ChangeEvents::SetText(EditF[kAdjust], QStringLiteral("0"));
+        clearEntry();
+        ChangeEvents::SetListIndex(PopupProfile, 0);
+    }
+    inhibit = false;
+    Canv->Refresh();
+    PushB[kSave]->setEnabled(false);
+}
+
+bool PropDialog::SaveItem()
+{
+    if (prop->name.isEmpty()) {
+        Prompts::Current().MsgBox(QStringLiteral("You cannot leave the name field empty"));
+        return false;
+    }
+    if (prop->id == 0) {
+        if (db->FindName(QStringLiteral("Props"), prop->name) > 0) {
+            Prompts::Current().MsgBox(prop->name + QStringLiteral(" ") + QStringLiteral(" is already registered"));
+            PushB[kSave]->setEnabled(false);
+            return false;
+        }
+    } else if (!Globals::AskModify()) {
+        return false;
+    }
+    // A failed write has shown the database's message; it is not a save, and a
+    // stored propeller keeps its key.
+    const int32_t key = prop->id;
+    prop->Prop2DB();
+    if (prop->id == 0) {
+        prop->id = key;
+        return false;
+    }
+    if (Globals::WindowExists(main))
+        main->DBchanged();
+    Props2Combo();
+    // The rebuilt list may hold the saved propeller in another row.
+    ComboIndex = rowOfPropeller(prop->id);
+    return true;
+}
+
+void PropDialog::DeleteItem()
+{
+    if (!Globals::KillConfirm())
+        return;
+    const int r = Combo->currentIndex();
+    db->DeleteEntry(QStringLiteral("Props"), prop->id);
+    if (db->Error())
+        return; // the database's message was shown; the propeller is still there
+    // Nothing is left to save, and nothing may be asked about the deleted one.
+    PushB[kSave]->setEnabled(false);
+    Props2Combo();
+    if (Globals::WindowExists(main))
+        main->DBchanged();
+    // No row shows the deleted propeller any more: the neighbour selected next
+    // is always another row, never the shown one chosen again.
+    ComboIndex = -1;
+    int next = std::max(1, r - 1);
+    if (next >= Combo->count())
+        next = Combo->count() - 1;
+    selectRow(next);
+    Globals::ToPrefs(QStringLiteral("prop"), QString::number(prop->id));
+    PushB[kSave]->setEnabled(false);
+}
+
+bool PropDialog::CheckSaved()
+{
+    // While the window is still being built it is shown once built.
+    if (IsBuilt()) {
+        show();
+        raise();
+        activateWindow();
+    }
+    if (!PushB[kSave]->isEnabled())
+        return true;
+    switch (Globals::AskSave()) {
+    case 0:
+        return SaveItem();
+    case 1:
+        return false;
+    default:
+        prop->DB2Prop(prop->id);
+        if (Globals::WindowExists(main))
+            main->PropChanged();
+        return true;
+    }
+}

@@ -1,0 +1,147 @@
+#pragma once
+#include "PropControls.h"
+
+#include "platform/MenuItem.h"
+#include "platform/WindowBase.h"
+
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class ClassDB;
+class ClassDiaCanvas;
+class ClassProp;
+class Graphics;
+class MainWindow;
+class MyCombo;
+class PropDiagram;
+class QComboBox;
+
+// The propeller editor of one main window. It edits the main window's own
+// propeller object in place (not a copy): every committed edit is recomputed,
+// drawn as the blade outline and passed on to the main window and the newest
+// diagram window. Choosing, creating, copying, saving and deleting propellers go
+// through the main window's database.
+//
+// Built hidden and shown at the end of its opening, through
+// WindowBase::Create<PropDialog>(main); the main window then calls SelectMsg.
+class PropDialog : public WindowBase {
+    Q_OBJECT
+public:
+    // main must not be null (RuntimeException otherwise).
+    explicit PropDialog(MainWindow* main);
+    ~PropDialog() override;
+
+    // --- State ---
+    QPointer<MenuItem> mItem;
+    // Row of Combo that holds the propeller shown; -1 while none is.
+    int32_t ComboIndex = -1;
+    // Set while the editor fills its own controls; edits are not taken meanwhile.
+    bool inhibit = false;
+    // The main window's propeller and database; null once the main window is gone.
+    ClassProp* prop = nullptr;
+    ClassDB* db = nullptr;
+    QPointer<MainWindow> main;
+    // The newest diagram window opened from this editor.
+    QPointer<PropDiagram> propdgm;
+    // "New" was chosen in the airfoil list: the next airfoil stored is taken.
+    bool NewProfile = false;
+    // A field's text was taken into the propeller since the last commit.
+    bool textchanged = false;
+
+    // --- Controls (control arrays by index) ---
+    std::array<PropControls::StaticT*, 18> StaticT{};
+    MyCombo* Combo = nullptr;
+    std::array<PropControls::PushB*, 3> PushB{};
+    PropControls::Timer1* Timer1 = nullptr;
+    std::array<PropControls::EditF*, 22> EditF{};
+    QComboBox* PopupProfile = nullptr;
+    ClassDiaCanvas* Canv = nullptr;
+    ClassDiaCanvas* Canv_pic = nullptr;
+    std::array<PropControls::UpDown*, 2> UpDown{};
+
+    // Whether Shift is held (a Shift-click on "New" copies); tests set their own.
+    std::function<bool()> ShiftKeyDown;
+    // The platform's line end, which EditF_KeyDown compares first.
+    static const QString LineEnd;
+
+    // --- Control events ---
+    void Combo_TextChanged();
+    void Combo_Change();
+    void Combo_Open();
+    void PushB_Action(int32_t index);
+    void Timer1_Action();
+    bool EditF_KeyDown(int32_t index, const QString& key);
+    void EditF_LostFocus(int32_t index);
+    void EditF_TextChange(int32_t index);
+    void PopupProfile_Change();
+    void PopupProfile_Open();
+    void Canv_Paint(Graphics& g);
+    void Canv_DoubleClick(int32_t x, int32_t y);
+    void Canv_pic_DoubleClick(int32_t x, int32_t y);
+    void UpDown_Down(int32_t index);
+    void UpDown_Up(int32_t index);
+
+    // --- Menu commands and window events ---
+    bool _FileSave_Action();        // true
+    bool _FileCloseWindow_Action(); // false
+    bool _EditProfile_Action();     // false
+    void Event_EnableMenuItems();
+    bool Event_MouseDown(int32_t x, int32_t y); // false
+
+    // --- Record workflow ---
+    // Shows the propeller keyed id; 0 starts a new one.
+    void SelectMsg(int32_t id);
+    void Props2Combo();
+    void Item2Dialog();
+    void NewItem();
+    // True when the propeller was written.
+    bool SaveItem();
+    void DeleteItem();
+    // True when the caller may leave the propeller shown.
+    bool CheckSaved();
+
+    // --- Entry, outline and airfoil list ---
+    // Takes a committed edit of field index into the geometry and tells the others.
+    void EditF_read(int32_t index);
+    bool SufficientData();
+    void PlotProp(Graphics& g);
+    void Profile2PopUp();
+    // From the main window: the propeller's airfoil was shown by the airfoil editor.
+    void ProfileChanged();
+    // From the main window: airfoil a was stored as new (b = 0) or deleted (b shown next).
+    void ProfileDBChanged(int32_t a, int32_t b);
+
+    // --- Binding of array members (the builder and the template members) ---
+    void BindPushB(PropControls::PushB* button);
+    void BindEditF(PropControls::EditF* field);
+    void BindUpDown(PropControls::UpDown* arrows);
+
+    // Template settings of the arrays, shared by member 0 and Template().
+    static void ApplyTemplate(PropControls::StaticT* label);
+    static void ApplyTemplate(PropControls::PushB* button);
+    static void ApplyTemplate(PropControls::EditF* field);
+    static void ApplyTemplate(PropControls::UpDown* arrows);
+
+protected:
+    void CreateControls() override;
+    void Event_Open() override;
+    bool Event_CancelClose(bool appQuitting) override;
+    void Event_Close() override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void Layout();
+    void _CreateControls0();
+    void AddMenuHandlers();
+    void mainGone();
+
+    void selectRow(int row);
+    int rowOfPropeller(int32_t id) const;
+    bool hasAirfoilRow(int32_t id) const;
+    void setComboText(const QString& text);
+    void step(int32_t index, double direction);
+    void clearEntry();
+};
