@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 // Exceptions never cross Qt's event loop: every handler entry runs inside run(),
@@ -16,11 +17,14 @@ void Report(const QString& message);
 
 void Run(const std::function<void()>& body);
 
-// Wraps a slot or callback so that it runs inside the barrier.
+// Wraps a slot or callback so that it runs inside the barrier. Like a plain slot,
+// it may take fewer arguments than the signal gives.
 template <class F>
 auto Guard(F f)
 {
-    return [f = std::move(f)](auto&&... args) { Run([&] { f(std::forward<decltype(args)>(args)...); }); };
+    return [f = std::move(f)](auto&&... args) -> void
+               requires std::is_invocable_v<const F&, decltype(args)...>
+    { Run([&] { f(std::forward<decltype(args)>(args)...); }); };
 }
 
 } // namespace ExceptionBarrier

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,4 +120,22 @@ TEST(ExceptionBarrier, ReportsWhatEscapesAsFehler)
     ChangeEvents::SetText(&edit, "x");
     EXPECT_EQ(p.Messages().last(), "Fehler boom");
     EXPECT_FALSE(ChangeEvents::IsRunning(&edit)); // and it can run again
+}
+
+TEST(ExceptionBarrier, AGuardedSlotMayTakeFewerArgumentsThanTheSignal)
+{
+    auto& p = TestSupport::Prompts();
+    QPushButton button;
+    QTimer timer;
+    int clicks = 0;
+    bool checked = false;
+    QObject::connect(&button, &QPushButton::clicked, ExceptionBarrier::Guard([&] { ++clicks; }));
+    QObject::connect(&button, &QPushButton::clicked, ExceptionBarrier::Guard([&](bool on) { checked = on; }));
+    QObject::connect(&timer, &QTimer::timeout, ExceptionBarrier::Guard([] { throw RuntimeException(QStringLiteral("tick")); }));
+    button.setCheckable(true);
+    button.click();
+    QMetaObject::invokeMethod(&timer, "timeout");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(p.Messages(), QStringList{"Fehler tick"});
 }
