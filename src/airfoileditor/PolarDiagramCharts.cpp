@@ -1,0 +1,166 @@
+// The two charts of the polar diagram window: lift and drag over the angle of
+// attack, and lift over drag with a legend of Reynolds numbers. Polar i has line
+// style i in both, so the legend names the curves of either chart.
+#include "PolarDiagram.h"
+
+#include "charts/ClassDiaCanvas.h"
+#include "charts/ClassDiagram.h"
+#include "model/ClassProfile.h"
+#include "model/Globals.h"
+#include "platform/NumberText.h"
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+constexpr uint32_t Black = 0x000000;
+constexpr uint32_t Blue = 0x0000FF;
+constexpr uint32_t Green = 0x009900;
+constexpr uint32_t Red = 0xFF0000;
+constexpr uint32_t Grid = 0xCCCCCC;
+constexpr uint32_t LegendLine = 0x333333;
+
+int32_t polarCount(const ClassProfile& prof)
+{
+    return std::clamp(prof.n_res, 0, int32_t(ClassProfile::MaxPolars));
+}
+
+// The polar of slot i with its number of points, or nullptr when it has none.
+const ClassPolare* polarWithPoints(const ClassProfile& prof, int32_t i, int32_t& n)
+{
+    const ClassPolare* polar = prof.Polare[std::size_t(i)].get();
+    n = polar ? std::clamp(polar->n_points, 0, ClassPolare::MaxPoints) : 0;
+    return n > 0 ? polar : nullptr;
+}
+
+std::span<const double> values(const std::array<double, ClassPolare::MaxPoints>& a)
+{
+    return std::span<const double>(a.data(), a.size());
+}
+
+} // namespace
+
+// The highlight comes from the editor's table, which may list rows the record does
+// not hold yet; such a pair marks nothing.
+const ClassPolare* PolarDiagram::highlightedPolar() const
+{
+    if (!ShowPoints || point < 0 || res < 0 || res >= polarCount(*prof))
+        return nullptr;
+    int32_t n = 0;
+    const ClassPolare* polar = polarWithPoints(*prof, res, n);
+    return polar && point < n ? polar : nullptr;
+}
+
+void PolarDiagram::Plot_alpha(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!Canv || !Canv->dia)
+        return;
+    ClassDiagram& dia = *Canv->dia;
+    dia.Placement(x, y, w, h);
+
+    const ClassProfile& p = *prof;
+    const int32_t polars = polarCount(p);
+    double minAlpha = 0, maxAlpha = 0, minCoeff = 0, maxCoeff = 0, maxDrag = 0;
+    for (int32_t i = 0; i < polars; ++i) {
+        int32_t n = 0;
+        const ClassPolare* P = polarWithPoints(p, i, n);
+        if (!P)
+            continue;
+        minAlpha = std::min(minAlpha, Globals::GetMin(values(P->alpha), n));
+        maxAlpha = std::max(maxAlpha, Globals::GetMax(values(P->alpha), n));
+        minCoeff = std::min({minCoeff, Globals::GetMin(values(P->ca), n), Globals::GetMin(values(P->cw), n)});
+        maxCoeff = std::max({maxCoeff, Globals::GetMax(values(P->ca), n), Globals::GetMax(values(P->cw), n)});
+        maxDrag = std::max(maxDrag, Globals::GetMax(values(P->cw), n));
+    }
+    dia.scaleX(minAlpha, maxAlpha, 0);
+    dia.scaleY(minCoeff, maxCoeff, 0);
+    dia.SetScaleY(2, 0, maxDrag);
+
+    dia.DrawGrid(g, Grid, 1);
+    if (dia.LBaseY != dia.baseY)
+        dia.DrawXAxis(g, dia.baseY, Black, 0);
+    if (dia.LBaseX != dia.baseX)
+        dia.DrawYAxis(g, dia.baseX, Black, 1, 0);
+    dia.DrawXAxis(g, dia.LBaseY, Blue, 2);
+    dia.DrawXScale(g, dia.LBaseY, Black, 11);
+    dia.DrawXTitle(g, Black, 12, 0, dia.LBaseY + 28, true, false, false, QStringLiteral("alpha"));
+    dia.DrawYAxis(g, dia.Y0Pos, Green, 1, 2);
+    dia.DrawYAxis(g, dia.Y2Pos, Green, 2, 2);
+    dia.DrawYScale(g, dia.Y0Pos, Green, 11, 1);
+    dia.DrawYTitle(g, dia.Y0Pos, 0, Green, 12, true, false, false, QStringLiteral("cl"));
+    dia.DrawYTitle(g, dia.Y2Pos, 0, Blue, 12, true, false, false, QStringLiteral("cd"));
+    dia.DrawYScale(g, dia.Y2Pos, Blue, 11, 2);
+
+    for (int32_t i = 0; i < polars; ++i) {
+        int32_t n = 0;
+        const ClassPolare* P = polarWithPoints(p, i, n);
+        if (!P)
+            continue;
+        dia.Plot(g, Green, 1, i, values(P->alpha), values(P->ca), n, 1);
+        if (ShowPoints)
+            dia.PlotPoints(g, values(P->alpha), values(P->ca), n, Green, 0, 1);
+        dia.Plot(g, Blue, 1, i, values(P->alpha), values(P->cw), n, 2);
+        if (ShowPoints)
+            dia.PlotPoints(g, values(P->alpha), values(P->cw), n, Blue, 0, 2);
+    }
+
+    if (const ClassPolare* Q = highlightedPolar()) {
+        const std::size_t k = std::size_t(point);
+        dia.PlotPoint(g, Q->alpha[k], Q->ca[k], Red, 1, 1);
+        dia.PlotPoint(g, Q->alpha[k], Q->cw[k], Red, 1, 2);
+    }
+}
+
+void PolarDiagram::Plot_cw(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!Canv || !Canv->dia)
+        return;
+    ClassDiagram& dia = *Canv->dia;
+    dia.Placement(x, y, w, h);
+
+    const ClassProfile& p = *prof;
+    const int32_t polars = polarCount(p);
+    double maxDrag = 0, minLift = 0, maxLift = 0;
+    for (int32_t i = 0; i < polars; ++i) {
+        int32_t n = 0;
+        const ClassPolare* P = polarWithPoints(p, i, n);
+        if (!P)
+            continue;
+        maxDrag = std::max(maxDrag, Globals::GetMax(values(P->cw), n));
+        minLift = std::min(minLift, Globals::GetMin(values(P->ca), n));
+        maxLift = std::max(maxLift, Globals::GetMax(values(P->ca), n));
+    }
+    // Drag is read from 0: the lift axis stands at the left edge.
+    dia.scaleX(0, maxDrag, 0);
+    dia.scaleY(minLift, maxLift, 0);
+
+    dia.DrawGrid(g, Grid, 1);
+    if (dia.LBaseY != dia.baseY)
+        dia.DrawXAxis(g, dia.baseY, Black, 0);
+    dia.DrawXAxis(g, dia.LBaseY, Blue, 2);
+    dia.DrawXScale(g, dia.LBaseY, Blue, 11);
+    dia.DrawXTitle(g, Blue, 12, 0, dia.LBaseY + 28, true, false, false, QStringLiteral("cd"));
+    dia.DrawYAxis(g, dia.Y1Pos, Green, 1, 2);
+    dia.DrawYAxis(g, dia.Y2Pos, Green, 2, 2);
+    dia.DrawYScale(g, 0, Green, 11, 1);
+    dia.DrawYTitle(g, 0, 0, Green, 12, true, false, false, QStringLiteral("cl"));
+
+    for (int32_t i = 0; i < polars; ++i) {
+        int32_t n = 0;
+        const ClassPolare* P = polarWithPoints(p, i, n);
+        if (!P)
+            continue;
+        dia.Plot(g, Black, 1, i, values(P->cw), values(P->ca), n, 1);
+        if (ShowPoints)
+            dia.PlotPoints(g, values(P->cw), values(P->ca), n, Black, 0, 1);
+        // The legend place follows the polar's slot, so a polar without points leaves a gap.
+        dia.DrawLegend(g, LegendLine, 10, dia.LBaseX + 90 * i, dia.LBaseY + 40, i,
+                       QStringLiteral("Re ") + NumberText::Str(p.re[std::size_t(i)]));
+    }
+
+    if (const ClassPolare* Q = highlightedPolar()) {
+        const std::size_t k = std::size_t(point);
+        dia.PlotPoint(g, Q->cw[k], Q->ca[k], Red, 1, 1);
+    }
+}

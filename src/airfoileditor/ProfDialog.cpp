@@ -1,0 +1,754 @@
+// The airfoil editor's window, its controls and its record workflow. The point
+// table is in ProfDialogPoints.cpp, the picture well in ProfDialogPicture.cpp.
+#include "ProfDialog.h"
+
+#include "LittleArrows.h"
+#include "PolarDiagram.h"
+#include "app/App.h"
+#include "charts/ClassDiaCanvas.h"
+#include "charts/MyCombo.h"
+#include "mainwindow/MainWindow.h"
+#include "model/ClassDB.h"
+#include "model/ClassProfile.h"
+#include "model/Globals.h"
+#include "platform/ChangeEvents.h"
+#include "platform/ExceptionBarrier.h"
+#include "platform/MenuCommands.h"
+#include "platform/NumberText.h"
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 448;
+constexpr int kHeight = 440;
+
+QFont pixelFont(int size)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(size);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, int index, const QString& text, QRect geometry, Qt::Alignment align)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("StaticT_%1").arg(index));
+    label->setGeometry(geometry);
+    label->setFont(pixelFont(11));
+    label->setAlignment(align | Qt::AlignVCenter);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect geometry)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setFont(pixelFont(11));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+ProfDialog::ProfDialog(MainWindow* mainWindow)
+{
+    main = mainWindow;
+    db = mainWindow ? mainWindow->db.get() : nullptr;
+    // The controls' opening code already uses these.
+    prof = std::make_shared<ClassProfile>(db);
+    IsOpen = false;
+    ComboIndex = -1;
+    Layout();
+}
+
+ProfDialog::~ProfDialog() = default;
+
+ProfDialog* ProfDialog::Open(MainWindow* mainWindow)
+{
+    auto* editor = WindowBase::Create<ProfDialog>(mainWindow);
+    editor->show();
+    return editor;
+}
+
+void ProfDialog::Layout()
+{
+    setObjectName(QStringLiteral("ProfDialog"));
+    setWindowTitle(QStringLiteral("Airfoil"));
+    Content()->setFixedSize(kWidth, kHeight);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    QPalette pal = Content()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    Content()->setPalette(pal);
+    Content()->setAutoFillBackground(true);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint);
+}
+
+void ProfDialog::CreateControls()
+{
+    _CreateControls0();
+    AddMenuHandlers();
+}
+
+void ProfDialog::_CreateControls0()
+{
+    QWidget* c = Content();
+    auto guard = [](auto f) { return ExceptionBarrier::Guard(std::move(f)); };
+
+    StaticT[0] = makeLabel(c, 0, QStringLiteral("Name"), {91, 56, 40, 20}, Qt::AlignRight);
+    StaticT[0]->setVisible(false);
+
+    Combo = new MyCombo(c);
+    Combo->setObjectName(QStringLiteral("Combo"));
+    Combo->setGeometry(136, 55, 196, 22);
+    Combo->setFont(pixelFont(11));
+    ChangeEvents::Bind(Combo, [this] { Combo_Change(); });
+    connect(Combo->lineEdit(), &QLineEdit::textEdited, this, guard([this](const QString&) { Combo_TextChanged(); }));
+    OnControlOpen([this] { Combo_Open(); });
+
+    EditF1 = new QPlainTextEdit(c);
+    EditF1->setGeometry(136, 85, 196, 50);
+    EditF1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EditF1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    EditF1->setTabChangesFocus(true);
+    EditF[1] = EditF1;
+    // Setting the text from code raises the handler as typing does; it ignores both
+    // while the editor fills its fields.
+    connect(EditF1, &QPlainTextEdit::textChanged, this, guard([this] { EditF_TextChange(1); }));
+
+    const QRect lineFields[] = {{136, 143, 40, 22}, {}, {76, 353, 60, 22}, {136, 353, 60, 22},
+                                {196, 353, 60, 22}, {256, 353, 60, 22}};
+    for (int i : {0, 2, 3, 4, 5}) {
+        auto* edit = new QLineEdit(c);
+        edit->setGeometry(lineFields[i]);
+        EditF[std::size_t(i)] = edit;
+        ChangeEvents::Bind(edit, [this, i] { EditF_TextChange(i); });
+        // Return in a field presses the default button, Add.
+        connect(edit, &QLineEdit::returnPressed, this, guard([this] {
+                    if (PushAdd->isEnabled())
+                        PushAdd_Action();
+                }));
+    }
+    for (int i = 0; i < FieldCount; ++i) {
+        QWidget* field = EditF[std::size_t(i)];
+        field->setObjectName(QStringLiteral("EditF_%1").arg(i));
+        field->setFont(pixelFont(11));
+        QPalette pal = field->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        pal.setColor(QPalette::Text, Qt::black);
+        field->setPalette(pal);
+    }
+
+    PushDelete = makeButton(c, "PushDelete", QStringLiteral("Delete"), {24, 400, 72, 20});
+    ChangeEvents::Bind(PushDelete, [this] { PushDelete_Action(); });
+    PushNew = makeButton(c, "PushNew", QStringLiteral("New"), {256, 400, 50, 20});
+    PushNew->setToolTip(QStringLiteral("Shift-click to copy this entry"));
+    ChangeEvents::Bind(PushNew, [this] { PushNew_Action(); });
+    PushSave = makeButton(c, "PushSave", QStringLiteral("Save"), {344, 400, 84, 20});
+    PushSave->setEnabled(false);
+    ChangeEvents::Bind(PushSave, [this] { PushSave_Action(); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(2);
+    connect(Timer1, &QTimer::timeout, this, [this] { ExceptionBarrier::Run([this] { Timer1_Action(); }); });
+
+    StaticT[1] = makeLabel(c, 1, QStringLiteral("Delta Beta [°]"), {61, 144, 70, 20}, Qt::AlignRight);
+    StaticT[2] = makeLabel(c, 2, QStringLiteral("Comments"), {51, 88, 80, 20}, Qt::AlignRight);
+
+    Canv = new ClassDiaCanvas(c);
+    Canv->setObjectName(QStringLiteral("Canv"));
+    Canv->setGeometry(135, 10, 180, 40);
+    Canv->setToolTip(QStringLiteral("Double-click to open polar diagram"));
+    Canv->DropObject = [this](const QString& path) { Canv_DropObject(path); };
+    Canv->DoubleClick = [this](int32_t x, int32_t y) { Canv_DoubleClick(x, y); };
+    OnControlOpen([this] { Canv_Open(); });
+
+    box = new QTableWidget(0, BoxColumns, c);
+    box->setObjectName(QStringLiteral("box"));
+    box->setGeometry(136, 174, 196, 180);
+    box->setFont(pixelFont(11));
+    OnControlOpen([this] { box_Open(); });
+    connect(box, &QTableWidget::itemSelectionChanged, this, guard([this] { box_Change(); }));
+
+    StaticT[4] = makeLabel(c, 4, QStringLiteral("Re number"), {12, 355, 60, 20}, Qt::AlignRight);
+    StaticT[5] = makeLabel(c, 5, QStringLiteral(" points"), {344, 331, 80, 20}, Qt::AlignLeft);
+    StaticT[3] = makeLabel(c, 3, QStringLiteral(" of "), {362, 174, 48, 20}, Qt::AlignLeft);
+
+    LittleArrows1 = new LittleArrows(c);
+    LittleArrows1->setObjectName(QStringLiteral("LittleArrows1"));
+    LittleArrows1->setGeometry(344, 174, 13, 23);
+    LittleArrows1->Up = [this] { LittleArrows1_Up(); };
+    LittleArrows1->Down = [this] { LittleArrows1_Down(); };
+
+    PushAdd = makeButton(c, "PushAdd", QStringLiteral("Add"), {344, 353, 84, 20});
+    PushAdd->setEnabled(false);
+    PushAdd->setDefault(true);
+    ChangeEvents::Bind(PushAdd, [this] { PushAdd_Action(); });
+    PushRemove = makeButton(c, "PushRemove", QStringLiteral("Remove"), {344, 258, 84, 20});
+    PushRemove->setEnabled(false);
+    ChangeEvents::Bind(PushRemove, [this] { PushRemove_Action(); });
+}
+
+void ProfDialog::AddMenuHandlers()
+{
+    MenuCommands::Bind(this, QStringLiteral("FileSave"), [this] { return _FileSave_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
+    MenuCommands::BindEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+}
+
+QLineEdit* ProfDialog::Field(int index) const
+{
+    return index >= 0 && index < FieldCount ? qobject_cast<QLineEdit*>(EditF[std::size_t(index)]) : nullptr;
+}
+
+QString ProfDialog::FieldText(int index) const
+{
+    if (index == 1)
+        return EditF1->toPlainText();
+    const QLineEdit* edit = Field(index);
+    return edit ? edit->text() : QString();
+}
+
+void ProfDialog::SetFieldText(int index, const QString& text)
+{
+    if (index == 1) {
+        if (EditF1->toPlainText() != text)
+            EditF1->setPlainText(text);
+        else
+            EditF_TextChange(1);
+        return;
+    }
+    if (QLineEdit* edit = Field(index))
+        ChangeEvents::SetText(edit, text);
+}
+
+// --- Window events -----------------------------------------------------------
+
+void ProfDialog::Event_Open()
+{
+    App::InstallMenuBar(this);
+    PushSave->setEnabled(false);
+    mItem = App::AddWindowItemFor(this);
+}
+
+void ProfDialog::Event_EnableMenuItems()
+{
+    if (MenuItem* item = FileSave())
+        item->SetEnabled(PushSave->isEnabled());
+}
+
+// Only a record that was never stored is asked about: a stored one's edits are
+// dropped when the window closes.
+bool ProfDialog::Event_CancelClose(bool appQuitting)
+{
+    Q_UNUSED(appQuitting);
+    if (prof->id == 0)
+        return !CheckSaved();
+    return false;
+}
+
+void ProfDialog::Event_Close()
+{
+    // The main window keeps a newer editor's reference if it has one.
+    if (main && main->profdia == this)
+        main->profdia = nullptr;
+    if (Globals::WindowExists(poldgm))
+        poldgm->close();
+    if (mItem)
+        mItem->Close();
+}
+
+bool ProfDialog::_FileSave_Action()
+{
+    PushSave_Action();
+    return true;
+}
+
+bool ProfDialog::_FileCloseWindow_Action()
+{
+    close();
+    return false;
+}
+
+// --- Calls into the main window ------------------------------------------------
+
+bool ProfDialog::mainExists() const
+{
+    return Globals::WindowExists(main);
+}
+
+void ProfDialog::SendProfileChanged(int32_t id)
+{
+    if (main)
+        main->ProfileChanged(id);
+}
+
+void ProfDialog::SendProfileDBChanged(int32_t a, int32_t b)
+{
+    if (main)
+        main->ProfileDBChanged(a, b);
+}
+
+bool ProfDialog::ShiftKeyDown() const
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+// --- Choosing an airfoil --------------------------------------------------------
+
+void ProfDialog::SelectMsg(int32_t id)
+{
+    // Asked while the list's handler runs (a notification of ours came back through
+    // the main window): the selection waits until that handler has finished, or it
+    // would change the list without loading the row.
+    if (ChangeEvents::IsRunning(Combo)) {
+        QTimer::singleShot(0, this, ExceptionBarrier::Guard([this, id] { SelectMsg(id); }));
+        return;
+    }
+    IsOpen = false;
+    if (id != prof->id)
+        Globals::SetToTag(Combo, id);
+    show();
+    raise();
+    activateWindow();
+}
+
+void ProfDialog::Combo_Open()
+{
+    Profs2Combo();
+    Globals::SetComboToTag(Combo, prof->id);
+}
+
+void ProfDialog::Profs2Combo()
+{
+    // The rebuild is no choice of the user's: no change handler runs.
+    const QSignalBlocker block(Combo);
+    Combo->clear();
+    auto rows = db ? db->GetRecordSet(QStringLiteral("select myid,name from Profile order by name"))
+                   : std::optional<RecordSet>();
+    if (!rows)
+        return;
+    Combo->addItem(QString(), 0);
+    const QString nameField = QStringLiteral("name");
+    const QString idField = QStringLiteral("myid");
+    for (; !rows->Eof(); rows->MoveNext())
+        Combo->addItem(rows->Field(nameField).StringValue(), rows->Field(idField).IntegerValue());
+}
+
+int ProfDialog::rowOfId(int32_t id) const
+{
+    for (int row = 0; row < Combo->count(); ++row)
+        if (Combo->itemData(row).toInt() == id)
+            return row;
+    return -1;
+}
+
+// Runs for every row chosen by the user and at once for every row chosen from code
+// outside it; the rows it selects itself raise no second run (the change relay holds
+// it off), so each path does its own bookkeeping.
+void ProfDialog::Combo_Change()
+{
+    if (Combo->count() == 0)
+        return;
+    if (Combo->currentIndex() >= 0)
+        Combo->LIndex = Combo->currentIndex();
+
+    if (Combo->LIndex == ComboIndex) {
+        if (!PushDelete->isEnabled()) {
+            // A new airfoil chosen again: just stored, or still unsaved (nothing to load).
+            if (prof->id < 1)
+                return;
+            prof->DB2Profil(prof->id);
+            ChangeEvents::SetListIndex(Combo, Globals::IndexFromComboTag(Combo, prof->id));
+            Combo->LIndex = Combo->currentIndex();
+            PushDelete->setEnabled(true);
+            PushNew->setEnabled(true);
+            if (mainExists())
+                SendProfileDBChanged(prof->id, 0);
+        } else {
+            ChangeEvents::SetListIndex(Combo, Combo->LIndex);
+            prof->DB2Profil(prof->id);
+        }
+        Item2Dialog();
+        ComboIndex = Combo->LIndex;
+        return;
+    }
+
+    // The row chosen is taken by its airfoil: a save in the question below rebuilds
+    // the list, and the same number may then belong to another airfoil.
+    const int32_t chosenId = Combo->itemData(Combo->LIndex).toInt();
+    const bool leave = CheckSaved();
+    if (leave && Combo->itemData(Combo->LIndex).toInt() != chosenId) {
+        const int row = rowOfId(chosenId);
+        if (row >= 0)
+            Combo->LIndex = row;
+    }
+    if (leave && Combo->LIndex > 0) {
+        ChangeEvents::SetListIndex(Combo, Combo->LIndex);
+        ComboIndex = Combo->LIndex;
+        prof->DB2Profil(Combo->itemData(Combo->currentIndex()).toInt());
+        Item2Dialog();
+        PushDelete->setEnabled(true);
+        PushNew->setEnabled(true);
+    } else if (leave) {
+        ComboIndex = 0;
+        NewItem();
+        PushDelete->setEnabled(false);
+        PushNew->setEnabled(false);
+    } else {
+        ChangeEvents::SetListIndex(Combo, ComboIndex);
+        Combo->LIndex = ComboIndex;
+        Item2Dialog();
+        PushSave->setEnabled(SufficientData());
+    }
+}
+
+void ProfDialog::Combo_TextChanged()
+{
+    if (Combo->currentIndex() != ComboIndex)
+        return;
+    const QString text = Combo->currentText();
+    if (text.compare(prof->name, Qt::CaseInsensitive) == 0)
+        return;
+    prof->name = text;
+    PushSave->setEnabled(SufficientData());
+}
+
+void ProfDialog::Item2Dialog()
+{
+    inhibit = true;
+    Combo->setEditText(prof->name);
+    SetFieldText(0, NumberText::Str(prof->delta_beta));
+    SetFieldText(1, prof->Rem1);
+    res_index = 0;
+    ShowPoints();
+    Canv->SetBackdrop(prof->pic);
+    if (Globals::WindowExists(poldgm))
+        poldgm->ProfileChanged();
+    if (IsOpen && mainExists())
+        SendProfileChanged(prof->id);
+    PushSave->setEnabled(false);
+    // inhibit stays set until the events of this showing have passed.
+    Timer1->start();
+}
+
+void ProfDialog::Timer1_Action()
+{
+    Combo->setEditText(prof->name);
+    inhibit = false;
+    IsOpen = true;
+}
+
+void ProfDialog::EditF_TextChange(int index)
+{
+    if (inhibit)
+        return;
+    switch (index) {
+    case 0:
+        prof->delta_beta = NumberText::CDbl(FieldText(0));
+        PushSave->setEnabled(SufficientData());
+        break;
+    case 1:
+        prof->Rem1 = FieldText(1);
+        PushSave->setEnabled(SufficientData());
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        PushAdd->setEnabled(addAllowed());
+        break;
+    default:
+        break;
+    }
+}
+
+// --- New, copy, save and delete -----------------------------------------------------
+
+void ProfDialog::PushNew_Action()
+{
+    ChangeEvents::SetListIndex(Combo, 0);
+}
+
+void ProfDialog::NewItem()
+{
+    inhibit = true;
+    prof->id = 0;
+    if (ShiftKeyDown() && !prof->name.isEmpty()) {
+        prof->name += QStringLiteral(" copy");
+        Combo->setEditText(prof->name);
+    } else {
+        clearRecord();
+    }
+    PushSave->setEnabled(false);
+    inhibit = false;
+}
+
+// A new airfoil starts empty: nothing of the airfoil shown before, not even its
+// hidden second remark, may be stored with it.
+void ProfDialog::clearRecord()
+{
+    const bool wasInhibited = inhibit;
+    inhibit = true;
+    prof->id = 0;
+    Combo->setEditText(QString());
+    prof->name.clear();
+    for (int i = 0; i < FieldCount; ++i)
+        SetFieldText(i, QString());
+    res_index = 0;
+    prof->n_res = 0;
+    ShowPoints();
+    prof->SetPic(QImage());
+    Canv->SetBackdrop(QImage());
+    prof->delta_beta = 0;
+    prof->Rem1.clear();
+    prof->Rem2.clear();
+    inhibit = wasInhibited;
+}
+
+bool ProfDialog::SufficientData() const
+{
+    if (prof->n_res < 2)
+        return false;
+    if (prof->name.isEmpty())
+        return false;
+    if (FieldText(0).isEmpty())
+        return false;
+    for (int k : {0, 1}) {
+        const ClassPolare* polar = prof->Polare[std::size_t(k)].get();
+        if (polar == nullptr || polar->n_points <= 4)
+            return false;
+    }
+    return true;
+}
+
+void ProfDialog::PushSave_Action()
+{
+    if (!SaveItem())
+        return;
+    // A stored airfoil goes back to its own row, which a new name may have moved.
+    if (PushDelete->isEnabled()) {
+        const int row = rowOfId(prof->id);
+        if (row >= 0)
+            ComboIndex = row;
+    }
+    ChangeEvents::SetListIndex(Combo, ComboIndex);
+}
+
+bool ProfDialog::SaveItem()
+{
+    auto& prompts = Prompts::Current();
+    if (prof->name.isEmpty()) {
+        prompts.MsgBox(QStringLiteral("You cannot leave the name field empty"));
+        return false;
+    }
+    if (FieldText(0).isEmpty()) {
+        prompts.MsgBox(QStringLiteral("Please enter the delta beta value"));
+        return false;
+    }
+    if (prof->n_res < 2) {
+        prompts.MsgBox(QStringLiteral("Enter polar data for at least two Re numbers"));
+        return false;
+    }
+    // Two airfoils of one name could not be told apart in any list.
+    if (prof->id == 0 && db && db->FindName(QStringLiteral("Profile"), prof->name) > 0) {
+        prompts.MsgBox(prof->name + QStringLiteral(" ") + QStringLiteral(" is already registered"));
+        PushSave->setEnabled(false);
+        return false;
+    }
+    if (prof->id != 0 && !Globals::AskModify())
+        return false;
+    GetPoints();
+    if (!writeRecord())
+        return false;
+    Profs2Combo();
+    return true;
+}
+
+// The airfoil row and its polars as one unit: a failure anywhere leaves the file
+// and the record's keys as they were, and is never reported as a success.
+bool ProfDialog::writeRecord()
+{
+    if (db == nullptr)
+        return false;
+    const int32_t idBefore = prof->id;
+    std::array<std::array<int32_t, ClassPolare::MaxPoints>, ClassProfile::MaxPolars> keysBefore{};
+    for (int k = 0; k < ClassProfile::MaxPolars; ++k)
+        if (prof->Polare[std::size_t(k)])
+            keysBefore[std::size_t(k)] = prof->Polare[std::size_t(k)]->id;
+
+    const int polars = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
+    bool ok = false;
+    bool shown = false;
+    {
+        ClassDB::Transaction transaction(*db);
+        ok = transaction.Begun();
+        if (ok) {
+            prof->Profil2DB();
+            ok = prof->id > 0;
+            shown = !ok; // the database wrapper showed its text
+        }
+        for (int k = 0; ok && k < polars; ++k) {
+            auto& polar = prof->Polare[std::size_t(k)];
+            if (!polar)
+                polar = std::make_unique<ClassPolare>(db);
+            ok = polar->Polare2DB(prof->id, prof->re[std::size_t(k)]);
+            shown = !ok;
+        }
+        // Rows under Reynolds numbers the airfoil no longer holds (a polar removed, or
+        // its number changed) would otherwise stay in the file for good.
+        if (ok) {
+            auto stored = db->GetRecordSet(QStringLiteral("select distinct Re from Polare where profil_id=?"),
+                                           {DbValue(prof->id)});
+            ok = stored.has_value();
+            shown = !ok;
+            for (; ok && !stored->Eof(); stored->MoveNext()) {
+                const double re = stored->Field(QStringLiteral("Re")).DoubleValue();
+                const auto held = prof->re.begin();
+                if (std::find(held, held + polars, re) == held + polars) {
+                    ok = db->DeletePolarRows(prof->id, re);
+                    shown = !ok;
+                }
+            }
+        }
+        if (ok) {
+            ok = transaction.Commit();
+            shown = false;
+        } else {
+            transaction.Rollback();
+        }
+    }
+    if (!ok) {
+        prof->id = idBefore;
+        for (int k = 0; k < ClassProfile::MaxPolars; ++k)
+            if (prof->Polare[std::size_t(k)])
+                prof->Polare[std::size_t(k)]->id = keysBefore[std::size_t(k)];
+        if (!shown) {
+            const QString why = db->ErrorMessage();
+            Prompts::Current().MsgBox(QStringLiteral("The airfoil could not be saved") +
+                                      (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        }
+    }
+    return ok;
+}
+
+void ProfDialog::PushDelete_Action()
+{
+    DeleteItem();
+}
+
+void ProfDialog::DeleteItem()
+{
+    if (!Globals::KillConfirm())
+        return;
+    const int32_t d = prof->id;
+    const int r = Combo->currentIndex();
+    if (!deleteRecord(d))
+        return;
+    // The deleted airfoil's edits are not asked about when the next one is shown.
+    PushSave->setEnabled(false);
+    Profs2Combo();
+    if (Combo->count() == 0) {
+        // The list could not be read again (the database showed why): show nothing stored.
+        ComboIndex = 0;
+        clearRecord();
+        PushDelete->setEnabled(false);
+        PushNew->setEnabled(false);
+    } else {
+        // Loaded even when the row has the deleted airfoil's number; the blank row
+        // (a new airfoil) when no airfoil is left.
+        ComboIndex = -1;
+        ChangeEvents::SetListIndex(Combo, std::min(std::max(1, r - 1), Combo->count() - 1));
+    }
+    if (mainExists())
+        SendProfileDBChanged(d, prof->id);
+    PushSave->setEnabled(false);
+}
+
+// Every polar row of the airfoil, also those of Reynolds numbers it no longer
+// holds, goes with its airfoil row, or nothing goes.
+bool ProfDialog::deleteRecord(int32_t id)
+{
+    if (db == nullptr || id < 1)
+        return false;
+    bool ok = false;
+    bool shown = false;
+    {
+        ClassDB::Transaction transaction(*db);
+        ok = transaction.Begun();
+        std::optional<RecordSet> stored;
+        if (ok) {
+            stored = db->GetRecordSet(QStringLiteral("select distinct Re from Polare where profil_id=?"),
+                                      {DbValue(id)});
+            ok = stored.has_value();
+            shown = !ok;
+        }
+        for (; ok && !stored->Eof(); stored->MoveNext()) {
+            ok = db->DeletePolarRows(id, stored->Field(QStringLiteral("Re")).DoubleValue());
+            shown = !ok;
+        }
+        if (ok) {
+            db->DeleteEntry(QStringLiteral("Profile"), id);
+            ok = !db->Error();
+            shown = !ok;
+        }
+        if (ok) {
+            ok = transaction.Commit();
+            shown = false;
+        } else {
+            transaction.Rollback();
+        }
+    }
+    if (!ok && !shown) {
+        const QString why = db->ErrorMessage();
+        Prompts::Current().MsgBox(QStringLiteral("The airfoil could not be deleted") +
+                                  (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
+    return ok;
+}
+
+bool ProfDialog::CheckSaved()
+{
+    if (IsBuilt()) {
+        show();
+        raise();
+        activateWindow();
+    }
+    if (!PushSave->isEnabled())
+        return true;
+    switch (Globals::AskSave()) {
+    case 0: {
+        const bool wasNew = prof->id == 0;
+        if (!SaveItem())
+            return false;
+        // A first save made through the question is announced like one by the button.
+        if (wasNew && mainExists())
+            SendProfileDBChanged(prof->id, 0);
+        return true;
+    }
+    case 1:
+        return false;
+    default:
+        return true;
+    }
+}

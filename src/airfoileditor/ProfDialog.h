@@ -1,0 +1,171 @@
+#pragma once
+#include "platform/MenuItem.h"
+#include "platform/WindowBase.h"
+
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class ClassDB;
+class ClassDiaCanvas;
+class ClassProfile;
+class LittleArrows;
+class MainWindow;
+class MyCombo;
+class PolarDiagram;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+// The airfoil editor of one main window: choosing, creating, copying, renaming,
+// editing, checking, saving and deleting the airfoils of the main window's
+// database, the points of each polar in a table, the airfoil's picture, and the
+// polar diagram windows opened from the picture. It edits a record of its own,
+// never the airfoil of the main window's propeller, and tells the main window
+// what it shows, stores and deletes.
+class ProfDialog : public WindowBase {
+    Q_OBJECT
+public:
+    static constexpr int FieldCount = 6;
+    static constexpr int LabelCount = 6;
+    // The point table's columns: ca, cw, alpha and the hidden sort key.
+    static constexpr int BoxColumns = 4;
+    static constexpr int KeyColumn = 3;
+
+    // Keeps main and takes its database; build through WindowBase::Create, or
+    // Open, which also shows the window.
+    explicit ProfDialog(MainWindow* main);
+    ~ProfDialog() override;
+    static ProfDialog* Open(MainWindow* main);
+
+    // Shows the airfoil keyed id (0: a new one) unless it is shown already, then
+    // brings the window to the front.
+    void SelectMsg(int32_t id);
+
+    // --- State ---
+    QPointer<MenuItem> mItem;
+    // The row of Combo that holds the airfoil shown; 0 for a new airfoil.
+    int32_t ComboIndex = -1;
+    // Set while the editor fills its own controls; the field handlers then do nothing.
+    bool inhibit = false;
+    // The airfoil shown; shared with the polar diagram windows, which draw it.
+    std::shared_ptr<ClassProfile> prof;
+    ClassDB* db = nullptr;
+    QPointer<MainWindow> main;
+    // The newest polar diagram window opened here, while it is open.
+    QPointer<PolarDiagram> poldgm;
+    // The polar slot shown in the table; prof->n_res is the slot of a new polar.
+    int32_t res_index = 0;
+    bool Sorting = false;
+    // False from construction and each SelectMsg until the airfoil shown has settled.
+    bool IsOpen = false;
+
+    // --- Controls ---
+    std::array<QLabel*, LabelCount> StaticT{};
+    MyCombo* Combo = nullptr;
+    // 0 delta beta, 1 comments (multi-line, in EditF1), 2 Reynolds number, 3 ca,
+    // 4 cw, 5 alpha of a new point.
+    std::array<QWidget*, FieldCount> EditF{};
+    QLineEdit* Field(int index) const; // nullptr for the comments
+    QPlainTextEdit* EditF1 = nullptr;
+    QPushButton* PushDelete = nullptr;
+    QPushButton* PushNew = nullptr;
+    QPushButton* PushSave = nullptr;
+    QTimer* Timer1 = nullptr;
+    ClassDiaCanvas* Canv = nullptr;
+    QTableWidget* box = nullptr;
+    LittleArrows* LittleArrows1 = nullptr;
+    QPushButton* PushAdd = nullptr;
+    QPushButton* PushRemove = nullptr;
+
+    // A field's text, and setting it from code (its change handler runs).
+    QString FieldText(int index) const;
+    void SetFieldText(int index, const QString& text);
+
+    // --- Record workflow ---
+    void Combo_Open();
+    void Combo_Change();
+    void Combo_TextChanged();
+    void EditF_TextChange(int index);
+    void PushDelete_Action();
+    void PushNew_Action();
+    void PushSave_Action();
+    void Timer1_Action();
+    void Profs2Combo();
+    void Item2Dialog();
+    void NewItem();
+    bool SaveItem();
+    void DeleteItem();
+    // True when the airfoil shown may be left; asks when Save is enabled.
+    bool CheckSaved();
+    bool SufficientData() const;
+
+    // --- Point table ---
+    void box_Open();
+    // True refuses the sort: only the editor's own sort is let through.
+    bool box_SortColumn(int column);
+    void box_CellTextChange(int row, int column);
+    void box_CellLostFocus(int row, int column);
+    void box_Change();
+    void LittleArrows1_Up();
+    void LittleArrows1_Down();
+    void PushAdd_Action();
+    void PushRemove_Action();
+    void ShowPoints();
+    void BoxUpdate();
+    void GetPoints();
+    // The selected row of the table, -1 for none.
+    int BoxListIndex() const;
+    // The hidden key that orders the rows by angle.
+    static QString SortKey(double alpha);
+
+    // --- Picture well ---
+    void Canv_Open();
+    // path: the dropped file, empty when the drop carried none.
+    void Canv_DropObject(const QString& path);
+    void Canv_DoubleClick(int32_t x, int32_t y);
+    // Whether the well takes a file of this name (the picture file types).
+    static bool IsPictureFile(const QString& path);
+    // The largest picture file the well reads.
+    static constexpr qint64 MaxPictureFileBytes = 64 * 1024 * 1024;
+
+    // --- Menu commands ---
+    bool _FileSave_Action();
+    bool _FileCloseWindow_Action();
+
+protected:
+    void CreateControls() override;
+    void Event_Open() override;
+    bool Event_CancelClose(bool appQuitting) override;
+    void Event_Close() override;
+
+    // The calls into the main window, made only while it is open.
+    virtual void SendProfileChanged(int32_t id);
+    virtual void SendProfileDBChanged(int32_t a, int32_t b);
+    // Whether Shift is held now (New then copies the airfoil).
+    virtual bool ShiftKeyDown() const;
+
+private:
+    void Layout();
+    void _CreateControls0();
+    void AddMenuHandlers();
+    void Event_EnableMenuItems();
+    bool mainExists() const;
+    void clearRecord();
+    bool writeRecord();
+    bool deleteRecord(int32_t id);
+    int rowOfId(int32_t id) const;
+    QString cellText(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+    void showRowCount();
+    void showSlot();
+    bool addAllowed() const;
+    void selectionMaybeChanged();
+
+    int lastReportedRow_ = -1;
+};

@@ -1,0 +1,363 @@
+// The airfoil editor's point table: one polar at a time, written back into the
+// record when the user steps, adds, removes or saves.
+#include "ProfDialog.h"
+
+#include "LittleArrows.h"
+#include "PolarDiagram.h"
+#include "model/ClassProfile.h"
+#include "model/Globals.h"
+#include "platform/ExceptionBarrier.h"
+#include "platform/NumberText.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+constexpr int kColumnWidth = 60;
+// Numbers stand with their decimal point this far left of the cell's right edge.
+constexpr int kDecimalOffset = 32;
+
+// Cells edited in place report every keystroke and the end of the edit; numbers are
+// drawn aligned on their decimal point, between thin vertical lines.
+class PointCellDelegate : public QStyledItemDelegate {
+public:
+    PointCellDelegate(ProfDialog* dialog, QTableWidget* table)
+        : QStyledItemDelegate(table)
+        , dialog_(dialog)
+        , table_(table)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        const QPersistentModelIndex cell(index);
+        QPointer<ProfDialog> dialog = dialog_;
+        QObject::connect(edit, &QLineEdit::textEdited, edit, ExceptionBarrier::Guard([dialog, cell](const QString& text) {
+                             if (!dialog || !cell.isValid())
+                                 return;
+                             // The cell holds what is typed, keystroke by keystroke.
+                             QTableWidgetItem* item = dialog->box->item(cell.row(), cell.column());
+                             if (!item) {
+                                 item = new QTableWidgetItem;
+                                 dialog->box->setItem(cell.row(), cell.column(), item);
+                             }
+                             item->setText(text);
+                             dialog->box_CellTextChange(cell.row(), cell.column());
+                         }));
+        return edit;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        // The cell changes with every keystroke; writing it back would move the cursor.
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        if (edit && edit->text() != text)
+            edit->setText(text);
+    }
+
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::destroyEditor(editor, index);
+        // The table re-sorts after the view has finished closing the editor.
+        const int row = index.row();
+        const int column = index.column();
+        QPointer<ProfDialog> dialog = dialog_;
+        QTimer::singleShot(0, dialog_, ExceptionBarrier::Guard([dialog, row, column] {
+                               if (dialog)
+                                   dialog->box_CellLostFocus(row, column);
+                           }));
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : nullptr;
+        if (style)
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        qsizetype point = text.indexOf(QLocale().decimalPoint());
+        if (point < 0)
+            point = text.indexOf(QLatin1Char('.'));
+        if (point < 0)
+            point = text.size();
+        const QFontMetrics metrics(opt.font);
+        const QRect r = opt.rect;
+        const int x = std::max(r.left() + 2, r.right() - kDecimalOffset - metrics.horizontalAdvance(text.left(point)));
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                              : QPalette::Text));
+        painter->drawText(QRect(x, r.top(), std::max(0, r.right() - x), r.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->setPen(QColor(0xCC, 0xCC, 0xCC));
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+
+private:
+    ProfDialog* dialog_;
+    QTableWidget* table_;
+};
+
+} // namespace
+
+QString ProfDialog::SortKey(double alpha)
+{
+    return NumberText::Format(alpha + 1000, QStringLiteral("-00000.000"));
+}
+
+void ProfDialog::box_Open()
+{
+    box->setHorizontalHeaderLabels({QStringLiteral("ca    "), QStringLiteral("cw    "), QStringLiteral("alpha    "),
+                                    QString()});
+    for (int c = 0; c < box->columnCount(); ++c)
+        box->setColumnWidth(c, c == KeyColumn ? 0 : kColumnWidth);
+    box->setColumnHidden(KeyColumn, true);
+    box->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // A heading click never sorts: the rows keep the order of their angles.
+    box->horizontalHeader()->setSectionsClickable(false);
+    box->setSortingEnabled(false);
+    box->verticalHeader()->hide();
+    box->setShowGrid(false);
+    box->setItemDelegate(new PointCellDelegate(this, box));
+    box->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                         | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    box->setSelectionBehavior(QAbstractItemView::SelectRows);
+    box->setSelectionMode(QAbstractItemView::SingleSelection);
+    box->setDragEnabled(false);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setFocusPolicy(Qt::StrongFocus);
+}
+
+bool ProfDialog::box_SortColumn(int column)
+{
+    Q_UNUSED(column);
+    return !Sorting;
+}
+
+QString ProfDialog::cellText(int row, int column) const
+{
+    const QTableWidgetItem* item = box->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void ProfDialog::setCell(int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* item = box->item(row, column))
+        item->setText(text);
+    else
+        box->setItem(row, column, new QTableWidgetItem(text));
+}
+
+void ProfDialog::showRowCount()
+{
+    StaticT[5]->setText(QString::number(box->rowCount()) + QStringLiteral(" points"));
+}
+
+void ProfDialog::showSlot()
+{
+    StaticT[3]->setText(QString::number(res_index + 1) + QStringLiteral(" of ") + QString::number(prof->n_res));
+}
+
+int ProfDialog::BoxListIndex() const
+{
+    int row = -1;
+    for (const QModelIndex& index : box->selectionModel()->selectedIndexes())
+        if (row < 0 || index.row() < row)
+            row = index.row();
+    return row;
+}
+
+// Add needs a number in the Re field and in the three point fields, room in the
+// polar (33 points) and a polar slot to put it in (six).
+bool ProfDialog::addAllowed() const
+{
+    for (int i = 2; i <= 5; ++i)
+        if (!NumberText::IsNumeric(FieldText(i)))
+            return false;
+    return box->rowCount() < ClassPolare::MaxPoints && res_index >= 0 && res_index < ClassProfile::MaxPolars;
+}
+
+// Rows removed or refilled end a selection without a word from the table; the
+// buttons and the diagram hear of it all the same.
+void ProfDialog::selectionMaybeChanged()
+{
+    if (BoxListIndex() != lastReportedRow_ || PushRemove->isEnabled() != (BoxListIndex() >= 0))
+        box_Change();
+}
+
+void ProfDialog::BoxUpdate()
+{
+    const bool wasInhibited = inhibit;
+    inhibit = true;
+    if (box->rowCount() > 0) {
+        Sorting = true;
+        box->sortItems(KeyColumn, Qt::AscendingOrder);
+        Sorting = false;
+    }
+    showRowCount();
+    inhibit = wasInhibited;
+}
+
+void ProfDialog::ShowPoints()
+{
+    box->setRowCount(0);
+    selectionMaybeChanged();
+    const int32_t n_res = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
+    const ClassPolare* polar = res_index >= 0 && res_index < n_res ? prof->Polare[std::size_t(res_index)].get() : nullptr;
+    if (res_index >= n_res) {
+        StaticT[3]->setText(QStringLiteral("New"));
+        SetFieldText(2, QString());
+    } else {
+        showSlot();
+        SetFieldText(2, NumberText::Str(prof->re[std::size_t(res_index)]));
+        const int points = polar ? std::clamp(polar->n_points, 0, ClassPolare::MaxPoints) : 0;
+        box->setRowCount(points);
+        for (int i = 0; i < points; ++i) {
+            const std::size_t k = std::size_t(i);
+            setCell(i, 0, NumberText::Str(polar->ca[k]));
+            setCell(i, 1, NumberText::Str(polar->cw[k]));
+            setCell(i, 2, NumberText::Str(polar->alpha[k]));
+            setCell(i, 3, SortKey(polar->alpha[k]));
+        }
+    }
+    showRowCount();
+    // The Re field may have been set while the editor fills its fields: Add follows it anyway.
+    PushAdd->setEnabled(addAllowed());
+    if (Globals::WindowExists(poldgm))
+        poldgm->ProfileChanged();
+}
+
+void ProfDialog::GetPoints()
+{
+    const int k = res_index;
+    if (k < 0 || k >= ClassProfile::MaxPolars)
+        return;
+    const int n = box->rowCount();
+    auto& polars = prof->Polare;
+    if (n == 0) {
+        if (k < prof->n_res) {
+            // The emptied polar goes; the record changes, the file only at the next save.
+            for (int i = k; i < prof->n_res - 1; ++i) {
+                polars[std::size_t(i)] = std::move(polars[std::size_t(i + 1)]);
+                prof->re[std::size_t(i)] = prof->re[std::size_t(i + 1)];
+            }
+            prof->n_res -= 1;
+            polars[std::size_t(prof->n_res)].reset();
+            res_index = prof->n_res;
+            ShowPoints();
+        }
+        return;
+    }
+    if (k > prof->n_res)
+        return;
+    if (k == prof->n_res) {
+        // A fresh polar: one left in the slot may still carry another polar's row keys.
+        polars[std::size_t(k)] = std::make_unique<ClassPolare>(db);
+        prof->n_res = k + 1;
+    }
+    auto& polar = polars[std::size_t(k)];
+    if (!polar)
+        polar = std::make_unique<ClassPolare>(db);
+    // Never more points than the polar holds.
+    const int points = std::min(n, ClassPolare::MaxPoints);
+    for (int i = 0; i < points; ++i) {
+        const std::size_t p = std::size_t(i);
+        polar->ca[p] = NumberText::CDbl(cellText(i, 0));
+        polar->cw[p] = NumberText::CDbl(cellText(i, 1));
+        polar->alpha[p] = NumberText::CDbl(cellText(i, 2));
+    }
+    prof->re[std::size_t(k)] = NumberText::CDbl(FieldText(2));
+    polar->n_points = points;
+    showSlot();
+}
+
+void ProfDialog::box_CellTextChange(int row, int column)
+{
+    if (column == 2)
+        setCell(row, KeyColumn, SortKey(NumberText::CDbl(cellText(row, 2))));
+    PushSave->setEnabled(SufficientData());
+}
+
+void ProfDialog::box_CellLostFocus(int row, int column)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(column);
+    BoxUpdate();
+}
+
+void ProfDialog::box_Change()
+{
+    const int row = BoxListIndex();
+    lastReportedRow_ = row;
+    PushRemove->setEnabled(row >= 0);
+    if (Globals::WindowExists(poldgm))
+        poldgm->ShowPoint(res_index, row);
+}
+
+void ProfDialog::LittleArrows1_Up()
+{
+    GetPoints();
+    res_index = std::max(0, res_index - 1);
+    ShowPoints();
+}
+
+void ProfDialog::LittleArrows1_Down()
+{
+    GetPoints();
+    res_index = std::min({4, prof->n_res, res_index + 1});
+    ShowPoints();
+}
+
+void ProfDialog::PushAdd_Action()
+{
+    if (!addAllowed())
+        return;
+    const int row = box->rowCount();
+    box->insertRow(row);
+    setCell(row, 0, FieldText(3));
+    setCell(row, 1, FieldText(4));
+    setCell(row, 2, FieldText(5));
+    setCell(row, KeyColumn, SortKey(NumberText::CDbl(FieldText(5))));
+    BoxUpdate();
+    for (int i : {3, 4, 5})
+        SetFieldText(i, QString());
+    EditF[3]->setFocus();
+    PushAdd->setEnabled(false);
+    GetPoints();
+    PushSave->setEnabled(SufficientData());
+    if (Globals::WindowExists(poldgm))
+        poldgm->ProfileChanged();
+}
+
+void ProfDialog::PushRemove_Action()
+{
+    const int row = BoxListIndex();
+    if (row < 0)
+        return;
+    box->removeRow(row);
+    selectionMaybeChanged();
+    BoxUpdate();
+    GetPoints();
+    PushSave->setEnabled(SufficientData());
+    if (Globals::WindowExists(poldgm))
+        poldgm->ProfileChanged();
+}

@@ -1,0 +1,413 @@
+// The airfoil editor's record workflow: choosing, new and copy, renaming, the
+// checks before a save, saving, deleting and the questions about unsaved changes.
+#include "AirfoilEditorTestSupport.h"
+
+#include "charts/MyCombo.h"
+#include "platform/ChangeEvents.h"
+
+#include <gtest/gtest.h>
+
+using namespace AirfoilTest;
+
+namespace {
+
+// Five airfoils, listed Alpha, Beta, Charlie, Delta, Echo.
+struct Fixture {
+    Database data;
+    std::map<QString, int32_t> ids;
+    MainWindow* main = nullptr;
+    ClassDB* db = nullptr;
+    explicit Fixture(QStringList names = {"Echo", "Charlie", "Alpha", "Delta", "Beta"})
+    {
+        data.Fill([&](ClassDB* d) {
+            for (const QString& name : names)
+                ids[name] = AddAirfoil(d, name);
+        });
+        main = ShownMain(data);
+        db = main->db.get();
+    }
+    int profileRows() const { return CountRows(db, QStringLiteral("select myid from Profile")); }
+    int polarRows(int32_t id) const
+    {
+        return CountRows(db, QStringLiteral("select myid from Polare where profil_id=?"), {DbValue(id)});
+    }
+};
+
+// Makes a new airfoil worth saving: a name, delta beta and two polars of five points.
+void EnterNewAirfoil(Editor* e, const QString& name)
+{
+    TypeName(e, name);
+    TypeField(e, 0, QStringLiteral("0.5"));
+    for (int k = 0; k < 2; ++k) {
+        for (int j = 0; j < 5; ++j)
+            AddPoint(e, QString::number(0.2 + 0.1 * j), QStringLiteral("0.01"), QString::number(2 * j),
+                     j == 0 ? QString::number(50000 * (k + 1)) : QString());
+        e->LittleArrows1_Down();
+    }
+}
+
+} // namespace
+
+TEST(ProfDialogRecord, SufficientDataNeedsTwoPolarsOfFivePointsANameAndADeltaBetaText)
+{
+    struct Case {
+        const char* what;
+        int polars;
+        int pointsFirst, pointsSecond;
+        const char* name;
+        const char* deltaBeta;
+        bool sufficient;
+    };
+    const Case cases[] = {
+        {"complete", 2, 5, 5, "A", "0", true},
+        {"one polar", 1, 5, 5, "A", "0", false},
+        {"no name", 2, 5, 5, "", "0", false},
+        {"no delta beta text", 2, 5, 5, "A", "", false},
+        {"first polar of 4 points", 2, 4, 5, "A", "0", false},
+        {"second polar of 4 points", 2, 5, 4, "A", "0", false},
+        {"six polars", 6, 6, 6, "A", "x", true},
+    };
+    Fixture f(QStringList{});
+    Editor* e = EditAirfoil(f.main, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e->prof->n_res = c.polars;
+        for (int k = 0; k < ClassProfile::MaxPolars; ++k) {
+            e->prof->Polare[std::size_t(k)] = std::make_unique<ClassPolare>(f.db);
+            e->prof->Polare[std::size_t(k)]->n_points = k == 0 ? c.pointsFirst : c.pointsSecond;
+        }
+        e->prof->name = QString::fromLatin1(c.name);
+        e->prof->delta_beta = 3; // only the field's text counts
+        e->Field(0)->setText(QString::fromLatin1(c.deltaBeta));
+        EXPECT_EQ(e->SufficientData(), c.sufficient);
+    }
+    e->Field(0)->clear();
+}
+
+// The checks run in order and stop at the first; nothing is written on a refusal.
+TEST(ProfDialogRecord, SaveRefusesIncompleteEntries)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* deltaBeta;
+        int polars;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no name, no delta beta", "", "", 2, "You cannot leave the name field empty"},
+        {"no delta beta", "N", "", 2, "Please enter the delta beta value"},
+        {"one polar", "N", "1", 1, "Enter polar data for at least two Re numbers"},
+        {"a name already stored", "Alpha", "1", 2, "Alpha  is already registered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        auto& p = TestSupport::Prompts();
+        p.shown.clear();
+        Editor* e = EditAirfoil(f.main, f.ids["Beta"]);
+        e->shift = true;
+        e->PushNew_Action();
+        e->prof->name = QString::fromLatin1(c.name);
+        e->Field(0)->setText(QString::fromLatin1(c.deltaBeta));
+        e->prof->n_res = c.polars;
+        e->PushSave->setEnabled(true);
+        e->PushSave_Action();
+        EXPECT_EQ(p.Messages(), QStringList{c.message});
+        EXPECT_EQ(f.profileRows(), 5);
+        EXPECT_EQ(e->prof->id, 0);
+        EXPECT_EQ(e->PushSave->isEnabled(), c.message.endsWith(QLatin1String("registered")) ? false : true);
+        e->PushSave->setEnabled(false);
+    }
+}
+
+TEST(ProfDialogRecord, SavingANewAirfoilStoresItAndTellsTheMainWindow)
+{
+    Fixture f;
+    // Opened on a stored airfoil, which settles, then New.
+    Editor* e = EditAirfoil(f.main, f.ids["Alpha"]);
+    QTest::mouseClick(e->PushNew, Qt::LeftButton);
+    EnterNewAirfoil(e, QStringLiteral("Bravo"));
+    EXPECT_TRUE(e->PushSave->isEnabled());
+    e->notices.clear();
+    QTest::mouseClick(e->PushSave, Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty()); // a new airfoil needs no confirmation
+
+    const int32_t id = e->prof->id;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(ComboRows(e->Combo), (QStringList{"", "Alpha", "Beta", "Bravo", "Charlie", "Delta", "Echo"}));
+    EXPECT_EQ(e->Combo->currentIndex(), 3);
+    EXPECT_EQ(e->ComboIndex, 3);
+    EXPECT_TRUE(e->PushDelete->isEnabled());
+    EXPECT_TRUE(e->PushNew->isEnabled());
+    EXPECT_FALSE(e->PushSave->isEnabled());
+    EXPECT_EQ(f.polarRows(id), 10);
+    // Loaded back from the file: the table shows the first polar as stored.
+    EXPECT_EQ(e->FieldText(2), QStringLiteral("50000"));
+    EXPECT_EQ(e->box->rowCount(), 5);
+    EXPECT_EQ(e->notices, (std::vector<Notice>{{"db", id, 0}, {"changed", id, 0}}));
+}
+
+TEST(ProfDialogRecord, SavingAStoredAirfoilAsksFirst)
+{
+    Fixture f;
+    auto& p = TestSupport::Prompts();
+    const int32_t delta = f.ids["Delta"];
+    Editor* e = EditAirfoil(f.main, delta);
+    TypeField(e, 0, QStringLiteral("7"));
+    TypeName(e, QStringLiteral("Aardvark")); // a rename that moves the airfoil to the top
+
+    p.ClickButton(QStringLiteral("No"));
+    e->PushSave_Action();
+    EXPECT_EQ(p.Messages(), QStringList{"Do you really want to modify this database entry?"});
+    EXPECT_EQ(ComboRows(e->Combo).at(4), QStringLiteral("Delta"));
+    EXPECT_TRUE(e->PushSave->isEnabled());
+
+    p.ClickButton(QStringLiteral("Yes"));
+    e->PushSave_Action();
+    EXPECT_EQ(e->prof->id, delta);
+    EXPECT_EQ(e->prof->delta_beta, 7);
+    EXPECT_EQ(ComboRows(e->Combo), (QStringList{"", "Aardvark", "Alpha", "Beta", "Charlie", "Echo"}));
+    // The list stands on the airfoil's own row, not on the number it had.
+    EXPECT_EQ(e->Combo->currentIndex(), 1);
+    EXPECT_EQ(e->ComboIndex, 1);
+    EXPECT_EQ(f.profileRows(), 5);
+    EXPECT_EQ(f.polarRows(delta), 12);
+    // Choosing the row below is a real choice.
+    ChangeEvents::SetListIndex(e->Combo, 2);
+    EXPECT_EQ(e->prof->name, QStringLiteral("Alpha"));
+}
+
+// Leaving an airfoil with Save enabled asks; with Save disabled it never does.
+TEST(ProfDialogRecord, ChoosingAnotherRowWithUnsavedChanges)
+{
+    struct Case {
+        const char* answer;
+        QString shownAfter;
+        double storedDeltaBeta;
+    };
+    const Case cases[] = {
+        {nullptr, "Charlie", 1.5},
+        {"Cancel", "Beta", 1.5},
+        {"Don't save", "Charlie", 1.5},
+        {"Save", "Charlie", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "Save disabled");
+        Fixture f;
+        auto& p = TestSupport::Prompts();
+        const int32_t beta = f.ids["Beta"];
+        Editor* e = EditAirfoil(f.main, beta);
+        if (c.answer) {
+            TypeField(e, 0, QStringLiteral("9"));
+            p.ClickButton(QString::fromLatin1(c.answer));
+            if (QLatin1String(c.answer) == QLatin1String("Save"))
+                p.ClickButton(QStringLiteral("Yes"));
+        }
+        ChangeEvents::SetListIndex(e->Combo, 3);
+        EXPECT_EQ(e->prof->name, c.shownAfter);
+        EXPECT_EQ(e->Combo->currentText(), c.shownAfter);
+        EXPECT_EQ(e->Combo->currentIndex(), c.shownAfter == QLatin1String("Beta") ? 2 : 3);
+        EXPECT_EQ(e->PushSave->isEnabled(), c.shownAfter == QLatin1String("Beta"));
+        ClassProfile stored(f.db);
+        stored.DB2Profil(beta);
+        EXPECT_EQ(stored.delta_beta, c.storedDeltaBeta);
+        if (!c.answer) {
+            EXPECT_TRUE(p.Messages().isEmpty());
+        }
+        e->PushSave->setEnabled(false);
+    }
+}
+
+// A new airfoil stored through the question is announced as one stored by the
+// button; the row chosen is loaded even though the save moved it.
+TEST(ProfDialogRecord, AFirstSaveThroughTheQuestionIsAnnounced)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, 0);
+    EnterNewAirfoil(e, QStringLiteral("Aaron"));
+    e->notices.clear();
+    TestSupport::Prompts().ClickButton(QStringLiteral("Save"));
+    ChangeEvents::SetListIndex(e->Combo, 2); // "Beta", which the new "Aaron" pushes down
+    const int32_t aaron = f.db->FindName(QStringLiteral("Profile"), QStringLiteral("Aaron"));
+    ASSERT_GT(aaron, 0);
+    EXPECT_EQ(e->prof->name, QStringLiteral("Beta"));
+    EXPECT_EQ(e->Combo->currentIndex(), 3);
+    ASSERT_FALSE(e->notices.empty());
+    EXPECT_EQ(e->notices.front(), (Notice{"db", aaron, 0}));
+}
+
+TEST(ProfDialogRecord, RenamingByTyping)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.ids["Beta"]);
+    e->Combo->lineEdit()->setSelection(1, 1);
+    QTest::keyClicks(e->Combo->lineEdit(), QStringLiteral("E"));
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("BEta"));
+    EXPECT_EQ(e->prof->name, QStringLiteral("Beta")); // letter case alone is no new name
+    EXPECT_FALSE(e->PushSave->isEnabled());
+    TypeName(e, QStringLiteral("Betty"));
+    EXPECT_EQ(e->prof->name, QStringLiteral("Betty"));
+    EXPECT_TRUE(e->PushSave->isEnabled());
+    EXPECT_EQ(e->Combo->itemText(2), QStringLiteral("Beta"));
+    e->PushSave->setEnabled(false);
+}
+
+TEST(ProfDialogRecord, NewClearsEverythingAndShiftCopies)
+{
+    Fixture f;
+    const int32_t beta = f.ids["Beta"];
+    Editor* e = EditAirfoil(f.main, beta);
+    TypeField(e, 3, QStringLiteral("0.4"));
+
+    e->shift = true;
+    QTest::mouseClick(e->PushNew, Qt::LeftButton);
+    EXPECT_EQ(e->prof->id, 0);
+    EXPECT_EQ(e->prof->name, QStringLiteral("Beta copy"));
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Beta copy"));
+    EXPECT_EQ(e->Combo->currentIndex(), 0);
+    EXPECT_EQ(e->prof->n_res, 2);
+    EXPECT_EQ(e->prof->Rem2, QStringLiteral("Beta hidden"));
+    EXPECT_FALSE(e->prof->pic.isNull());
+    EXPECT_EQ(e->box->rowCount(), 6);
+    EXPECT_EQ(e->FieldText(0), QStringLiteral("1.5"));
+    for (QPushButton* b : {e->PushDelete, e->PushNew, e->PushSave})
+        EXPECT_FALSE(b->isEnabled());
+    // The first edit that keeps the data sufficient makes it worth saving.
+    TypeField(e, 0, QStringLiteral("2"));
+    EXPECT_TRUE(e->PushSave->isEnabled());
+    TestSupport::Prompts().ClickButton(QStringLiteral("Save"));
+    e->shift = false;
+    ChangeEvents::SetListIndex(e->Combo, 1); // asks, saves the copy, shows Alpha
+    EXPECT_EQ(e->prof->name, QStringLiteral("Alpha"));
+    const int32_t copy = f.db->FindName(QStringLiteral("Profile"), QStringLiteral("Beta copy"));
+    EXPECT_GT(copy, 0);
+    EXPECT_EQ(f.polarRows(copy), 12);
+    EXPECT_EQ(f.polarRows(beta), 12);
+
+    QTest::mouseClick(e->PushNew, Qt::LeftButton);
+    // Nothing of the airfoil before is left in the new one, not even what is never shown.
+    EXPECT_EQ(e->prof->id, 0);
+    EXPECT_TRUE(e->prof->name.isEmpty());
+    EXPECT_EQ(e->prof->n_res, 0);
+    EXPECT_TRUE(e->prof->pic.isNull());
+    EXPECT_TRUE(e->prof->Rem1.isEmpty());
+    EXPECT_TRUE(e->prof->Rem2.isEmpty());
+    EXPECT_EQ(e->prof->delta_beta, 0);
+    for (int i = 0; i < ProfDialog::FieldCount; ++i)
+        EXPECT_TRUE(e->FieldText(i).isEmpty()) << i;
+    EXPECT_EQ(e->box->rowCount(), 0);
+    EXPECT_TRUE(e->Canv->Backdrop().isNull());
+    EXPECT_FALSE(e->PushDelete->isEnabled());
+
+    // Shift with an empty name clears.
+    e->shift = true;
+    EXPECT_TRUE(e->Combo->currentText().isEmpty());
+    e->NewItem();
+    EXPECT_TRUE(e->prof->name.isEmpty());
+}
+
+TEST(ProfDialogRecord, DeletingRemovesTheAirfoilWithAllItsPolarRows)
+{
+    const QStringList five = {"Echo", "Charlie", "Alpha", "Delta", "Beta"};
+    struct Case {
+        const char* what;
+        QStringList names;
+        QString deleted;
+        QString shownAfter; // empty: a new airfoil
+    };
+    const Case cases[] = {
+        {"row 3 of five", five, "Charlie", "Beta"},
+        {"row 1 of five", five, "Alpha", "Beta"},
+        {"the last airfoil", {"Alpha"}, "Alpha", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(c.names);
+        auto& p = TestSupport::Prompts();
+        p.shown.clear();
+        const int32_t d = f.ids[c.deleted];
+        Editor* e = EditAirfoil(f.main, d);
+        // An orphan row under a Reynolds number the airfoil no longer holds goes too.
+        ASSERT_TRUE(f.db->Execute(
+            QStringLiteral("insert into Polare (myid,profil_id,Re,ca,cw,alpha) values (999,?,7,0,0,0)"), {DbValue(d)}));
+        TypeField(e, 0, QStringLiteral("4")); // unsaved edits are not asked about
+        e->notices.clear();
+
+        p.PressEscape();
+        e->PushDelete_Action();
+        EXPECT_EQ(f.profileRows(), int(c.names.size()));
+        p.ClickButton(QStringLiteral("Delete"));
+        e->PushDelete_Action();
+        EXPECT_EQ(p.Messages(), (QStringList{"Delete this record?", "Delete this record?"}));
+        EXPECT_EQ(f.profileRows(), int(c.names.size()) - 1);
+        EXPECT_EQ(f.polarRows(d), 0);
+        EXPECT_EQ(e->Combo->count(), int(c.names.size()));
+        EXPECT_EQ(e->prof->name, c.shownAfter);
+        EXPECT_EQ(e->Combo->currentText(), c.shownAfter);
+        const int32_t shown = c.shownAfter.isEmpty() ? 0 : f.ids[c.shownAfter];
+        EXPECT_EQ(e->prof->id, shown);
+        EXPECT_FALSE(e->PushSave->isEnabled());
+        EXPECT_EQ(e->PushDelete->isEnabled(), shown != 0);
+        ASSERT_FALSE(e->notices.empty());
+        EXPECT_EQ(e->notices.back(), (Notice{"db", d, shown}));
+    }
+}
+
+// A write that fails part-way leaves the file and the record's keys as they were
+// and is not reported as a success.
+TEST(ProfDialogRecord, AFailedWriteChangesNothing)
+{
+    Fixture f;
+    auto& p = TestSupport::Prompts();
+    Editor* e = EditAirfoil(f.main, 0);
+    EnterNewAirfoil(e, QStringLiteral("Bravo"));
+    ASSERT_TRUE(f.db->Execute(QStringLiteral(
+        "create trigger nopolar before insert on Polare begin select raise(abort, 'disk is full'); end")));
+    e->PushSave_Action();
+    ASSERT_EQ(p.Messages().size(), 1);
+    EXPECT_TRUE(p.Messages().front().contains(QLatin1String("disk is full")));
+    EXPECT_EQ(e->prof->id, 0);
+    EXPECT_EQ(e->prof->Polare[0]->id[0], 0);
+    EXPECT_EQ(f.profileRows(), 5);
+    EXPECT_EQ(f.db->FindName(QStringLiteral("Profile"), QStringLiteral("Bravo")), 0);
+    EXPECT_TRUE(e->PushSave->isEnabled());
+    EXPECT_EQ(e->ComboIndex, 0);
+
+    // A failed delete keeps the airfoil, its rows and the editor as they were.
+    ASSERT_TRUE(f.db->Execute(QStringLiteral(
+        "create trigger nodelete before delete on Profile begin select raise(abort, 'locked'); end")));
+    const int32_t beta = f.ids["Beta"];
+    p.ClickButton(QStringLiteral("Don't save"));
+    e->SelectMsg(beta);
+    p.shown.clear();
+    p.ClickButton(QStringLiteral("Delete"));
+    e->PushDelete_Action();
+    EXPECT_EQ(p.Messages().size(), 2);
+    EXPECT_TRUE(p.Messages().back().contains(QLatin1String("locked")));
+    EXPECT_EQ(f.polarRows(beta), 12);
+    EXPECT_EQ(e->prof->id, beta);
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Beta"));
+}
+
+// Rows of a polar removed from the airfoil go when it is saved.
+TEST(ProfDialogRecord, SavingDropsRowsOfPolarsNoLongerHeld)
+{
+    Fixture f(QStringList{});
+    const int32_t three = AddAirfoil(f.db, QStringLiteral("Three"), 3);
+    const int32_t other = AddAirfoil(f.db, QStringLiteral("Other"));
+    Editor* e = EditAirfoil(f.main, three);
+    while (e->box->rowCount() > 0) {
+        e->box->selectRow(0);
+        e->PushRemove_Action();
+    }
+    EXPECT_EQ(e->prof->n_res, 2);
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    e->PushSave_Action();
+    EXPECT_EQ(CountRows(f.db, QStringLiteral("select myid from Polare where profil_id=? and Re=100000"),
+                        {DbValue(three)}),
+              0);
+    EXPECT_EQ(f.polarRows(three), 12);
+    EXPECT_EQ(f.polarRows(other), 12);
+    EXPECT_EQ(e->FieldText(2), QStringLiteral("200000"));
+}

@@ -1,0 +1,273 @@
+// The airfoil editor's window: its controls, opening it from the main window,
+// closing it with and without questions, and its menu commands.
+#include "AirfoilEditorTestSupport.h"
+
+#include "app/App.h"
+#include "charts/ClassDiaCanvas.h"
+#include "charts/MyCombo.h"
+#include "platform/MenuBar.h"
+#include "platform/MenuCommands.h"
+#include "platform/MenuItem.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace AirfoilTest;
+
+namespace {
+
+struct Fixture {
+    Database data;
+    int32_t alpha = 0, beta = 0;
+    MainWindow* main = nullptr;
+    Fixture()
+    {
+        data.Fill([this](ClassDB* db) {
+            beta = AddAirfoil(db, QStringLiteral("Beta"));
+            alpha = AddAirfoil(db, QStringLiteral("Alpha"));
+        });
+        main = ShownMain(data);
+    }
+};
+
+std::unique_ptr<App> startedApp()
+{
+    FileTypes::_Initialize();
+    ImageTypes::_Initialize();
+    QFile::remove(Globals::PrefsFilePath());
+    auto app = std::make_unique<App>();
+    app->Event_Open();
+    return app;
+}
+
+} // namespace
+
+TEST(ProfDialogWindow, ControlsStandWhereTheyBelong)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, 0);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Airfoil"));
+    EXPECT_EQ(e->Content()->size(), QSize(448, 440));
+    EXPECT_FALSE(e->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    struct Control {
+        const char* name;
+        QRect geometry;
+        QString text;
+    };
+    const Control controls[] = {
+        {"StaticT_0", {91, 56, 40, 20}, "Name"},
+        {"Combo", {136, 55, 196, 22}, ""},
+        {"EditF_1", {136, 85, 196, 50}, ""},
+        {"EditF_0", {136, 143, 40, 22}, ""},
+        {"EditF_2", {76, 353, 60, 22}, ""},
+        {"EditF_3", {136, 353, 60, 22}, ""},
+        {"EditF_4", {196, 353, 60, 22}, ""},
+        {"EditF_5", {256, 353, 60, 22}, ""},
+        {"PushDelete", {24, 400, 72, 20}, "Delete"},
+        {"PushNew", {256, 400, 50, 20}, "New"},
+        {"PushSave", {344, 400, 84, 20}, "Save"},
+        {"StaticT_1", {61, 144, 70, 20}, "Delta Beta [°]"},
+        {"StaticT_2", {51, 88, 80, 20}, "Comments"},
+        {"Canv", {135, 10, 180, 40}, ""},
+        {"box", {136, 174, 196, 180}, ""},
+        {"StaticT_4", {12, 355, 60, 20}, "Re number"},
+        {"StaticT_5", {344, 331, 80, 20}, "0 points"},
+        {"StaticT_3", {362, 174, 48, 20}, "New"},
+        {"LittleArrows1", {344, 174, 13, 23}, ""},
+        {"PushAdd", {344, 353, 84, 20}, "Add"},
+        {"PushRemove", {344, 258, 84, 20}, "Remove"},
+    };
+    for (const Control& c : controls) {
+        auto* w = e->Content()->findChild<QWidget*>(QLatin1String(c.name));
+        ASSERT_TRUE(w) << c.name;
+        EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            EXPECT_EQ(label->text(), c.text) << c.name;
+        }
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            EXPECT_EQ(button->text(), c.text) << c.name;
+        }
+    }
+    // The name label is never shown; a new airfoil has nothing to delete, copy or save.
+    EXPECT_FALSE(e->StaticT[0]->isVisible());
+    for (QPushButton* b : {e->PushDelete, e->PushNew, e->PushSave, e->PushAdd, e->PushRemove})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(e->PushAdd->isDefault());
+    EXPECT_EQ(e->Canv->toolTip(), QStringLiteral("Double-click to open polar diagram"));
+    EXPECT_EQ(e->PushNew->toolTip(), QStringLiteral("Shift-click to copy this entry"));
+    EXPECT_EQ(e->box->horizontalHeaderItem(0)->text(), QStringLiteral("ca    "));
+    EXPECT_EQ(e->box->horizontalHeaderItem(2)->text(), QStringLiteral("alpha    "));
+    EXPECT_TRUE(e->box->isColumnHidden(ProfDialog::KeyColumn));
+    EXPECT_EQ(ComboRows(e->Combo), (QStringList{"", "Alpha", "Beta"}));
+}
+
+// The editor first shows a new airfoil, then the one asked for; that load is not
+// reported to the main window, every later one is.
+TEST(ProfDialogWindow, OpeningOnAStoredAirfoil)
+{
+    Fixture f;
+    auto* e = WindowBase::Create<Editor>(f.main);
+    EXPECT_EQ(e->ComboIndex, 0);
+    EXPECT_EQ(e->Combo->currentIndex(), 0);
+    EXPECT_FALSE(e->PushDelete->isEnabled());
+    f.main->profdia = e;
+    e->SelectMsg(f.beta);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(e->FieldText(0), QStringLiteral("1.5"));
+    EXPECT_EQ(e->FieldText(1), QStringLiteral("Beta remark"));
+    EXPECT_EQ(e->box->rowCount(), 6);
+    EXPECT_EQ(e->Canv->Backdrop().pixel(5, 5), QColor(0x33, 0x66, 0x99).rgb());
+    EXPECT_TRUE(e->PushDelete->isEnabled());
+    EXPECT_TRUE(e->PushNew->isEnabled());
+    EXPECT_FALSE(e->PushSave->isEnabled());
+    EXPECT_TRUE(e->inhibit);
+    EXPECT_TRUE(Settle(e));
+    EXPECT_FALSE(e->inhibit);
+    EXPECT_TRUE(e->IsOpen);
+    EXPECT_TRUE(e->notices.empty());
+
+    // The same airfoil again loads nothing; another one is reported once it settled.
+    e->SelectMsg(f.beta);
+    EXPECT_FALSE(e->IsOpen);
+    EXPECT_TRUE(e->notices.empty());
+    e->IsOpen = true;
+    e->SelectMsg(f.alpha);
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha"));
+    EXPECT_TRUE(e->notices.empty()); // SelectMsg's own load is never reported
+    Settle(e);
+    ChangeEvents::SetListIndex(e->Combo, 2);
+    EXPECT_EQ(e->notices, (std::vector<Notice>{{"changed", f.beta, 0}}));
+}
+
+// Only a record that was never stored is asked about, and only while Save is enabled.
+TEST(ProfDialogWindow, ClosingAsksOnlyAboutAnUnsavedNewAirfoil)
+{
+    struct Case {
+        const char* what;
+        bool stored;
+        bool edited;
+        const char* answer; // nullptr: no question
+        bool closes;
+        int airfoilsAfter;
+    };
+    const Case cases[] = {
+        {"stored airfoil with edits", true, true, nullptr, true, 2},
+        {"new airfoil, nothing to save", false, false, nullptr, true, 2},
+        {"new airfoil, cancel", false, true, "Cancel", false, 2},
+        {"new airfoil, don't save", false, true, "Don't save", true, 2},
+        {"new airfoil, save", false, true, "Save", true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        auto& p = TestSupport::Prompts();
+        p.shown.clear();
+        Editor* e = EditAirfoil(f.main, f.beta);
+        if (!c.stored) {
+            e->shift = true;
+            QTest::mouseClick(e->PushNew, Qt::LeftButton); // a copy of Beta, never stored
+        }
+        if (c.edited)
+            TypeField(e, 0, QStringLiteral("2"));
+        EXPECT_EQ(e->PushSave->isEnabled(), c.edited);
+        if (c.answer)
+            p.ClickButton(QString::fromLatin1(c.answer));
+        QPointer<Editor> editor = e;
+        e->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(editor.isNull(), c.closes);
+        EXPECT_EQ(p.Messages(), c.answer ? QStringList{"Save changes?"} : QStringList{});
+        EXPECT_EQ(CountRows(f.main->db.get(), QStringLiteral("select myid from Profile")), c.airfoilsAfter);
+        EXPECT_EQ(f.main->profdia.isNull(), c.closes);
+        if (editor) {
+            editor->PushSave->setEnabled(false);
+            editor->close();
+        }
+    }
+}
+
+TEST(ProfDialogWindow, AFailedSaveOnClosingKeepsTheWindow)
+{
+    Fixture f;
+    auto& p = TestSupport::Prompts();
+    Editor* e = EditAirfoil(f.main, f.beta);
+    e->shift = true;
+    QTest::mouseClick(e->PushNew, Qt::LeftButton);
+    TypeName(e, QStringLiteral("Alpha")); // a name that is taken
+    EXPECT_TRUE(e->PushSave->isEnabled());
+    p.ClickButton(QStringLiteral("Save"));
+    QPointer<Editor> editor = e;
+    e->close();
+    EXPECT_TRUE(editor);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(p.Messages(), (QStringList{"Save changes?", "Alpha  is already registered"}));
+}
+
+// The menu's Save follows the button and does what it does.
+TEST(ProfDialogWindow, SaveMenuItemMirrorsTheButton)
+{
+    auto app = startedApp();
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.beta);
+    MenuItem* save = FileSave();
+    ASSERT_TRUE(save);
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+    MenuCommands::RunEnableMenuItems(app->MenuBar());
+    EXPECT_FALSE(save->Enabled());
+    TypeField(e, 0, QStringLiteral("2.5"));
+    MenuCommands::RunEnableMenuItems(app->MenuBar());
+    EXPECT_TRUE(save->Enabled());
+
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    EXPECT_TRUE(MenuCommands::Invoke(QStringLiteral("FileSave")));
+    EXPECT_FALSE(e->PushSave->isEnabled());
+    EXPECT_EQ(e->Combo->currentIndex(), e->ComboIndex);
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Beta"));
+    ClassProfile stored(f.main->db.get());
+    stored.DB2Profil(f.beta);
+    EXPECT_EQ(stored.delta_beta, 2.5);
+    MenuCommands::RunEnableMenuItems(app->MenuBar());
+    EXPECT_FALSE(save->Enabled());
+
+    // Its Window-menu entry comes and goes with it.
+    MenuItem* windows = app->MenuBar()->Child(QStringLiteral("WindowMenu"));
+    ASSERT_TRUE(windows);
+    int entries = windows->Count();
+    EXPECT_TRUE(e->mItem);
+    EXPECT_EQ(e->mItem->Text(), QStringLiteral("Airfoil"));
+    MenuCommands::Invoke(QStringLiteral("FileCloseWindow"));
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(windows->Count(), entries - 1);
+}
+
+// Closing the editor closes the diagram it follows and clears the main window's
+// reference only when that reference is this editor.
+TEST(ProfDialogWindow, ClosingTakesItsDiagramAndClearsOnlyItsOwnReference)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.beta);
+    e->Canv_DoubleClick(0, 0);
+    QPointer<PolarDiagram> diagram = e->poldgm;
+    ASSERT_TRUE(diagram);
+    e->close();
+    EXPECT_TRUE(f.main->profdia.isNull());
+    EXPECT_FALSE(diagram && diagram->isVisible());
+
+    // The next request makes a fresh editor.
+    Editor* second = EditAirfoil(f.main, f.alpha);
+    EXPECT_NE(second, e);
+    EXPECT_EQ(f.main->profdia.data(), second);
+    auto* stray = WindowBase::Create<Editor>(f.main);
+    stray->show();
+    stray->close();
+    EXPECT_EQ(f.main->profdia.data(), second);
+
+    // Closing the main window closes its editor with it.
+    QPointer<Editor> editor = second;
+    f.main->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+}
