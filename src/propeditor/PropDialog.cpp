@@ -206,9 +206,9 @@ void PropDialog::BindPushB(PropControls::PushB* button)
 
 void PropDialog::BindEditF(PropControls::EditF* field)
 {
-    ChangeEvents::Bind(field, [this, field] { EditF_TextChange(field->Index); });
-    field->KeyDown = [this, field](const QString& key) { return EditF_KeyDown(field->Index, key); };
-    field->LostFocus = [this, field] { EditF_LostFocus(field->Index); };
+    ChangeEvents::Bind(field, [this, field] { EditF_TextChange(field); });
+    field->KeyDown = [this, field](const QString& key) { return EditF_KeyDown(field, key); };
+    field->LostFocus = [this, field] { EditF_LostFocus(field); };
 }
 
 void PropDialog::BindUpDown(PropControls::UpDown* arrows)
@@ -421,11 +421,12 @@ bool PropDialog::_EditProfile_Action()
 
 // --- Field editing ----------------------------------------------------------------------
 
-void PropDialog::EditF_TextChange(int32_t index)
+void PropDialog::EditF_TextChange(PropControls::EditF* member)
 {
+    const int32_t index = member->Index;
     if (inhibit || prop == nullptr || index < 0 || index >= int32_t(EditF.size()))
         return;
-    const double v = NumberText::CDbl(EditF[std::size_t(index)]->text());
+    const double v = NumberText::CDbl(member->text());
     if (index == kDiameter) {
         prop->Dia = v;
         prop->Radius = prop->Dia / 2;
@@ -449,23 +450,19 @@ void PropDialog::EditF_TextChange(int32_t index)
     textchanged = true;
 }
 
-bool PropDialog::EditF_KeyDown(int32_t index, const QString& key)
+bool PropDialog::EditF_KeyDown(PropControls::EditF* member, const QString& key)
 {
-    if (index < 0 || index >= int32_t(EditF.size()))
-        return false;
     const bool commit = key == LineEnd || key == QStringLiteral("\n")
-                        || (key == QStringLiteral("\r") && NumberText::IsNumeric(EditF[std::size_t(index)]->text()));
+                        || (key == QStringLiteral("\r") && NumberText::IsNumeric(member->text()));
     if (commit)
-        EditF_read(index);
+        EditF_read(member->Index);
     return false;
 }
 
-void PropDialog::EditF_LostFocus(int32_t index)
+void PropDialog::EditF_LostFocus(PropControls::EditF* member)
 {
-    if (index < 0 || index >= int32_t(EditF.size()))
-        return;
-    if (textchanged && NumberText::IsNumeric(EditF[std::size_t(index)]->text()))
-        EditF_read(index);
+    if (textchanged && NumberText::IsNumeric(member->text()))
+        EditF_read(member->Index);
 }
 
 void PropDialog::step(int32_t index, double direction)

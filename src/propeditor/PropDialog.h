@@ -73,9 +73,10 @@ public:
     void Combo_Open();
     void PushB_Action(int32_t index);
     void Timer1_Action();
-    bool EditF_KeyDown(int32_t index, const QString& key);
-    void EditF_LostFocus(int32_t index);
-    void EditF_TextChange(int32_t index);
+    // The field handlers read the member that raised the event.
+    bool EditF_KeyDown(PropControls::EditF* member, const QString& key);
+    void EditF_LostFocus(PropControls::EditF* member);
+    void EditF_TextChange(PropControls::EditF* member);
     void PopupProfile_Change();
     void PopupProfile_Open();
     void Canv_Paint(Graphics& g);

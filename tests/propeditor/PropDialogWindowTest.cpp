@@ -1,7 +1,15 @@
 // The editor window: its controls, opening, menus, the question before closing
-// and closing with its diagram window.
+// and closing.
 #include "PropEditorTestSupport.h"
 
+#include "app/App.h"
+#include "charts/ClassDiaCanvas.h"
+#include "platform/MenuBar.h"
+#include "platform/MenuCommands.h"
+#include "platform/RuntimeException.h"
+
+#include <QLabel>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace PropEditorTest;
@@ -9,16 +17,322 @@ using namespace PropEditorTest;
 TEST(PropDialogWindow, OpensOnTheMainWindowsPropeller)
 {
     Fixture f;
+    App app;
+    app.Event_Open();
+    SetUpGlobals();
     MainWindow* w = OpenWindow(f.data, f.alpha);
     ASSERT_EQ(w->prop->id, f.alpha);
     PropDialog* e = OpenEditor(w, f.alpha);
     EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Propeller"));
+    EXPECT_EQ(e->Content()->size(), QSize(540, 440));
+    EXPECT_EQ(MenuBar::ModelOf(e), app.MenuBar());
+    ASSERT_TRUE(e->mItem);
+    EXPECT_EQ(e->mItem->Text(), QStringLiteral("Propeller"));
+
+    // The very propeller and database of the main window, loaded into the fields.
     EXPECT_EQ(e->prop, w->prop.get());
     EXPECT_EQ(e->db, w->db.get());
+    EXPECT_EQ(e->ComboIndex, 1);
+    EXPECT_EQ(Rows(e->Combo), QStringList({QStringLiteral("=0"), QStringLiteral("Alpha=%1").arg(f.alpha),
+                                           QStringLiteral("Bravo=%1").arg(f.bravo),
+                                           QStringLiteral("Charlie=%1").arg(f.charlie)}));
     EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(e->EditF[0]->text(), QStringLiteral("254"));
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.8"));
+    EXPECT_EQ(e->EditF[1]->text(), QStringLiteral("2"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.8"));  // 0.14 * 127
+    EXPECT_EQ(e->EditF[10]->text(), QStringLiteral("7.6"));  // 0.06 * 127
+    EXPECT_EQ(e->EditF[11]->text(), QStringLiteral("38.0"));
+    EXPECT_EQ(e->EditF[19]->text(), QStringLiteral("12.0"));
+    EXPECT_EQ(e->EditF[20]->text(), QStringLiteral("1"));
+    EXPECT_EQ(e->EditF[21]->text(), QStringLiteral("0"));
     EXPECT_EQ(e->PopupProfile->currentText(), QStringLiteral("Foil"));
-    ASSERT_TRUE(Loaded(e));
+    EXPECT_FALSE(e->Canv_pic->Backdrop().isNull());
+    EXPECT_TRUE(e->PushB[0]->isEnabled());
+    EXPECT_TRUE(e->PushB[1]->isEnabled());
     EXPECT_FALSE(e->PushB[2]->isEnabled());
+
+    // Filling the fields took nothing back into the propeller; the timer ends it.
+    EXPECT_TRUE(e->inhibit);
+    ASSERT_TRUE(Loaded(e));
+    EXPECT_FALSE(e->Timer1->isActive());
+    EXPECT_FALSE(e->textchanged);
+    EXPECT_EQ(w->prop->otr[2], 0.14);
+
+    // A second request reuses the editor.
+    EXPECT_EQ(OpenEditor(w, f.alpha), e);
+}
+
+TEST(PropDialogWindow, ControlsStandWhereTheLayoutPutsThem)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.alpha);
+    PropDialog* e = OpenEditor(w, f.alpha);
+    struct Row {
+        const char* name;
+        QRect geometry;
+        const char* text;
+        const char* tip;
+    };
+    const Row rows[] = {
+        {"StaticT_0", {79, 22, 40, 20}, "Name", ""},
+        {"Combo", {123, 20, 210, 22}, nullptr, ""},
+        {"PushB_0", {20, 400, 72, 20}, "Delete", ""},
+        {"PushB_1", {287, 400, 50, 20}, "New", "Shift-click to copy this entry"},
+        {"PushB_2", {447, 400, 72, 20}, "Save", ""},
+        {"EditF_0", {123, 98, 40, 22}, nullptr, ""},
+        {"StaticT_1", {0, 98, 119, 20}, "Diameter [mm]", ""},
+        {"EditF_1", {293, 98, 40, 22}, nullptr, ""},
+        {"StaticT_2", {210, 98, 80, 20}, "Blades", ""},
+        {"StaticT_3", {123, 129, 80, 20}, "Chord [mm]", ""},
+        {"StaticT_4", {253, 129, 80, 20}, "Blade angle [°]", ""},
+        {"EditF_2", {123, 149, 60, 22}, nullptr, ""},
+        {"EditF_10", {123, 325, 60, 22}, nullptr, ""},
+        {"EditF_11", {273, 149, 60, 22}, nullptr, ""},
+        {"EditF_19", {273, 325, 60, 22}, nullptr, ""},
+        {"StaticT_5", {39, 149, 80, 20}, "20%", ""},
+        {"StaticT_13", {39, 325, 80, 20}, "100%", ""},
+        {"PopupProfile", {123, 60, 166, 20}, nullptr, ""},
+        {"StaticT_14", {39, 58, 80, 20}, "Airfoil", ""},
+        {"Canv", {363, 94, 140, 256}, nullptr, "Double-click to open propeller diagram"},
+        {"Canv_pic", {340, 52, 180, 40}, nullptr, "Double-click to open profile window"},
+        {"EditF_21", {293, 359, 40, 22}, nullptr, ""},
+        {"StaticT_15", {190, 359, 100, 20}, "Blade angle adjust", ""},
+        {"EditF_20", {123, 359, 40, 22}, nullptr, ""},
+        {"StaticT_16", {39, 359, 80, 20}, "Chord Factor", ""},
+        {"UpDown_0", {168, 359, 13, 23}, nullptr, ""},
+        {"UpDown_1", {338, 359, 13, 23}, nullptr, ""},
+        {"StaticT_17", {39, 129, 80, 20}, "% of radius", ""},
+    };
+    for (const Row& r : rows) {
+        auto* control = e->Content()->findChild<QWidget*>(QString::fromLatin1(r.name));
+        ASSERT_NE(control, nullptr) << r.name;
+        EXPECT_EQ(control->geometry(), r.geometry) << r.name;
+        EXPECT_EQ(control->toolTip(), QString::fromLatin1(r.tip)) << r.name;
+        if (r.text == nullptr)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(control))
+            EXPECT_EQ(label->text(), QString::fromUtf8(r.text)) << r.name;
+        else if (auto* button = qobject_cast<QPushButton*>(control))
+            EXPECT_EQ(button->text(), QString::fromUtf8(r.text)) << r.name;
+    }
+    // Every member knows its place in its array.
+    for (std::size_t i = 0; i < e->StaticT.size(); ++i)
+        EXPECT_EQ(e->StaticT[i]->Index, int32_t(i));
+    for (std::size_t i = 0; i < e->EditF.size(); ++i)
+        EXPECT_EQ(e->EditF[i]->Index, int32_t(i));
+    for (std::size_t i = 0; i < e->PushB.size(); ++i)
+        EXPECT_EQ(e->PushB[i]->Index, int32_t(i));
+    for (std::size_t i = 0; i < e->UpDown.size(); ++i) {
+        EXPECT_EQ(e->UpDown[i]->Index, int32_t(i));
+        EXPECT_EQ(e->UpDown[i]->focusPolicy(), Qt::NoFocus);
+    }
+    EXPECT_EQ(e->StaticT[3]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(e->StaticT[4]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(e->Canv->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(e->Timer1->interval(), 2);
+    EXPECT_TRUE(e->Timer1->isSingleShot());
+}
+
+// A template member is member 0 with the array's settings, and its events reach the
+// handlers of member 0.
+TEST(PropDialogWindow, TemplateMembersActLikeMemberZero)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.alpha);
+    PropDialog* e = OpenEditor(w, f.alpha);
+    ASSERT_TRUE(Loaded(e));
+    auto& p = TestSupport::Prompts();
+
+    auto* label = PropControls::StaticT::Template(e);
+    EXPECT_EQ(label->Index, 0);
+    EXPECT_EQ(label->geometry(), QRect(79, 22, 40, 20));
+    EXPECT_EQ(label->text(), QStringLiteral("Name"));
+
+    auto* button = PropControls::PushB::Template(e);
+    EXPECT_EQ(button->Index, 0);
+    EXPECT_EQ(button->geometry(), QRect(20, 400, 72, 20));
+    EXPECT_EQ(button->text(), QStringLiteral("Delete"));
+    p.ClickButton(QStringLiteral("Don't delete"));
+    button->click(); // member 0 is "Delete"
+    ASSERT_EQ(p.Messages(), QStringList({QStringLiteral("Delete this record?")}));
+
+    auto* field = PropControls::EditF::Template(e);
+    EXPECT_EQ(field->Index, 0);
+    EXPECT_EQ(field->geometry(), QRect(123, 98, 40, 22));
+    Type(field, QStringLiteral("300"));
+    EXPECT_EQ(w->prop->Dia, 300); // the diameter's handler
+
+    auto* arrows = PropControls::UpDown::Template(e);
+    EXPECT_EQ(arrows->Index, 0);
+    EXPECT_EQ(arrows->geometry(), QRect(168, 359, 13, 23));
+    arrows->UpButton()->click();
+    EXPECT_EQ(e->EditF[20]->text(), QStringLiteral("1.01")); // the chord factor's arrows
+
+    // Only the editor can hold members with handlers.
+    QWidget other;
+    EXPECT_THROW(PropControls::PushB::Template(&other), RuntimeException);
+    EXPECT_THROW(PropControls::EditF::Template(&other), RuntimeException);
+    EXPECT_THROW(PropControls::UpDown::Template(&other), RuntimeException);
+    EXPECT_NE(PropControls::StaticT::Template(&other), nullptr);
+
+    // The timer reports the window and index it was given and forgets a window that has gone.
+    PropControls::Timer1 timer;
+    auto* holder = new QWidget;
+    timer._SetWindow(holder);
+    timer._SetIndex(3);
+    EXPECT_EQ(timer.Window(), holder);
+    EXPECT_EQ(timer._Index(), 3);
+    delete holder;
+    EXPECT_EQ(timer.Window(), nullptr);
+    EXPECT_EQ(e->Timer1->Window(), e);
+}
+
+TEST(PropDialogWindow, SaveMenuItemFollowsTheSaveButton)
+{
+    Fixture f;
+    App app;
+    app.Event_Open();
+    SetUpGlobals();
+    MainWindow* w = OpenWindow(f.data, f.alpha);
+    PropDialog* e = OpenEditor(w, f.alpha);
+    ASSERT_TRUE(Loaded(e));
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+    MenuItem* save = FileSave();
+    ASSERT_NE(save, nullptr);
+
+    MenuCommands::RunEnableMenuItems(app.MenuBar());
+    EXPECT_FALSE(save->Enabled());
+    Enter(e->EditF[11], QStringLiteral("40"));
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+    MenuCommands::RunEnableMenuItems(app.MenuBar());
+    EXPECT_TRUE(save->Enabled());
+
+    // The command is consumed whatever the save did; answered "No" nothing is written.
+    TestSupport::Prompts().ClickButton(QStringLiteral("No"));
+    EXPECT_TRUE(MenuCommands::Invoke(QStringLiteral("FileSave")));
+    EXPECT_TRUE(e->PushB[2]->isEnabled());
+    ClassProp stored(w->db.get());
+    stored.DB2Prop(f.alpha);
+    EXPECT_EQ(stored.beta_u[2], 38);
+
+    // After a successful save the shown row is selected again and reloaded.
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    EXPECT_TRUE(e->_FileSave_Action());
+    stored.DB2Prop(f.alpha);
+    EXPECT_EQ(stored.beta_u[2], 40);
+    EXPECT_EQ(e->Combo->currentIndex(), e->ComboIndex);
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha"));
+    EXPECT_FALSE(e->PushB[2]->isEnabled());
+
+    // Edit > Airfoil from the editor returns false (the main window opens the airfoil editor).
+    EXPECT_FALSE(e->_EditProfile_Action());
+}
+
+TEST(PropDialogWindow, ClosingAsksOnlyForAPropellerNeverStored)
+{
+    struct Case {
+        const char* what;
+        bool stored;
+        bool saveEnabled;
+        const char* answer; // nullptr: no question expected
+        bool duplicateName;
+        bool staysOpen;
+        bool written;
+    };
+    const Case cases[] = {
+        {"new, nothing to save", false, false, nullptr, false, false, false},
+        {"new, Cancel", false, true, "Cancel", false, true, false},
+        {"new, Save", false, true, "Save", false, false, true},
+        {"new, Save refused", false, true, "Save", true, true, false},
+        {"new, Don't save", false, true, "Don't save", false, false, false},
+        {"stored with edits", true, true, nullptr, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        MainWindow* w = OpenWindow(f.data, f.alpha);
+        PropDialog* e = OpenEditor(w, c.stored ? f.alpha : 0);
+        ASSERT_TRUE(Loaded(e));
+        auto& p = TestSupport::Prompts();
+        p.shown.clear();
+        if (!c.stored && c.saveEnabled) {
+            // A new propeller on Foil with the geometry of the one shown before.
+            Type(e->Combo->lineEdit(), c.duplicateName ? QStringLiteral("Bravo") : QStringLiteral("Delta"));
+            Enter(e->EditF[0], QStringLiteral("250"));
+            Enter(e->EditF[1], QStringLiteral("3"));
+            for (int i = 2; i <= 19; ++i)
+                Enter(e->EditF[std::size_t(i)], QStringLiteral("20"));
+            ChangeEvents::SetListIndex(e->PopupProfile, 1);
+        } else if (c.stored) {
+            Enter(e->EditF[11], QStringLiteral("44"));
+        }
+        ASSERT_EQ(e->PushB[2]->isEnabled(), c.saveEnabled);
+        if (c.answer)
+            p.ClickButton(QString::fromUtf8(c.answer));
+        QPointer<PropDialog> editor(e);
+        e->close();
+        EXPECT_EQ(editor && editor->isVisible(), c.staysOpen);
+        const QStringList expected = c.answer == nullptr ? QStringList()
+                                     : c.duplicateName ? QStringList({QStringLiteral("Save changes?"),
+                                                                      QStringLiteral("Bravo  is already registered")})
+                                                       : QStringList({QStringLiteral("Save changes?")});
+        EXPECT_EQ(p.Messages(), expected);
+        EXPECT_EQ(w->db->FindName(QStringLiteral("Props"), QStringLiteral("Delta")) > 0, c.written);
+        EXPECT_EQ(w->PropDia == nullptr, !c.staysOpen);
+        if (c.stored) {
+            // The edit stays in the main window's propeller, not in the database.
+            EXPECT_EQ(w->prop->beta_u[2], 44);
+            ClassProp stored(w->db.get());
+            stored.DB2Prop(f.alpha);
+            EXPECT_EQ(stored.beta_u[2], 38);
+        }
+        if (editor)
+            editor->PushB[2]->setEnabled(false);
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(PropDialogWindow, ClosingForgetsTheEditorAndTheWindowMenuEntry)
+{
+    Fixture f;
+    App app;
+    app.Event_Open();
+    SetUpGlobals();
+    MainWindow* w = OpenWindow(f.data, f.alpha);
+    PropDialog* e = OpenEditor(w, f.alpha);
+    MenuItem* windows = app.MenuBar()->Child(QStringLiteral("WindowMenu"));
+    ASSERT_EQ(windows->Count(), 2);
+    EXPECT_TRUE(e->_FileCloseWindow_Action() == false);
+    EXPECT_EQ(w->PropDia, nullptr);
+    EXPECT_EQ(windows->Count(), 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The next request makes a new editor.
+    PropDialog* again = OpenEditor(w, f.bravo);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(again->Combo->currentText(), QStringLiteral("Bravo"));
+
+    // Closing the main window closes its editor first.
+    QPointer<PropDialog> guard(again);
+    w->close();
+    EXPECT_TRUE(!guard || !guard->isVisible());
+}
+
+// A main window taken down without closing leaves no editor behind on its propeller.
+TEST(PropDialogWindow, AnEditorNeverOutlivesItsMainWindow)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.alpha);
+    QPointer<PropDialog> e = OpenEditor(w, f.alpha);
+    delete w;
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(e->prop, nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(e);
+
+    EXPECT_THROW(PropDialog(nullptr), RuntimeException);
 }

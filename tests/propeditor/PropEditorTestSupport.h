@@ -5,6 +5,7 @@
 #include "model/ClassDB.h"
 #include "model/ClassProp.h"
 #include "model/Globals.h"
+#include "platform/ChangeEvents.h"
 #include "propeditor/PropDiagram.h"
 #include "propeditor/PropDialog.h"
 
