@@ -354,6 +354,9 @@ void ProfDialog::PushRemove_Action()
     if (row < 0)
         return;
     box->removeRow(row);
+    // Nothing stays selected: a second click must not take the next row unseen.
+    box->clearSelection();
+    box->setCurrentItem(nullptr);
     selectionMaybeChanged();
     BoxUpdate();
     GetPoints();

@@ -148,17 +148,26 @@ inline QStringList TableRows(const QTableWidget* box)
     return rows;
 }
 
+// Replaces a field's text by typing.
+inline void TypeField(ProfDialog* e, int index, const QString& text)
+{
+    QLineEdit* edit = e->Field(index);
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+}
+
 // Types a point into the three fields (and the Re field when given) and adds it.
 inline void AddPoint(ProfDialog* e, const QString& ca, const QString& cw, const QString& alpha,
                      const QString& re = QString())
 {
-    if (!re.isNull()) {
-        e->Field(2)->selectAll();
-        QTest::keyClicks(e->Field(2), re);
-    }
-    QTest::keyClicks(e->Field(3), ca);
-    QTest::keyClicks(e->Field(4), cw);
-    QTest::keyClicks(e->Field(5), alpha);
+    if (!re.isNull())
+        TypeField(e, 2, re);
+    TypeField(e, 3, ca);
+    TypeField(e, 4, cw);
+    TypeField(e, 5, alpha);
     QTest::mouseClick(e->PushAdd, Qt::LeftButton);
 }
 
@@ -166,12 +175,6 @@ inline void TypeName(ProfDialog* e, const QString& name)
 {
     e->Combo->lineEdit()->selectAll();
     QTest::keyClicks(e->Combo->lineEdit(), name);
-}
-
-inline void TypeField(ProfDialog* e, int index, const QString& text)
-{
-    e->Field(index)->selectAll();
-    QTest::keyClicks(e->Field(index), text);
 }
 
 } // namespace AirfoilTest

@@ -1,0 +1,228 @@
+// The airfoil picture well: fitting dropped pictures, refusing files that are no
+// pictures, and opening polar diagram windows.
+#include "AirfoilEditorTestSupport.h"
+
+#include "airfoileditor/PictureFit.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace AirfoilTest;
+
+namespace {
+
+// A picture of horizontal bands, top to bottom: (colour, rows) each.
+QImage Bands(int width, std::initializer_list<std::pair<QRgb, int>> bands)
+{
+    int height = 0;
+    for (const auto& b : bands)
+        height += b.second;
+    QImage image(width, height, QImage::Format_RGB32);
+    int y = 0;
+    for (const auto& [color, rows] : bands) {
+        for (int r = 0; r < rows; ++r, ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, color);
+    }
+    return image;
+}
+
+// The colour of each row of image, at its middle column, run-length coded: "red*40".
+QStringList RowColors(const QImage& image)
+{
+    auto name = [](QRgb c) {
+        switch (c & 0xFFFFFF) {
+        case 0xFF0000: return QStringLiteral("red");
+        case 0x00FF00: return QStringLiteral("green");
+        case 0x0000FF: return QStringLiteral("blue");
+        case 0xFFFFFF: return QStringLiteral("white");
+        default: return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        }
+    };
+    QStringList runs;
+    QString last;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QString c = name(image.pixel(image.width() / 2, y));
+        if (c != last && count > 0) {
+            runs << QStringLiteral("%1*%2").arg(last).arg(count);
+            count = 0;
+        }
+        last = c;
+        ++count;
+    }
+    runs << QStringLiteral("%1*%2").arg(last).arg(count);
+    return runs;
+}
+
+struct Fixture {
+    Database data;
+    QTemporaryDir files;
+    int32_t foil = 0;
+    MainWindow* main = nullptr;
+    Editor* e = nullptr;
+    explicit Fixture(bool stored = true)
+    {
+        data.Fill([&](ClassDB* db) { foil = AddAirfoil(db, QStringLiteral("Foil")); });
+        main = ShownMain(data);
+        e = EditAirfoil(main, stored ? foil : 0);
+    }
+    ~Fixture() { e->PushSave->setEnabled(false); }
+    QString Save(const QImage& image, const QString& name)
+    {
+        const QString path = files.filePath(name);
+        image.save(path);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST(ProfDialogPicture, FitCropsTallSourcesAndLetterboxesWideOnes)
+{
+    struct Case {
+        int ws, hs;
+        bool crop;
+        QRect source, target;
+    };
+    const Case cases[] = {
+        {360, 160, true, {0, 40, 360, 80}, {0, 0, 180, 40}},
+        {1800, 40, false, {0, 0, 1800, 40}, {0, 18, 180, 4}},
+        {360, 80, false, {0, 0, 360, 80}, {0, 0, 180, 40}},
+        {90, 20, false, {0, 0, 90, 20}, {0, 0, 180, 40}},
+        {100, 100, true, {0, 39, 100, 22}, {0, 0, 180, 40}},
+        {1, 100000, true, {0, 50000, 1, 1}, {0, 0, 180, 40}}, // thinner than a row: one row
+        {100000, 1, false, {0, 0, 100000, 1}, {0, 19, 180, 0}},
+    };
+    for (const Case& c : cases) {
+        const PictureFit fit = PictureFit::For(c.ws, c.hs, 180, 40);
+        EXPECT_EQ(fit.crop, c.crop) << c.ws << "x" << c.hs;
+        EXPECT_EQ(fit.source, c.source) << c.ws << "x" << c.hs;
+        EXPECT_EQ(fit.target, c.target) << c.ws << "x" << c.hs;
+    }
+}
+
+// A drop changes the record's picture only: the file keeps its picture until Save.
+TEST(ProfDialogPicture, ADropFillsThePictureOfAStoredAirfoil)
+{
+    Fixture f;
+    const QString tall = f.Save(Bands(360, {{0xFF0000, 40}, {0x00FF00, 80}, {0x0000FF, 40}}), QStringLiteral("tall.png"));
+    f.e->Canv_DropObject(tall);
+    EXPECT_EQ(f.e->prof->pic.size(), QSize(180, 40));
+    EXPECT_EQ(RowColors(f.e->prof->pic), QStringList{"green*40"});
+    EXPECT_EQ(RowColors(f.e->Canv->Backdrop()), QStringList{"green*40"});
+    EXPECT_TRUE(f.e->PushSave->isEnabled());
+    ClassProfile stored(f.main->db.get());
+    stored.DB2Profil(f.foil);
+    EXPECT_EQ(RowColors(stored.pic), QStringList{"#336699*40"});
+
+    // A wide picture is a band in the middle; what was there before is gone.
+    const QString wide = f.Save(Bands(1800, {{0x0000FF, 40}}), QStringLiteral("wide.bmp"));
+    f.e->Canv_DropObject(wide);
+    EXPECT_EQ(RowColors(f.e->prof->pic), (QStringList{"white*18", "blue*4", "white*18"}));
+
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    f.e->PushSave_Action();
+    stored.DB2Profil(f.foil);
+    EXPECT_EQ(RowColors(stored.pic), (QStringList{"white*18", "blue*4", "white*18"}));
+}
+
+// A new airfoil gets its 180 x 40 picture from the drop; a stored picture of another
+// size or of a palette keeps its size and takes the drop too.
+TEST(ProfDialogPicture, TheTargetIsMadeWhenMissingAndKeepsItsSize)
+{
+    Fixture f(false);
+    ASSERT_TRUE(f.e->prof->pic.isNull());
+    const QString square = f.Save(Bands(100, {{0xFF0000, 39}, {0x00FF00, 22}, {0x0000FF, 39}}), QStringLiteral("sq.tif"));
+    f.e->Canv_DropObject(square);
+    EXPECT_EQ(f.e->prof->pic.size(), QSize(180, 40));
+    EXPECT_EQ(RowColors(f.e->prof->pic), QStringList{"green*40"});
+    EXPECT_FALSE(f.e->PushSave->isEnabled()); // an empty new airfoil is not worth saving
+
+    QImage palette(90, 20, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(255, 0, 0)});
+    palette.fill(0);
+    f.e->prof->SetPic(palette);
+    const QString small = f.Save(Bands(45, {{0x0000FF, 10}}), QStringLiteral("small.png"));
+    f.e->Canv_DropObject(small);
+    EXPECT_EQ(f.e->prof->pic.size(), QSize(90, 20));
+    EXPECT_EQ(RowColors(f.e->prof->pic), QStringList{"blue*20"});
+}
+
+// Files that are no pictures, too large or unreadable get a message and change nothing.
+TEST(ProfDialogPicture, BadFilesAreRefusedWithAMessage)
+{
+    Fixture f;
+    QFile big(f.files.filePath(QStringLiteral("big.png")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(ProfDialog::MaxPictureFileBytes + 1)); // sparse, no disk space
+    big.close();
+    struct Case {
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {TestSupport::DataPath(QStringLiteral("airfoil_pic_not_a_picture.png")),
+         "The file \"airfoil_pic_not_a_picture.png\" could not be read as a picture."},
+        {TestSupport::DataPath(QStringLiteral("airfoil_pic_huge.png")),
+         "The file \"airfoil_pic_huge.png\" could not be read as a picture."},
+        {big.fileName(), "The file \"big.png\" is too large for an airfoil picture."},
+        {f.files.filePath(QStringLiteral("gone.jpg")), "The file \"gone.jpg\" could not be opened: No such file or directory"},
+    };
+    auto& p = TestSupport::Prompts();
+    for (const Case& c : cases) {
+        p.shown.clear();
+        f.e->Canv_DropObject(c.path);
+        EXPECT_EQ(p.Messages(), QStringList{c.message});
+        EXPECT_EQ(RowColors(f.e->prof->pic), QStringList{"#336699*40"});
+        EXPECT_FALSE(f.e->PushSave->isEnabled());
+    }
+    p.shown.clear();
+    f.e->Canv_DropObject(QString()); // a drop without a file
+    EXPECT_TRUE(p.shown.empty());
+}
+
+TEST(ProfDialogPicture, TheWellTakesPictureFilesOnly)
+{
+    Fixture f;
+    for (const char* name : {"a.jpg", "a.JPEG", "a.jfif", "a.png", "a.gif", "a.bmp", "a.tif", "a.tiff"})
+        EXPECT_TRUE(ProfDialog::IsPictureFile(QString::fromLatin1(name))) << name;
+    for (const char* name : {"a.rpd", "a.prf", "a.txt", "a", "a.png.txt"})
+        EXPECT_FALSE(ProfDialog::IsPictureFile(QString::fromLatin1(name))) << name;
+
+    // Through the canvas, as the desktop drops it.
+    const QString png = f.Save(Bands(180, {{0xFF0000, 40}}), QStringLiteral("red.png"));
+    for (const QString& path : {f.files.filePath(QStringLiteral("notes.txt")), png}) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.e->Canv, &enter);
+        EXPECT_EQ(enter.isAccepted(), path == png);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.e->Canv, &drop);
+    }
+    EXPECT_EQ(RowColors(f.e->prof->pic), QStringList{"red*40"});
+}
+
+TEST(ProfDialogPicture, EveryDoubleClickOpensADiagramAndTheEditorFollowsTheNewest)
+{
+    Fixture f;
+    f.e->Canv->TickCount = [] { return 100; };
+    auto click = [&] {
+        QTest::mouseClick(f.e->Canv, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseClick(f.e->Canv, Qt::LeftButton, {}, QPoint(21, 20));
+    };
+    click();
+    QPointer<PolarDiagram> first = f.e->poldgm;
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    click();
+    QPointer<PolarDiagram> second = f.e->poldgm;
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->isVisible());
+}

@@ -1,0 +1,249 @@
+// The polar point table: order by angle, stepping between polars, adding and
+// removing points and polars, and what is written back into the record.
+#include "AirfoilEditorTestSupport.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+using namespace AirfoilTest;
+
+namespace {
+
+struct Fixture {
+    Database data;
+    MainWindow* main = nullptr;
+    Editor* e = nullptr;
+    // An airfoil of the given number of polars, shown in a new editor (0: a new airfoil).
+    explicit Fixture(int polars, int points = 6)
+    {
+        int32_t id = 0;
+        if (polars > 0)
+            data.Fill([&](ClassDB* db) { id = AddAirfoil(db, QStringLiteral("Foil"), polars, points); });
+        main = ShownMain(data);
+        e = EditAirfoil(main, id);
+    }
+    ~Fixture()
+    {
+        if (e)
+            e->PushSave->setEnabled(false);
+    }
+    QString slot() const { return e->StaticT[3]->text(); }
+    QString count() const { return e->StaticT[5]->text(); }
+};
+
+} // namespace
+
+TEST(ProfDialogPoints, SortKeyOrdersAngles)
+{
+    struct Case {
+        double alpha;
+        const char* key;
+    };
+    const Case cases[] = {{-4, "00996.000"}, {12.5, "01012.500"}, {0, "01000.000"}, {-1000.25, "-00000.250"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ProfDialog::SortKey(c.alpha), QLatin1String(c.key)) << c.alpha;
+}
+
+TEST(ProfDialogPoints, AddedPointsStandInOrderOfAngleAndHeadingsNeverSort)
+{
+    Fixture f(0);
+    EXPECT_EQ(f.slot(), QStringLiteral("New"));
+    AddPoint(f.e, QStringLiteral("0.9"), QStringLiteral("0.02"), QStringLiteral("12.5"), QStringLiteral("100000"));
+    EXPECT_EQ(f.slot(), QStringLiteral("1 of 1"));
+    EXPECT_EQ(f.count(), QStringLiteral("1 points"));
+    // Add empties the point fields, keeps the Re field and waits for the next point.
+    for (int i : {3, 4, 5})
+        EXPECT_TRUE(f.e->FieldText(i).isEmpty());
+    EXPECT_EQ(f.e->FieldText(2), QStringLiteral("100000"));
+    EXPECT_FALSE(f.e->PushAdd->isEnabled());
+    AddPoint(f.e, QStringLiteral("-0.2"), QStringLiteral("0.01"), QStringLiteral("-4"));
+    AddPoint(f.e, QStringLiteral("0.3"), QStringLiteral("0.008"), QStringLiteral("0"));
+    EXPECT_EQ(TableRows(f.e->box), (QStringList{"-0.2 0.01 -4", "0.3 0.008 0", "0.9 0.02 12.5"}));
+    EXPECT_EQ(f.count(), QStringLiteral("3 points"));
+
+    QTest::mouseClick(f.e->box->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(f.e->box->columnViewportPosition(0) + 5, 5));
+    EXPECT_EQ(TableRows(f.e->box).first(), QStringLiteral("-0.2 0.01 -4"));
+    EXPECT_TRUE(f.e->box_SortColumn(0));
+
+    const ClassPolare& p = *f.e->prof->Polare[0];
+    EXPECT_EQ(p.n_points, 3);
+    EXPECT_EQ(p.alpha[0], -4);
+    EXPECT_EQ(p.alpha[2], 12.5);
+    EXPECT_EQ(f.e->prof->re[0], 100000);
+}
+
+// Add wants four numbers, and room: a polar holds 33 points.
+TEST(ProfDialogPoints, AddIsEnabledByFourNumbersAndStopsAtThirtyThreePoints)
+{
+    Fixture f(2, 32);
+    struct Case {
+        const char* fields[4]; // Re, ca, cw, alpha
+        bool enabled;
+    };
+    const Case cases[] = {
+        {{"100000", "0.5", "0.01", "3"}, true},
+        {{"", "0.5", "0.01", "3"}, false},
+        {{"100000", "x", "0.01", "3"}, false},
+        {{"100000", "0.5", "0.01", ""}, false},
+        {{"1e5", "-.5", "1E-2", "+3"}, true},
+    };
+    for (const Case& c : cases) {
+        for (int i = 2; i <= 5; ++i)
+            TypeField(f.e, i, QString::fromLatin1(c.fields[i - 2]));
+        EXPECT_EQ(f.e->PushAdd->isEnabled(), c.enabled) << c.fields[0] << " " << c.fields[1] << " " << c.fields[3];
+    }
+    TypeField(f.e, 2, QStringLiteral("100000"));
+    AddPoint(f.e, QStringLiteral("0.5"), QStringLiteral("0.01"), QStringLiteral("70"));
+    EXPECT_EQ(f.e->box->rowCount(), 33);
+    EXPECT_EQ(f.e->prof->Polare[0]->n_points, 33);
+    AddPoint(f.e, QStringLiteral("0.6"), QStringLiteral("0.01"), QStringLiteral("71"));
+    EXPECT_FALSE(f.e->PushAdd->isEnabled());
+    EXPECT_EQ(f.e->box->rowCount(), 33);
+    EXPECT_EQ(f.count(), QStringLiteral("33 points"));
+    // The 33rd point is saved and comes back.
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    f.e->PushSave_Action();
+    EXPECT_EQ(f.e->box->rowCount(), 33);
+    EXPECT_EQ(TableRows(f.e->box).last(), QStringLiteral("0.5 0.01 70"));
+}
+
+TEST(ProfDialogPoints, TypingInACellKeepsItsKeyAndMovesTheRowWhenLeft)
+{
+    Fixture f(2);
+    QTableWidget* box = f.e->box;
+    box->setFocus();
+    box->setCurrentCell(0, 2);
+    box->editItem(box->item(0, 2));
+    auto* editor = box->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("7"));
+    EXPECT_EQ(box->item(0, 2)->text(), QStringLiteral("7"));
+    EXPECT_EQ(box->item(0, ProfDialog::KeyColumn)->text(), QStringLiteral("01007.000"));
+    EXPECT_EQ(box->item(0, 0)->text(), QStringLiteral("0.1")); // not moved while typing
+    EXPECT_TRUE(f.e->PushSave->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->item(0, 0)->text() != QLatin1String("0.1"); }, 2000));
+    EXPECT_EQ(TableRows(box), (QStringList{"0.2 0.011 -2", "0.3 0.012 0", "0.4 0.013 2", "0.5 0.014 4",
+                                           "0.6 0.015 6", "0.1 0.01 7"}));
+    // The record follows only at the next write-back.
+    EXPECT_EQ(f.e->prof->Polare[0]->alpha[0], -4);
+    f.e->LittleArrows1_Down();
+    EXPECT_EQ(f.e->prof->Polare[0]->alpha[5], 7);
+    EXPECT_EQ(f.e->prof->Polare[0]->ca[5], 0.1);
+}
+
+TEST(ProfDialogPoints, SteppingBetweenPolars)
+{
+    Fixture f(3);
+    auto step = [&](bool down) {
+        down ? f.e->LittleArrows1_Down() : f.e->LittleArrows1_Up();
+        return f.slot() + QLatin1Char('/') + f.e->FieldText(2);
+    };
+    EXPECT_EQ(f.slot(), QStringLiteral("1 of 3"));
+    EXPECT_EQ(step(false), QStringLiteral("1 of 3/100000"));
+    EXPECT_EQ(step(true), QStringLiteral("2 of 3/200000"));
+    EXPECT_EQ(step(true), QStringLiteral("3 of 3/300000"));
+    EXPECT_EQ(step(true), QStringLiteral("New/"));
+    EXPECT_EQ(f.count(), QStringLiteral("0 points"));
+    EXPECT_EQ(step(true), QStringLiteral("New/"));
+    EXPECT_EQ(step(false), QStringLiteral("3 of 3/300000"));
+
+    // A fourth polar: the first point makes it 4 of 4; a fifth, and no sixth.
+    EXPECT_EQ(step(true), QStringLiteral("New/"));
+    AddPoint(f.e, QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0"), QStringLiteral("400000"));
+    EXPECT_EQ(f.slot(), QStringLiteral("4 of 4"));
+    EXPECT_EQ(step(true), QStringLiteral("New/"));
+    AddPoint(f.e, QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0"), QStringLiteral("500000"));
+    EXPECT_EQ(f.slot(), QStringLiteral("5 of 5"));
+    EXPECT_EQ(step(true), QStringLiteral("5 of 5/500000"));
+    EXPECT_EQ(f.e->prof->n_res, 5);
+}
+
+// Emptying a polar removes it: the others move up, the editor stands in the New slot.
+TEST(ProfDialogPoints, RemovingTheLastRowRemovesThePolar)
+{
+    Fixture f(3);
+    EXPECT_FALSE(f.e->PushRemove->isEnabled());
+    int rows = 6;
+    while (f.e->box->rowCount() > 0) {
+        f.e->box->selectRow(0);
+        EXPECT_TRUE(f.e->PushRemove->isEnabled());
+        QTest::mouseClick(f.e->PushRemove, Qt::LeftButton);
+        EXPECT_EQ(f.e->box->rowCount(), --rows);
+        EXPECT_FALSE(f.e->PushRemove->isEnabled());
+        if (rows > 0)
+            EXPECT_EQ(f.count(), QStringLiteral("%1 points").arg(rows));
+    }
+    EXPECT_EQ(f.e->prof->n_res, 2);
+    EXPECT_EQ(f.slot(), QStringLiteral("New"));
+    EXPECT_EQ(f.e->res_index, 2);
+    EXPECT_FALSE(f.e->prof->Polare[2]);
+    f.e->LittleArrows1_Up();
+    EXPECT_EQ(f.slot(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(f.e->FieldText(2), QStringLiteral("300000"));
+    f.e->LittleArrows1_Up();
+    EXPECT_EQ(f.slot(), QStringLiteral("1 of 2"));
+    EXPECT_EQ(f.e->FieldText(2), QStringLiteral("200000"));
+    // Two polars of six points are still enough to save.
+    EXPECT_TRUE(f.e->PushSave->isEnabled());
+}
+
+TEST(ProfDialogPoints, SixPolarsStepToTheFifthOnly)
+{
+    Fixture f(6);
+    QStringList seen;
+    for (int i = 0; i < 7; ++i) {
+        seen << f.slot();
+        f.e->LittleArrows1_Down();
+    }
+    EXPECT_EQ(seen, (QStringList{"1 of 6", "2 of 6", "3 of 6", "4 of 6", "5 of 6", "5 of 6", "5 of 6"}));
+
+    // Removing one of six leaves the New slot 5, where a sixth may be started again.
+    f.e->LittleArrows1_Up();
+    while (f.e->box->rowCount() > 0) {
+        f.e->box->selectRow(0);
+        f.e->PushRemove_Action();
+    }
+    EXPECT_EQ(f.e->res_index, 5);
+    AddPoint(f.e, QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0"), QStringLiteral("700000"));
+    EXPECT_EQ(f.slot(), QStringLiteral("6 of 6"));
+    f.e->LittleArrows1_Down();
+    EXPECT_EQ(f.slot(), QStringLiteral("5 of 6"));
+}
+
+// Cell texts are read as numbers at the write-back: a text without one is 0, and a
+// comma-decimal system's own texts read as it writes them.
+TEST(ProfDialogPoints, CellTextsBecomeNumbersAtTheWriteBack)
+{
+    Fixture f(2);
+    f.e->box->item(1, 0)->setText(QStringLiteral("abc"));
+    f.e->box->item(1, 1)->setText(QStringLiteral("0.5x"));
+    f.e->LittleArrows1_Down();
+    EXPECT_EQ(f.e->prof->Polare[0]->ca[1], 0);
+    EXPECT_EQ(f.e->prof->Polare[0]->cw[1], 0.5);
+    f.e->LittleArrows1_Up();
+    EXPECT_EQ(TableRows(f.e->box).at(1), QStringLiteral("0 0.5 -2"));
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    f.e->box->item(2, 0)->setText(QStringLiteral("0,75"));
+    TypeField(f.e, 2, QStringLiteral("150000,5"));
+    f.e->LittleArrows1_Down();
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(f.e->prof->Polare[0]->ca[2], 0.75);
+    EXPECT_EQ(f.e->prof->re[0], 150000.5);
+}
+
+TEST(ProfDialogPoints, AnAirfoilWithoutPolarsShowsTheNewSlot)
+{
+    Fixture f(0);
+    for (bool down : {true, false}) {
+        down ? f.e->LittleArrows1_Down() : f.e->LittleArrows1_Up();
+        EXPECT_EQ(f.slot(), QStringLiteral("New"));
+        EXPECT_EQ(f.count(), QStringLiteral("0 points"));
+        EXPECT_TRUE(f.e->FieldText(2).isEmpty());
+        EXPECT_EQ(f.e->prof->n_res, 0);
+    }
+}
