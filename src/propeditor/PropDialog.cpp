@@ -726,8 +726,13 @@ void PropDialog::Combo_Open()
     Globals::SetComboToTag(Combo, prop->id);
 }
 
+// The shown propeller asked for again is reloaded from its row, which keeps the
+// fields and the shared propeller in step; a new entry has no row to reload and
+// stays as the user left it.
 void PropDialog::SelectMsg(int32_t id)
 {
+    if (id == 0 && prop != nullptr && prop->id == 0 && ComboIndex == 0 && Combo->currentIndex() == 0)
+        return;
     Globals::SetComboToTag(Combo, id);
 }
 

@@ -1,0 +1,487 @@
+// The record workflow: the name list, new entries and copies, saving, renaming,
+// the question about unsaved changes and deleting.
+#include "PropEditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace PropEditorTest;
+
+namespace {
+
+struct Records {
+    Fixture f;
+    MainWindow* w = nullptr;
+    PropDialog* e = nullptr;
+    explicit Records(int32_t show = -1, bool withPropellers = true)
+        : f(withPropellers)
+    {
+        w = OpenWindow(f.data, show < 0 ? f.alpha : show);
+        e = OpenEditor(w, show < 0 ? f.alpha : show);
+        EXPECT_TRUE(Loaded(e));
+        editor = e;
+        p().shown.clear();
+    }
+    // Nothing left to ask about when the windows close after the test.
+    ~Records()
+    {
+        if (editor)
+            editor->PushB[2]->setEnabled(false);
+    }
+    QPointer<PropDialog> editor;
+    ScriptedPrompts& p() { return TestSupport::Prompts(); }
+    int Count() const
+    {
+        auto rows = w->db->GetRecordSet(QStringLiteral("select myid from Props"));
+        return rows ? rows->RowCount() : -1;
+    }
+    std::unique_ptr<ClassProp> Stored(int32_t id) const
+    {
+        auto stored = std::make_unique<ClassProp>(w->db.get());
+        stored->DB2Prop(id);
+        return stored;
+    }
+    // Everything a new propeller needs, typed as the user would.
+    void TypeComplete(const QString& name)
+    {
+        Type(e->Combo->lineEdit(), name);
+        Enter(e->EditF[0], QStringLiteral("250"));
+        Enter(e->EditF[1], QStringLiteral("3"));
+        for (int i = 2; i <= 10; ++i)
+            Enter(e->EditF[std::size_t(i)], QStringLiteral("20"));
+        for (int i = 11; i <= 19; ++i)
+            Enter(e->EditF[std::size_t(i)], QString::number(40 - i));
+        e->PopupProfile->setCurrentIndex(1);
+    }
+};
+
+bool buttons(const PropDialog* e, bool del, bool neu, bool save)
+{
+    return e->PushB[0]->isEnabled() == del && e->PushB[1]->isEnabled() == neu && e->PushB[2]->isEnabled() == save;
+}
+
+} // namespace
+
+TEST(PropDialogRecord, AnEmptyTableOpensOnANewPropeller)
+{
+    Records r(0, false);
+    PropDialog* e = r.e;
+    EXPECT_EQ(Rows(e->Combo), QStringList({QStringLiteral("=0")}));
+    EXPECT_EQ(e->ComboIndex, 0);
+    EXPECT_EQ(e->Combo->currentText(), QString());
+    for (int i = 0; i <= 19; ++i)
+        EXPECT_EQ(e->EditF[std::size_t(i)]->text(), QString()) << i;
+    EXPECT_EQ(e->EditF[20]->text(), QStringLiteral("1"));
+    EXPECT_EQ(e->EditF[21]->text(), QStringLiteral("0"));
+    EXPECT_EQ(e->PopupProfile->currentText(), QStringLiteral("not registered"));
+    EXPECT_TRUE(buttons(e, false, false, false));
+    EXPECT_EQ(e->prop->id, 0);
+}
+
+TEST(PropDialogRecord, NewClearsTheEntryAndTheValuesBehindIt)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Type(e->EditF[20], QStringLiteral("1.2")); // not committed: nothing to ask about
+    ASSERT_EQ(e->prop->tf, 1.2);
+    e->PushB[1]->click();
+    EXPECT_EQ(e->ComboIndex, 0);
+    EXPECT_EQ(e->prop->id, 0);
+    EXPECT_EQ(e->prop->name, QString());
+    EXPECT_TRUE(buttons(e, false, false, false));
+    EXPECT_FALSE(e->inhibit);
+    // What the cleared fields stand for is what the propeller holds: none of the
+    // previous propeller's diameter, blades or chord factor is kept unseen.
+    EXPECT_EQ(e->prop->Dia, 0);
+    EXPECT_EQ(e->prop->Blattzahl, 0);
+    EXPECT_EQ(e->prop->tf, 1);
+    EXPECT_EQ(e->prop->tau, 0);
+    EXPECT_EQ(e->prop->otr[5], 0);
+    EXPECT_EQ(e->prop->prof.id, 0);
+
+    // Name, chords, angles and airfoil alone are not enough to save.
+    Type(e->Combo->lineEdit(), QStringLiteral("Delta"));
+    for (int i = 2; i <= 19; ++i)
+        Enter(e->EditF[std::size_t(i)], QStringLiteral("20"));
+    e->PopupProfile->setCurrentIndex(1);
+    EXPECT_FALSE(e->PushB[2]->isEnabled());
+    Enter(e->EditF[0], QStringLiteral("250"));
+    Enter(e->EditF[1], QStringLiteral("2"));
+    EXPECT_TRUE(e->PushB[2]->isEnabled());
+    // The chords typed before the diameter are shown anew for it.
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("0.0"));
+}
+
+TEST(PropDialogRecord, ShiftNewCopiesTheShownPropeller)
+{
+    Records r;
+    PropDialog* e = r.e;
+    e->ShiftKeyDown = [] { return true; };
+    e->PushB[1]->click();
+    EXPECT_EQ(e->prop->id, 0);
+    EXPECT_EQ(e->prop->name, QStringLiteral("Alpha copy"));
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha copy"));
+    EXPECT_EQ(e->prop->Dia, 254);
+    EXPECT_EQ(e->prop->prof.id, r.f.foil);
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.8"));
+    EXPECT_TRUE(buttons(e, false, false, false));
+
+    // The copy saves as a propeller of its own.
+    Enter(e->EditF[11], QStringLiteral("39"));
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+    e->PushB[2]->click();
+    const int32_t copy = e->prop->id;
+    EXPECT_GT(copy, r.f.charlie);
+    EXPECT_EQ(r.Stored(copy)->name, QStringLiteral("Alpha copy"));
+    EXPECT_EQ(r.Stored(copy)->beta_u[2], 39);
+    EXPECT_EQ(r.Stored(r.f.alpha)->beta_u[2], 38);
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha copy"));
+    EXPECT_TRUE(buttons(e, true, true, false));
+
+    // Shift with an empty name gives the cleared entry.
+    e->prop->name.clear();
+    e->NewItem();
+    EXPECT_EQ(e->prop->name, QString());
+    EXPECT_EQ(e->EditF[0]->text(), QString());
+}
+
+TEST(PropDialogRecord, SavingANewPropeller)
+{
+    Records r;
+    PropDialog* e = r.e;
+    e->SelectMsg(0);
+    r.TypeComplete(QStringLiteral("Aardvark"));
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+    e->PushB[2]->click();
+    EXPECT_TRUE(r.p().Messages().isEmpty());
+    const int32_t id = e->prop->id;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(r.Count(), 4);
+    const auto stored = r.Stored(id);
+    EXPECT_EQ(stored->name, QStringLiteral("Aardvark"));
+    EXPECT_EQ(stored->Dia, 250);
+    EXPECT_EQ(stored->Blattzahl, 3);
+    EXPECT_DOUBLE_EQ(stored->otr[4], 20.0 / 125);
+    EXPECT_EQ(stored->beta_u[10], 40 - 19);
+    EXPECT_EQ(stored->profil_id, r.f.foil);
+    // Its row, found by its key in the rebuilt list, is shown as stored.
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Aardvark"));
+    EXPECT_EQ(e->Combo->currentIndex(), 1);
+    EXPECT_EQ(e->ComboIndex, 1);
+    EXPECT_TRUE(buttons(e, true, true, false));
+    // The main window's list has it and shows it.
+    EXPECT_EQ(r.w->PopupProp->currentText(), QStringLiteral("Aardvark"));
+}
+
+TEST(PropDialogRecord, SavingIsRefusedWithoutANameOrUnderAStoredName)
+{
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "You cannot leave the name field empty"},
+        {"Bravo", "Bravo  is already registered"},
+        {"O'Brien", "O'Brien  is already registered"},
+        {"x' or '1'='1", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Records r;
+        PropDialog* e = r.e;
+        AddPropeller(r.w->db.get(), QStringLiteral("O'Brien"), r.f.foil);
+        e->SelectMsg(0);
+        r.TypeComplete(QString::fromLatin1(c.name));
+        Type(e->Combo->lineEdit(), QString::fromLatin1(c.name));
+        e->PushB[2]->setEnabled(true);
+        const int before = r.Count();
+        const bool saved = e->SaveItem();
+        EXPECT_EQ(saved, c.message == nullptr);
+        EXPECT_EQ(r.Count(), before + (saved ? 1 : 0));
+        if (c.message) {
+            EXPECT_EQ(r.p().Messages(), QStringList({QString::fromLatin1(c.message)}));
+            EXPECT_EQ(e->prop->id, 0);
+        } else {
+            // The name is a value like any other.
+            EXPECT_EQ(r.Stored(e->prop->id)->name, QString::fromLatin1(c.name));
+        }
+        if (QString::fromLatin1(c.name).isEmpty()) {
+            EXPECT_TRUE(e->PushB[2]->isEnabled()); // an empty name leaves Save as it was
+        } else if (c.message) {
+            EXPECT_FALSE(e->PushB[2]->isEnabled());
+        }
+        e->PushB[2]->setEnabled(false);
+        r.w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(PropDialogRecord, SavingAStoredPropellerAsksFirst)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Enter(e->EditF[1], QStringLiteral("4"));
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+
+    r.p().ClickButton(QStringLiteral("No"));
+    EXPECT_FALSE(e->SaveItem());
+    EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, 2);
+    EXPECT_TRUE(e->PushB[2]->isEnabled());
+
+    r.p().PressEscape(); // closing the question is "No"
+    e->PushB[2]->click();
+    EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, 2);
+
+    r.p().ClickButton(QStringLiteral("Yes"));
+    e->PushB[2]->click();
+    EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, 4);
+    EXPECT_EQ(e->prop->id, r.f.alpha);
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha"));
+    EXPECT_TRUE(buttons(e, true, true, false));
+    EXPECT_EQ(r.p().Messages(), QStringList(3, QStringLiteral("Do you really want to modify this database entry?")));
+}
+
+// A write the database refuses is no save: the propeller keeps its key (a stored
+// one is not turned into a new one), the list is not rebuilt, Save stays enabled
+// and the close question keeps the window open.
+TEST(PropDialogRecord, AFailedWriteIsNotASave)
+{
+    Records r;
+    PropDialog* e = r.e;
+    ASSERT_TRUE(r.w->db->Execute(QStringLiteral(
+        "create trigger refuse_update before update of blattzahl on Props begin select raise(abort, 'no writing here'); end")));
+    ASSERT_TRUE(r.w->db->Execute(QStringLiteral(
+        "create trigger refuse_insert before insert on Props begin select raise(abort, 'no writing here'); end")));
+
+    Enter(e->EditF[1], QStringLiteral("5"));
+    r.p().ClickButton(QStringLiteral("Yes"));
+    e->PushB[2]->click();
+    EXPECT_EQ(e->prop->id, r.f.alpha);
+    EXPECT_TRUE(e->PushB[2]->isEnabled());
+    EXPECT_TRUE(e->PushB[0]->isEnabled());
+    EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, 2);
+    ASSERT_EQ(r.p().Messages().size(), 2) << r.p().Messages().join("|").toStdString();
+    EXPECT_TRUE(r.p().Messages()[1].contains(QStringLiteral("no writing here")));
+
+    // A new propeller: the close question's "Save" fails and the window stays.
+    e->PushB[2]->setEnabled(false);
+    e->SelectMsg(0);
+    r.TypeComplete(QStringLiteral("Echo"));
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+    r.p().shown.clear();
+    r.p().ClickButton(QStringLiteral("Save"));
+    e->close();
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(e->prop->id, 0);
+    EXPECT_EQ(r.p().Messages().size(), 2);
+    EXPECT_EQ(r.Count(), 3);
+    e->PushB[2]->setEnabled(false);
+}
+
+TEST(PropDialogRecord, TypingANameRenamesTheShownPropeller)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Type(e->Combo->lineEdit(), QStringLiteral("Alphonse"));
+    EXPECT_EQ(e->prop->name, QStringLiteral("Alphonse"));
+    EXPECT_TRUE(e->PushB[2]->isEnabled());
+    EXPECT_EQ(e->Combo->itemText(1), QStringLiteral("Alpha")); // rows keep their texts
+    // A change of letter case alone is not taken.
+    e->Combo->lineEdit()->setSelection(2, 1);
+    QTest::keyClicks(e->Combo->lineEdit(), QStringLiteral("P"));
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("AlPhonse"));
+    EXPECT_EQ(e->prop->name, QStringLiteral("Alphonse"));
+
+    r.p().ClickButton(QStringLiteral("Yes"));
+    e->PushB[2]->click();
+    EXPECT_EQ(e->Combo->itemText(1), QStringLiteral("Alphonse"));
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alphonse"));
+    EXPECT_EQ(r.Stored(r.f.alpha)->name, QStringLiteral("Alphonse"));
+}
+
+TEST(PropDialogRecord, ChoosingAnotherPropellerWithUnsavedChanges)
+{
+    struct Case {
+        const char* answer; // nullptr: Save disabled, no question
+        const char* shown;
+        bool kept;     // the edit is still in the shown propeller
+        bool written;  // the edit reached the database
+    };
+    const Case cases[] = {
+        {nullptr, "Bravo", false, false},
+        {"Cancel", "Alpha", true, false},
+        {"Don't save", "Bravo", false, false},
+        {"Save", "Bravo", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "no question");
+        Records r;
+        PropDialog* e = r.e;
+        Type(e->EditF[1], QStringLiteral("6"));
+        if (c.answer)
+            Enter(e->EditF[1], QStringLiteral("6"));
+        ASSERT_EQ(e->PushB[2]->isEnabled(), c.answer != nullptr);
+        if (c.answer)
+            r.p().ClickButton(QString::fromUtf8(c.answer));
+        if (c.answer && QString::fromUtf8(c.answer) == QStringLiteral("Save"))
+            r.p().ClickButton(QStringLiteral("Yes"));
+        e->Combo->setCurrentIndex(2); // Bravo
+        EXPECT_EQ(e->Combo->currentText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(e->prop->name, QString::fromLatin1(c.shown));
+        EXPECT_EQ(e->ComboIndex, e->Combo->currentIndex());
+        EXPECT_EQ(e->Combo->LIndex, e->Combo->currentIndex());
+        if (c.kept) {
+            EXPECT_EQ(e->prop->Blattzahl, 6);
+            EXPECT_EQ(e->EditF[1]->text(), QStringLiteral("6"));
+            EXPECT_TRUE(e->PushB[2]->isEnabled());
+        } else {
+            EXPECT_EQ(e->prop->id, r.f.bravo);
+            EXPECT_EQ(e->prop->Blattzahl, 2);
+            EXPECT_FALSE(e->PushB[2]->isEnabled());
+        }
+        EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, c.written ? 6 : 2);
+        // The main window follows the propeller shown.
+        EXPECT_EQ(r.w->PopupProp->currentText(), QString::fromLatin1(c.shown));
+        e->PushB[2]->setEnabled(false);
+        r.w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A save inside the question rebuilds the list; the row the user chose is found
+// again by its propeller, wherever the rebuilt list puts it.
+TEST(PropDialogRecord, TheChosenRowIsFoundAfterTheQuestionSaved)
+{
+    Records r;
+    PropDialog* e = r.e;
+    e->SelectMsg(0);
+    r.TypeComplete(QStringLiteral("Aardvark")); // sorts before every row
+    r.p().ClickButton(QStringLiteral("Save"));
+    e->Combo->setCurrentIndex(2); // Bravo, before the save put Aardvark in row 1
+    EXPECT_EQ(e->prop->name, QStringLiteral("Bravo"));
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Bravo"));
+    EXPECT_EQ(e->Combo->currentIndex(), 3);
+    EXPECT_EQ(e->ComboIndex, 3);
+    EXPECT_TRUE(buttons(e, true, true, false));
+    EXPECT_GT(r.w->db->FindName(QStringLiteral("Props"), QStringLiteral("Aardvark")), 0);
+
+    // The same for the blank row chosen from a new propeller that gets saved.
+    e->SelectMsg(0);
+    r.TypeComplete(QStringLiteral("Abel"));
+    r.p().ClickButton(QStringLiteral("Save"));
+    e->SelectMsg(r.f.charlie);
+    EXPECT_EQ(e->prop->name, QStringLiteral("Charlie"));
+    EXPECT_EQ(e->Combo->currentIndex(), 5);
+}
+
+TEST(PropDialogRecord, SelectMsgOfANewEntryAsksAndStartsOne)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Enter(e->EditF[14], QStringLiteral("30"));
+    r.p().ClickButton(QStringLiteral("Don't save"));
+    e->SelectMsg(0);
+    EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Save changes?")}));
+    EXPECT_EQ(e->prop->id, 0);
+    EXPECT_EQ(e->Combo->currentIndex(), 0);
+    EXPECT_TRUE(buttons(e, false, false, false));
+    // A new entry chosen again stays new.
+    e->SelectMsg(0);
+    EXPECT_TRUE(buttons(e, false, false, false));
+    EXPECT_EQ(r.Count(), 3);
+
+    // The shown propeller chosen again is reloaded from its row.
+    e->SelectMsg(r.f.bravo);
+    ASSERT_TRUE(Loaded(e));
+    Type(e->EditF[14], QStringLiteral("30"));
+    e->SelectMsg(r.f.bravo);
+    EXPECT_EQ(e->prop->beta_u[5], 24);
+    EXPECT_EQ(e->EditF[14]->text(), QStringLiteral("24.0"));
+}
+
+TEST(PropDialogRecord, Deleting)
+{
+    // Rows: blank, Alpha, Bravo, Charlie.
+    struct Case {
+        const char* what;
+        const char* answer;
+        int row;          // the row shown when deleting
+        const char* next; // shown afterwards
+    };
+    const Case cases[] = {
+        {"answered Don't delete", "Don't delete", 2, "Bravo"},
+        {"dismissed", nullptr, 2, "Bravo"},
+        {"the one in row 3", "Delete", 3, "Bravo"},
+        {"the one in row 2", "Delete", 2, "Alpha"},
+        {"the one in row 1", "Delete", 1, "Bravo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Records r;
+        PropDialog* e = r.e;
+        e->Combo->setCurrentIndex(c.row);
+        ASSERT_TRUE(Loaded(e));
+        const int32_t shown = e->prop->id;
+        Enter(e->EditF[12], QStringLiteral("29")); // unsaved; never asked about once deleted
+        if (c.answer)
+            r.p().ClickButton(QString::fromUtf8(c.answer));
+        else
+            r.p().PressEscape();
+        e->PushB[0]->click();
+        const bool deleted = c.answer && QString::fromUtf8(c.answer) == QStringLiteral("Delete");
+        EXPECT_EQ(r.Count(), deleted ? 2 : 3);
+        EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Delete this record?")}));
+        EXPECT_EQ(e->prop->name, QString::fromLatin1(c.next));
+        EXPECT_EQ(e->Combo->currentText(), QString::fromLatin1(c.next));
+        if (deleted) {
+            EXPECT_NE(e->prop->id, shown);
+            EXPECT_EQ(r.w->db->FindName(QStringLiteral("Props"), QStringLiteral("Bravo")) == 0,
+                      shown == r.f.bravo);
+            EXPECT_EQ(Globals::FromPrefs(QStringLiteral("prop")), QString::number(e->prop->id));
+            EXPECT_EQ(e->ComboIndex, e->Combo->currentIndex());
+            EXPECT_FALSE(e->PushB[2]->isEnabled());
+            EXPECT_TRUE(buttons(e, true, true, false));
+            EXPECT_EQ(r.w->PopupProp->currentText(), QString::fromLatin1(c.next));
+        } else {
+            EXPECT_EQ(e->prop->id, shown);
+            EXPECT_TRUE(e->PushB[2]->isEnabled());
+            e->PushB[2]->setEnabled(false);
+        }
+        r.w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(PropDialogRecord, DeletingTheLastPropellerLeavesANewEntry)
+{
+    Records r;
+    PropDialog* e = r.e;
+    for (int k = 0; k < 3; ++k) {
+        r.p().ClickButton(QStringLiteral("Delete"));
+        e->PushB[0]->click();
+    }
+    EXPECT_EQ(r.Count(), 0);
+    EXPECT_EQ(Rows(e->Combo), QStringList({QStringLiteral("=0")}));
+    EXPECT_EQ(e->prop->id, 0);
+    EXPECT_EQ(e->EditF[0]->text(), QString());
+    EXPECT_TRUE(buttons(e, false, false, false));
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("prop")), QStringLiteral("0"));
+}
+
+// A deletion the database refuses changes nothing: the propeller stays shown.
+TEST(PropDialogRecord, AFailedDeletionChangesNothing)
+{
+    Records r;
+    PropDialog* e = r.e;
+    ASSERT_TRUE(r.w->db->Execute(QStringLiteral(
+        "create trigger keep before delete on Props begin select raise(abort, 'kept'); end")));
+    Enter(e->EditF[12], QStringLiteral("29"));
+    r.p().ClickButton(QStringLiteral("Delete"));
+    e->PushB[0]->click();
+    EXPECT_EQ(r.Count(), 3);
+    EXPECT_EQ(e->prop->id, r.f.alpha);
+    EXPECT_EQ(e->prop->beta_u[3], 29);
+    EXPECT_TRUE(e->PushB[2]->isEnabled());
+    ASSERT_EQ(r.p().Messages().size(), 2);
+    EXPECT_TRUE(r.p().Messages()[1].contains(QStringLiteral("kept")));
+    e->PushB[2]->setEnabled(false);
+}
