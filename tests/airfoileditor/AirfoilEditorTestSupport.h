@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 // An airfoil editor on a main window opened on a test database, and what it told
@@ -46,17 +47,23 @@ public:
     explicit Editor(MainWindow* main) : ProfDialog(main) {}
     std::vector<Notice> notices;
     bool shift = false;
+    // Runs after each call into the main window, as a main window's answer would.
+    std::function<void(const Notice&)> onNotice;
 
 protected:
     void SendProfileChanged(int32_t id) override
     {
         notices.push_back({QStringLiteral("changed"), id, 0});
         ProfDialog::SendProfileChanged(id);
+        if (onNotice)
+            onNotice(notices.back());
     }
     void SendProfileDBChanged(int32_t a, int32_t b) override
     {
         notices.push_back({QStringLiteral("db"), a, b});
         ProfDialog::SendProfileDBChanged(a, b);
+        if (onNotice)
+            onNotice(notices.back());
     }
     bool ShiftKeyDown() const override { return shift; }
 };

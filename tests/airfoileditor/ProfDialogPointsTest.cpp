@@ -2,7 +2,10 @@
 // removing points and polars, and what is written back into the record.
 #include "AirfoilEditorTestSupport.h"
 
+#include "airfoileditor/LittleArrows.h"
+
 #include <QHeaderView>
+#include <QToolButton>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -144,6 +147,10 @@ TEST(ProfDialogPoints, SteppingBetweenPolars)
     };
     EXPECT_EQ(f.slot(), QStringLiteral("1 of 3"));
     EXPECT_EQ(step(false), QStringLiteral("1 of 3/100000"));
+    QTest::mouseClick(f.e->LittleArrows1->DownButton(), Qt::LeftButton);
+    EXPECT_EQ(f.slot(), QStringLiteral("2 of 3"));
+    QTest::mouseClick(f.e->LittleArrows1->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(f.slot(), QStringLiteral("1 of 3"));
     EXPECT_EQ(step(true), QStringLiteral("2 of 3/200000"));
     EXPECT_EQ(step(true), QStringLiteral("3 of 3/300000"));
     EXPECT_EQ(step(true), QStringLiteral("New/"));
@@ -174,8 +181,9 @@ TEST(ProfDialogPoints, RemovingTheLastRowRemovesThePolar)
         QTest::mouseClick(f.e->PushRemove, Qt::LeftButton);
         EXPECT_EQ(f.e->box->rowCount(), --rows);
         EXPECT_FALSE(f.e->PushRemove->isEnabled());
-        if (rows > 0)
+        if (rows > 0) {
             EXPECT_EQ(f.count(), QStringLiteral("%1 points").arg(rows));
+        }
     }
     EXPECT_EQ(f.e->prof->n_res, 2);
     EXPECT_EQ(f.slot(), QStringLiteral("New"));

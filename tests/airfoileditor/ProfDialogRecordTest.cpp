@@ -5,6 +5,7 @@
 #include "charts/MyCombo.h"
 #include "platform/ChangeEvents.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace AirfoilTest;
@@ -251,6 +252,53 @@ TEST(ProfDialogRecord, RenamingByTyping)
     EXPECT_TRUE(e->PushSave->isEnabled());
     EXPECT_EQ(e->Combo->itemText(2), QStringLiteral("Beta"));
     e->PushSave->setEnabled(false);
+}
+
+// The fields write into the record at once, except while the editor fills them.
+TEST(ProfDialogRecord, EditingTheFields)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.ids["Beta"]);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TypeField(e, 0, QStringLiteral("2,25"));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(e->prof->delta_beta, 2.25);
+    EXPECT_TRUE(e->PushSave->isEnabled());
+    e->PushSave->setEnabled(false);
+    e->EditF1->selectAll();
+    QTest::keyClicks(e->EditF1, QStringLiteral("new remark"));
+    EXPECT_EQ(e->prof->Rem1, QStringLiteral("new remark"));
+    EXPECT_TRUE(e->PushSave->isEnabled());
+    TypeField(e, 0, QStringLiteral(""));
+    EXPECT_FALSE(e->PushSave->isEnabled()); // no delta beta text: not worth saving
+
+    e->inhibit = true;
+    TypeField(e, 0, QStringLiteral("5"));
+    QTest::keyClicks(e->EditF1, QStringLiteral("!"));
+    EXPECT_EQ(e->prof->delta_beta, 0);
+    EXPECT_EQ(e->prof->Rem1, QStringLiteral("new remark"));
+    e->inhibit = false;
+    e->PushSave->setEnabled(false);
+}
+
+// A request from the main window that arrives while the list's handler runs (the
+// answer to one of the editor's own notices) is taken once the handler is done.
+TEST(ProfDialogRecord, ASelectionArrivingDuringALoadWaitsForIt)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.ids["Beta"]);
+    const int32_t echo = f.ids["Echo"];
+    e->onNotice = [e, echo](const Notice& n) {
+        if (n.what == QLatin1String("changed") && n.a != echo)
+            e->SelectMsg(echo);
+    };
+    ChangeEvents::SetListIndex(e->Combo, 3);
+    EXPECT_EQ(e->prof->name, QStringLiteral("Charlie"));
+    EXPECT_EQ(e->Combo->currentIndex(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e->prof->id == echo; }, 2000));
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Echo"));
+    EXPECT_EQ(e->Combo->currentIndex(), 5);
+    EXPECT_EQ(e->ComboIndex, 5);
 }
 
 TEST(ProfDialogRecord, NewClearsEverythingAndShiftCopies)
