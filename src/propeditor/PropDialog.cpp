@@ -123,6 +123,8 @@ PropDialog::~PropDialog()
 
 void PropDialog::mainGone()
 {
+    // The main window is being taken apart: not even its address is used from now on.
+    main.clear();
     if (Timer1)
         Timer1->stop();
     prop = nullptr;
