@@ -230,9 +230,18 @@ void PropDialog::_CreateControls0()
         ApplyTemplate(l);
         l->Index = index;
         l->setObjectName(QStringLiteral("StaticT_%1").arg(index));
-        l->setGeometry(geometry);
         l->setText(text);
         l->setAlignment(align | Qt::AlignVCenter);
+        // A text wider than its place in this font grows away from the edge it is
+        // aligned to, instead of being cut.
+        const int need = l->sizeHint().width();
+        if (need > geometry.width()) {
+            if (align & Qt::AlignRight)
+                geometry.setLeft(geometry.right() + 1 - need);
+            else
+                geometry.setWidth(need);
+        }
+        l->setGeometry(geometry);
         StaticT[std::size_t(index)] = l;
     };
     auto button = [&](int index, QRect geometry, const QString& caption) {

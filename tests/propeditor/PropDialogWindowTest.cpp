@@ -107,14 +107,26 @@ TEST(PropDialogWindow, ControlsStandWhereTheLayoutPutsThem)
     for (const Row& r : rows) {
         auto* control = e->Content()->findChild<QWidget*>(QString::fromLatin1(r.name));
         ASSERT_NE(control, nullptr) << r.name;
-        EXPECT_EQ(control->geometry(), r.geometry) << r.name;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            // A label too narrow for its text in the font at hand grows away from its alignment edge.
+            const QRect g = label->geometry();
+            const bool right = label->alignment() & Qt::AlignRight;
+            EXPECT_EQ(right ? g.right() : g.left(), right ? r.geometry.right() : r.geometry.left()) << r.name;
+            EXPECT_EQ(g.top(), r.geometry.top()) << r.name;
+            EXPECT_EQ(g.height(), r.geometry.height()) << r.name;
+            EXPECT_GE(g.width(), r.geometry.width()) << r.name;
+            EXPECT_GE(g.width(), label->sizeHint().width()) << r.name;
+        } else {
+            EXPECT_EQ(control->geometry(), r.geometry) << r.name;
+        }
         EXPECT_EQ(control->toolTip(), QString::fromLatin1(r.tip)) << r.name;
         if (r.text == nullptr)
             continue;
-        if (auto* label = qobject_cast<QLabel*>(control))
+        if (auto* label = qobject_cast<QLabel*>(control)) {
             EXPECT_EQ(label->text(), QString::fromUtf8(r.text)) << r.name;
-        else if (auto* button = qobject_cast<QPushButton*>(control))
+        } else if (auto* button = qobject_cast<QPushButton*>(control)) {
             EXPECT_EQ(button->text(), QString::fromUtf8(r.text)) << r.name;
+        }
     }
     // Every member knows its place in its array.
     for (std::size_t i = 0; i < e->StaticT.size(); ++i)
