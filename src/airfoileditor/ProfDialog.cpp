@@ -48,8 +48,14 @@ QLabel* makeLabel(QWidget* parent, int index, const QString& text, QRect geometr
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("StaticT_%1").arg(index));
     label->setGeometry(geometry);
-    label->setFont(pixelFont(11));
+    const QFont font = pixelFont(11);
+    label->setFont(font);
     label->setAlignment(align | Qt::AlignVCenter);
+    // The labels were laid out for a narrower system font: a right-aligned text that
+    // does not fit grows to the left, toward the free margin, rather than being cut.
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text) + 2;
+    if ((align & Qt::AlignRight) && textWidth > geometry.width())
+        label->setGeometry(geometry.adjusted(geometry.width() - textWidth, 0, 0, 0));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(pal);

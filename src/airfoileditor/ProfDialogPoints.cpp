@@ -135,6 +135,10 @@ void ProfDialog::box_Open()
     box->horizontalHeader()->setSectionsClickable(false);
     box->setSortingEnabled(false);
     box->verticalHeader()->hide();
+    // Rows as high as their text, as in a plain list.
+    const int rowHeight = QFontMetrics(box->font()).height() + 4;
+    box->verticalHeader()->setMinimumSectionSize(rowHeight);
+    box->verticalHeader()->setDefaultSectionSize(rowHeight);
     box->setShowGrid(false);
     box->setItemDelegate(new PointCellDelegate(this, box));
     box->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked

@@ -81,9 +81,17 @@ TEST(ProfDialogWindow, ControlsStandWhereTheyBelong)
     for (const Control& c : controls) {
         auto* w = e->Content()->findChild<QWidget*>(QLatin1String(c.name));
         ASSERT_TRUE(w) << c.name;
-        EXPECT_EQ(w->geometry(), c.geometry) << c.name;
         if (auto* label = qobject_cast<QLabel*>(w)) {
             EXPECT_EQ(label->text(), c.text) << c.name;
+            // A label too narrow for its text in this font grows away from its field.
+            const QRect g = w->geometry();
+            if (label->alignment() & Qt::AlignRight)
+                EXPECT_EQ(QRect(g.right() - c.geometry.width() + 1, g.top(), c.geometry.width(), g.height()), c.geometry) << c.name;
+            else
+                EXPECT_EQ(g, c.geometry) << c.name;
+            EXPECT_GE(g.width(), c.geometry.width()) << c.name;
+        } else {
+            EXPECT_EQ(w->geometry(), c.geometry) << c.name;
         }
         if (auto* button = qobject_cast<QPushButton*>(w)) {
             EXPECT_EQ(button->text(), c.text) << c.name;
