@@ -34,7 +34,6 @@ public:
     PointCellDelegate(ProfDialog* dialog, QTableWidget* table)
         : QStyledItemDelegate(table)
         , dialog_(dialog)
-        , table_(table)
     {
     }
 
@@ -113,7 +112,6 @@ public:
 
 private:
     ProfDialog* dialog_;
-    QTableWidget* table_;
 };
 
 } // namespace
