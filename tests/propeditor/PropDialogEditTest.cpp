@@ -505,3 +505,27 @@ TEST(PropDialogOutline, TheCanvasPaintsTheOutline)
     EXPECT_NE(e->propdgm, first);
     EXPECT_TRUE(first && first->isVisible());
 }
+
+// On a comma-decimal system the fields show the local separator and read back
+// what they show; the arrows' plain numbers read back too.
+TEST(PropDialogEdit, FieldsReadBackWhatTheyShowInTheUsersNumberFormat)
+{
+    struct RestoreLocale {
+        ~RestoreLocale() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Editing t;
+    PropDialog* e = t.e;
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17,8"));
+    Enter(e->EditF[0], QStringLiteral("300"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("21,0"));
+    EXPECT_DOUBLE_EQ(e->prop->t[2], 21.0);
+    Enter(e->EditF[3], QStringLiteral("22,5"));
+    EXPECT_DOUBLE_EQ(e->prop->t[3], 22.5);
+    EXPECT_TRUE(e->PushB[2]->isEnabled());
+    e->UpDown_Up(0);
+    EXPECT_EQ(e->EditF[20]->text(), QStringLiteral("1.01"));
+    e->UpDown_Up(0);
+    EXPECT_EQ(e->prop->tf, 1.02);
+    e->PushB[2]->setEnabled(false);
+}
