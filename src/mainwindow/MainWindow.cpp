@@ -3,6 +3,8 @@
 #include "FolderImport.h"
 #include "ListWindow.h"
 #include "PerformanceCalculation.h"
+#include "airfoileditor/ProfDialog.h"
+#include "propeditor/PropDialog.h"
 #include "app/App.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/ClassDiagram.h"
@@ -28,6 +30,7 @@
 #include <QPalette>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <initializer_list>
 
@@ -327,7 +330,19 @@ void MainWindow::PopupProp_Change()
         ItemEditWindow(QStringLiteral("Props"), 0);
         return;
     }
-    prop->DB2Prop(NumberText::ToInt32(PopupProp->itemData(i).toDouble()));
+    const int32_t chosen = NumberText::ToInt32(PopupProp->itemData(i).toDouble());
+    // The editor edits this very propeller: its unsaved changes are asked about
+    // before another propeller is loaded over them, never after.
+    if (chosen != prop->id) {
+        if (PropDialog* editor = propEditor()) {
+            const bool leave = editor->CheckSaved();
+            const QSignalBlocker block(PopupProp);
+            PopupProp->setCurrentIndex(Globals::IndexFromTag(PopupProp, leave ? chosen : prop->id));
+            if (!leave)
+                return;
+        }
+    }
+    prop->DB2Prop(chosen);
     if (prop->lastrpm == 0)
         prop->lastrpm = RpmOfANewPropeller;
     ChangeEvents::SetText(EditF_n, QString::number(prop->lastrpm));
@@ -713,27 +728,39 @@ void MainWindow::PropChanged()
 
 void MainWindow::ItemEditWindow(const QString& table, int32_t id)
 {
-    Q_UNUSED(id);
     if (table.compare(QLatin1String("Props"), Qt::CaseInsensitive) == 0) {
-        // The propeller editor opens here (or is reused) once it exists.
+        // Stored only once built, so the main window treats it as not open meanwhile.
+        if (!Globals::WindowExists(PropDia))
+            PropDia = WindowBase::Create<PropDialog>(this);
+        if (PropDialog* editor = propEditor())
+            editor->SelectMsg(id);
     } else if (table.compare(QLatin1String("Profile"), Qt::CaseInsensitive) == 0) {
-        // The airfoil editor likewise.
+        if (!Globals::WindowExists(profdia))
+            profdia = ProfDialog::Open(this);
+        if (auto* editor = dynamic_cast<ProfDialog*>(profdia.data()))
+            editor->SelectMsg(id);
     }
+}
+
+PropDialog* MainWindow::propEditor() const
+{
+    return Globals::WindowExists(PropDia) ? dynamic_cast<PropDialog*>(PropDia.data()) : nullptr;
 }
 
 void MainWindow::ProfileChanged(int32_t profid)
 {
     if (profid != prop->prof.id)
         return;
+    if (PropDialog* editor = propEditor())
+        editor->ProfileChanged();
     if (IsOpen)
         Result2Display();
 }
 
 void MainWindow::ProfileDBChanged(int32_t a, int32_t b)
 {
-    // Only an open propeller editor has anything to rebuild.
-    Q_UNUSED(a);
-    Q_UNUSED(b);
+    if (PropDialog* editor = propEditor())
+        editor->ProfileDBChanged(a, b);
 }
 
 bool MainWindow::_EditPropeller_Action()

@@ -12,6 +12,7 @@
 class ClassDB;
 class ClassDiaCanvas;
 class ClassProp;
+class PropDialog;
 class Graphics;
 class QComboBox;
 class QLabel;
@@ -135,6 +136,8 @@ protected:
 private:
     void Layout();
     void _CreateControls0();
+    // The open propeller editor, or nullptr.
+    PropDialog* propEditor() const;
     void AddMenuHandlers();
 
     QImage measure_; // the scratch picture Stringwidth measures on

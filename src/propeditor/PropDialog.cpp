@@ -929,6 +929,8 @@ bool PropDialog::SaveItem()
     Props2Combo();
     // The rebuilt list may hold the saved propeller in another row.
     ComboIndex = rowOfPropeller(prop->id);
+    // Stored as shown: nothing is left to ask about, whoever shows the next record.
+    PushB[kSave]->setEnabled(false);
     return true;
 }
 
@@ -973,6 +975,9 @@ bool PropDialog::CheckSaved()
         return false;
     default:
         prop->DB2Prop(prop->id);
+        // The propeller is as stored again: nothing is left to ask about, whoever
+        // shows the next record.
+        PushB[kSave]->setEnabled(false);
         if (Globals::WindowExists(main))
             main->PropChanged();
         return true;

@@ -3,6 +3,7 @@
 #include "app/FileTypes.h"
 #include "app/ImageTypes.h"
 #include "model/ClassDB.h"
+#include "model/ClassProp.h"
 #include "model/Globals.h"
 #include "platform/AppVersion.h"
 
@@ -59,10 +60,23 @@ std::unique_ptr<App> StartedApp(bool developerBuild)
     return app;
 }
 
+// One propeller in it, so a main window shows that propeller; on an empty
+// database it would open the propeller editor on a new entry.
 bool MakeDatabase(const QString& path)
 {
+    {
+        ClassDB maker;
+        if (!maker.NewDB(path))
+            return false;
+    }
     ClassDB db;
-    return db.NewDB(path);
+    if (db.OpenDB(path) != ClassDB::Opened)
+        return false;
+    ClassProp prop(&db);
+    prop.name = QStringLiteral("P");
+    prop.Prop2DB();
+    db.CloseDB();
+    return prop.id > 0;
 }
 
 } // namespace AppTest

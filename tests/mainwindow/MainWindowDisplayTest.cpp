@@ -237,9 +237,13 @@ TEST(MainWindowDisplay, ChoosingPropellersAndTheRowsWithoutOne)
     EXPECT_EQ(w->results.rpm, 6000);
     EXPECT_EQ(w->StaticText6->text(), QStringLiteral("Blade angle adjust 1.5°"));
 
-    // "New" is no propeller: the list goes back to the current one.
+    // "New" opens the propeller editor on a new entry of this window's propeller.
     choose(QStringLiteral("New"));
-    EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Alpha"));
+    ASSERT_TRUE(Globals::WindowExists(w->PropDia));
+    EXPECT_EQ(w->prop->id, 0);
+    w->PropDia->close(); // nothing entered yet: it closes without a question
+    EXPECT_FALSE(Globals::WindowExists(w->PropDia));
+    choose(QStringLiteral("Alpha"));
     EXPECT_EQ(w->prop->id, f.alpha);
 
     // Not stored, with a stored airfoil: labels emptied, picture cleared, no hint.

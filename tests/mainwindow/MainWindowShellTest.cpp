@@ -14,6 +14,8 @@
 
 namespace {
 
+// A database with one propeller, so the window shows it; on an empty database the
+// window would open the propeller editor on a new entry.
 std::unique_ptr<ClassDB> openDatabase(const QString& path)
 {
     {
@@ -24,6 +26,9 @@ std::unique_ptr<ClassDB> openDatabase(const QString& path)
     auto db = std::make_unique<ClassDB>();
     if (db->OpenDB(path) != ClassDB::Opened)
         return nullptr;
+    ClassProp prop(db.get());
+    prop.name = QStringLiteral("P");
+    prop.Prop2DB();
     return db;
 }
 
