@@ -54,14 +54,7 @@ PolarDiagram::~PolarDiagram() = default;
 void PolarDiagram::Layout()
 {
     setObjectName(QStringLiteral("PolarDiagram"));
-    Content()->setFixedSize(CanvasWidth, CanvasHeight);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    QPalette pal = Content()->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    Content()->setPalette(pal);
-    Content()->setAutoFillBackground(true);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint);
+    SetFixedContent(CanvasWidth, CanvasHeight, true, true);
 }
 
 void PolarDiagram::CreateControls()

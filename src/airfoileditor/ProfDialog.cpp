@@ -98,14 +98,7 @@ void ProfDialog::Layout()
 {
     setObjectName(QStringLiteral("ProfDialog"));
     setWindowTitle(QStringLiteral("Airfoil"));
-    Content()->setFixedSize(kWidth, kHeight);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    QPalette pal = Content()->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    Content()->setPalette(pal);
-    Content()->setAutoFillBackground(true);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint);
+    SetFixedContent(kWidth, kHeight, true, true);
 }
 
 void ProfDialog::CreateControls()

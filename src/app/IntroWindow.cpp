@@ -69,9 +69,7 @@ void IntroWindow::Layout()
         Content()->setPalette(pal);
         Content()->setAutoFillBackground(true);
     }
-    Content()->setFixedSize(640, 440);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFixedContent(640, 440, false, false);
     // The application's bar, so its commands (and Close Window) work here too.
     App::InstallMenuBar(this);
 }

@@ -74,10 +74,7 @@ void Preferences::Layout()
 {
     setObjectName(QStringLiteral("Preferences"));
     setWindowTitle(QStringLiteral("Preferences"));
-    Content()->setFixedSize(388, 218);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint);
+    SetFixedContent(388, 218, true, false);
 }
 
 void Preferences::CreateControls()

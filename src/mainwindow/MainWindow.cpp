@@ -103,14 +103,7 @@ void MainWindow::Layout()
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Harnveld"));
-    Content()->setFixedSize(640, 440);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    QPalette pal = Content()->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    Content()->setPalette(pal);
-    Content()->setAutoFillBackground(true);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint);
+    SetFixedContent(640, 440, true, true);
 }
 
 void MainWindow::CreateControls()

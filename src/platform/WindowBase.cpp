@@ -2,6 +2,8 @@
 #include "ExceptionBarrier.h"
 
 #include <QCloseEvent>
+#include <QLayout>
+#include <QPalette>
 
 namespace {
 bool appQuitting = false;
@@ -16,6 +18,22 @@ WindowBase::WindowBase(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     content_ = new QWidget(this);
     setCentralWidget(content_);
+}
+
+void WindowBase::SetFixedContent(int width, int height, bool minimizable, bool white)
+{
+    content_->setFixedSize(width, height);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (white) {
+        QPalette pal = content_->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        content_->setPalette(pal);
+        content_->setAutoFillBackground(true);
+    }
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (minimizable)
+        flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
 }
 
 void WindowBase::OnControlOpen(std::function<void()> open)

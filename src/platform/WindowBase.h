@@ -29,6 +29,10 @@ public:
 protected:
     explicit WindowBase(QWidget* parent = nullptr);
 
+    // A window of fixed content size with a close box, optionally minimisable and
+    // with a white content area (the diagram and editor windows).
+    void SetFixedContent(int width, int height, bool minimizable, bool white);
+
     virtual void CreateControls() = 0;
     // Queues a control's opening code; it runs after every control exists.
     void OnControlOpen(std::function<void()> open);

@@ -98,14 +98,7 @@ PropDiagram::~PropDiagram() = default;
 void PropDiagram::Layout()
 {
     setObjectName(QStringLiteral("PropDiagram"));
-    Content()->setFixedSize(kWidth, kHeight);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    QPalette pal = Content()->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    Content()->setPalette(pal);
-    Content()->setAutoFillBackground(true);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint);
+    SetFixedContent(kWidth, kHeight, true, true);
 }
 
 void PropDiagram::CreateControls()

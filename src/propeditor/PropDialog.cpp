@@ -136,14 +136,7 @@ void PropDialog::Layout()
 {
     setObjectName(QStringLiteral("PropDialog"));
     setWindowTitle(QStringLiteral("Propeller"));
-    Content()->setFixedSize(kWidth, kHeight);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    QPalette pal = Content()->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    Content()->setPalette(pal);
-    Content()->setAutoFillBackground(true);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint);
+    SetFixedContent(kWidth, kHeight, true, true);
 }
 
 void PropDialog::CreateControls()
