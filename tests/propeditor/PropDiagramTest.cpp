@@ -27,7 +27,7 @@ struct Diagrams {
     PropDialog* e = nullptr;
     Diagrams()
     {
-        w = OpenWindow(f.data, f.alpha);
+        w = OpenShownWindow(f.data, f.alpha);
         e = OpenEditor(w, f.alpha);
         EXPECT_TRUE(Loaded(e));
     }

@@ -22,7 +22,7 @@ struct Editing {
     PropDialog* e = nullptr;
     explicit Editing(bool stored = true)
     {
-        w = OpenWindow(f.data, f.alpha);
+        w = OpenShownWindow(f.data, f.alpha);
         e = OpenEditor(w, stored ? f.alpha : 0);
         EXPECT_TRUE(Loaded(e));
         Mark();

@@ -15,7 +15,7 @@ struct Records {
     explicit Records(int32_t show = -1, bool withPropellers = true)
         : f(withPropellers)
     {
-        w = OpenWindow(f.data, show < 0 ? f.alpha : show);
+        w = OpenShownWindow(f.data, show < 0 ? f.alpha : show);
         e = OpenEditor(w, show < 0 ? f.alpha : show);
         EXPECT_TRUE(Loaded(e));
         editor = e;

@@ -20,7 +20,7 @@ TEST(PropDialogWindow, OpensOnTheMainWindowsPropeller)
     App app;
     app.Event_Open();
     SetUpGlobals();
-    MainWindow* w = OpenWindow(f.data, f.alpha);
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
     ASSERT_EQ(w->prop->id, f.alpha);
     PropDialog* e = OpenEditor(w, f.alpha);
     EXPECT_TRUE(e->isVisible());
@@ -66,7 +66,7 @@ TEST(PropDialogWindow, OpensOnTheMainWindowsPropeller)
 TEST(PropDialogWindow, ControlsStandWhereTheLayoutPutsThem)
 {
     Fixture f;
-    MainWindow* w = OpenWindow(f.data, f.alpha);
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
     PropDialog* e = OpenEditor(w, f.alpha);
     struct Row {
         const char* name;
@@ -151,7 +151,7 @@ TEST(PropDialogWindow, ControlsStandWhereTheLayoutPutsThem)
 TEST(PropDialogWindow, TemplateMembersActLikeMemberZero)
 {
     Fixture f;
-    MainWindow* w = OpenWindow(f.data, f.alpha);
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
     PropDialog* e = OpenEditor(w, f.alpha);
     ASSERT_TRUE(Loaded(e));
     auto& p = TestSupport::Prompts();
@@ -206,7 +206,7 @@ TEST(PropDialogWindow, SaveMenuItemFollowsTheSaveButton)
     App app;
     app.Event_Open();
     SetUpGlobals();
-    MainWindow* w = OpenWindow(f.data, f.alpha);
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
     PropDialog* e = OpenEditor(w, f.alpha);
     ASSERT_TRUE(Loaded(e));
     e->activateWindow();
@@ -264,7 +264,7 @@ TEST(PropDialogWindow, ClosingAsksOnlyForAPropellerNeverStored)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
-        MainWindow* w = OpenWindow(f.data, f.alpha);
+        MainWindow* w = OpenShownWindow(f.data, f.alpha);
         PropDialog* e = OpenEditor(w, c.stored ? f.alpha : 0);
         ASSERT_TRUE(Loaded(e));
         auto& p = TestSupport::Prompts();
@@ -313,7 +313,7 @@ TEST(PropDialogWindow, ClosingForgetsTheEditorAndTheWindowMenuEntry)
     App app;
     app.Event_Open();
     SetUpGlobals();
-    MainWindow* w = OpenWindow(f.data, f.alpha);
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
     PropDialog* e = OpenEditor(w, f.alpha);
     MenuItem* windows = app.MenuBar()->Child(QStringLiteral("WindowMenu"));
     ASSERT_EQ(windows->Count(), 2);
@@ -337,7 +337,7 @@ TEST(PropDialogWindow, ClosingForgetsTheEditorAndTheWindowMenuEntry)
 TEST(PropDialogWindow, AnEditorNeverOutlivesItsMainWindow)
 {
     Fixture f;
-    MainWindow* w = OpenWindow(f.data, f.alpha);
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
     QPointer<PropDialog> e = OpenEditor(w, f.alpha);
     delete w;
     ASSERT_TRUE(e);

@@ -25,7 +25,7 @@ TEST(PropEditorLook, EditorAndDiagramWindow)
 {
     Fixture f;
     Globals::ToPrefs(QStringLiteral("Combined"), QStringLiteral("False"));
-    MainWindow* w = OpenWindow(f.data, f.alpha);
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
     PropDialog* e = OpenEditor(w, f.alpha);
     ASSERT_TRUE(Loaded(e));
     e->move(40, 40);

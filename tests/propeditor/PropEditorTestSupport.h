@@ -1,5 +1,6 @@
 #pragma once
 #include "TestSupport.h"
+#include "mainwindow/MainWindowTestSupport.h"
 #include "charts/MyCombo.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
@@ -20,26 +21,14 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 // A database in a folder of its own, filled through the data model; main windows
 // opened on it as the application opens them, and the propeller editor opened on a
 // main window as the main window opens it.
 namespace PropEditorTest {
 
-struct Point {
-    double alpha, ca, cw;
-};
-
-inline void SetUpGlobals()
-{
-    for (int i = 0; i <= 10; ++i)
-        Globals::rR[std::size_t(i)] = i / 10.0;
-    Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("1.225"));
-}
+using MainWindowTest::Database;
+using MainWindowTest::Point;
+using MainWindowTest::SetUpGlobals;
 
 // A two-polar airfoil with a small picture of one colour.
 inline int32_t AddAirfoil(ClassDB* db, const QString& name, double deltaBeta = 0, QRgb color = qRgb(0x33, 0x66, 0x99))
@@ -92,38 +81,10 @@ inline int32_t AddPropeller(ClassDB* db, const QString& name, int32_t profilId, 
     return prop.id;
 }
 
-class Database {
-public:
-    Database()
-    {
-        path = dir.filePath(QStringLiteral("Props.rpd"));
-        ClassDB maker;
-        maker.NewDB(path);
-    }
-    std::unique_ptr<ClassDB> Open() const
-    {
-        auto db = std::make_unique<ClassDB>();
-        if (db->OpenDB(path) != ClassDB::Opened)
-            return nullptr;
-        return db;
-    }
-    template <class F>
-    void Fill(F fill) const
-    {
-        auto db = Open();
-        fill(db.get());
-        db->CloseDB();
-    }
-
-    QTemporaryDir dir;
-    QString path;
-};
-
 // A shown main window on the database, with "prop" remembering propId.
-inline MainWindow* OpenWindow(const Database& data, int32_t propId)
+inline MainWindow* OpenShownWindow(const Database& data, int32_t propId)
 {
-    Globals::ToPrefs(QStringLiteral("prop"), QString::number(propId));
-    MainWindow* w = WindowBase::Create<MainWindow>(data.Open());
+    MainWindow* w = MainWindowTest::OpenWindow(data, propId);
     w->show();
     return w;
 }
