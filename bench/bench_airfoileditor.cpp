@@ -2,6 +2,7 @@
 // another airfoil in the name list (load, fields, point table and the open polar
 // diagram redrawn), and selecting a row of the point table (the diagram redraws
 // both charts with the point marked).
+#include "BenchDatabase.h"
 #include "airfoileditor/PolarDiagram.h"
 #include "airfoileditor/ProfDialog.h"
 #include "charts/MyCombo.h"
@@ -20,30 +21,6 @@
 
 namespace {
 
-int32_t addAirfoil(ClassDB* db, int n)
-{
-    ClassProfile prof(db);
-    prof.name = QStringLiteral("Airfoil %1").arg(n, 3, 10, QLatin1Char('0'));
-    prof.delta_beta = 1;
-    prof.n_res = 6;
-    for (int k = 0; k < 6; ++k)
-        prof.re[std::size_t(k)] = 30000.0 * (k + 1);
-    prof.Makepic();
-    prof.Profil2DB();
-    for (int k = 0; k < 6; ++k) {
-        ClassPolare polar(db);
-        polar.n_points = ClassPolare::MaxPoints;
-        for (int j = 0; j < ClassPolare::MaxPoints; ++j) {
-            const double alpha = -8 + j;
-            polar.alpha[std::size_t(j)] = alpha;
-            polar.ca[std::size_t(j)] = (0.25 + 0.1 * std::sin(alpha / 57.3 * 6)) * (1 + 0.03 * k) + 0.08 * alpha;
-            polar.cw[std::size_t(j)] = (0.012 - 0.001 * k) + 0.0004 * alpha * alpha;
-        }
-        polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
-    }
-    return prof.id;
-}
-
 // A main window on 50 such airfoils, its airfoil editor and one polar diagram window.
 struct Scene {
     QTemporaryDir dir;
@@ -54,16 +31,10 @@ struct Scene {
     {
         Globals::ToPrefs(QStringLiteral("ShowPoints"), QStringLiteral("True"));
         const QString path = dir.filePath(QStringLiteral("bench.rpd"));
-        {
-            ClassDB maker;
-            maker.NewDB(path);
-        }
-        {
-            ClassDB db;
-            db.OpenDB(path);
+        BenchDatabase::Create(path, [](ClassDB* db) {
             for (int n = 0; n < 50; ++n)
-                addAirfoil(&db, n);
-        }
+                BenchDatabase::AddSixPolarAirfoil(db, QStringLiteral("Airfoil %1").arg(n, 3, 10, QLatin1Char('0')));
+        });
         auto db = std::make_unique<ClassDB>();
         db->OpenDB(path);
         main = WindowBase::Create<MainWindow>(std::move(db));

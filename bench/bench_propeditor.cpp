@@ -2,6 +2,7 @@
 // window and a diagram window following it, and the drawings a commit asks for.
 // The propeller is 254 mm with two blades and nine stations, on an airfoil of six
 // polars of 33 points, shown in a main window with its editor and diagram open.
+#include "BenchDatabase.h"
 #include "charts/ClassDiaCanvas.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
@@ -23,47 +24,6 @@
 
 namespace {
 
-int32_t addAirfoil(ClassDB* db)
-{
-    ClassProfile prof(db);
-    prof.name = QStringLiteral("Six polars");
-    prof.n_res = 6;
-    for (int k = 0; k < 6; ++k)
-        prof.re[std::size_t(k)] = 30000.0 * (k + 1);
-    prof.Profil2DB();
-    for (int k = 0; k < 6; ++k) {
-        ClassPolare polar(db);
-        polar.n_points = ClassPolare::MaxPoints;
-        for (int j = 0; j < ClassPolare::MaxPoints; ++j) {
-            const double alpha = -8 + j;
-            polar.alpha[std::size_t(j)] = alpha;
-            polar.ca[std::size_t(j)] = 0.25 + 0.08 * alpha / (1 + std::fabs(alpha) / 12) + 0.01 * k;
-            polar.cw[std::size_t(j)] = (0.012 - 0.001 * k) + 0.0004 * alpha * alpha;
-        }
-        polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
-    }
-    return prof.id;
-}
-
-int32_t addPropeller(ClassDB* db, int32_t profilId)
-{
-    static const double chords[9] = {0.14, 0.15, 0.15, 0.14, 0.13, 0.12, 0.10, 0.08, 0.06};
-    static const double angles[9] = {38, 33, 28, 24, 21, 19, 17, 15, 12};
-    ClassProp prop(db);
-    prop.name = QStringLiteral("254 x 2");
-    prop.Dia = 254;
-    prop.Radius = 127;
-    prop.Blattzahl = 2;
-    prop.profil_id = profilId;
-    prop.lastrpm = 6000;
-    for (int i = 0; i < 9; ++i) {
-        prop.otr[std::size_t(i + 2)] = chords[i];
-        prop.beta_u[std::size_t(i + 2)] = angles[i];
-    }
-    prop.Prop2DB();
-    return prop.id;
-}
-
 struct Scene {
     QTemporaryDir dir;
     MainWindow* w = nullptr;
@@ -72,21 +32,13 @@ struct Scene {
 
     explicit Scene(bool combined = false)
     {
-        for (int i = 0; i <= 10; ++i)
-            Globals::rR[std::size_t(i)] = i / 10.0;
-        Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("1.225"));
+        BenchDatabase::SetUpGlobals();
         Globals::ToPrefs(QStringLiteral("Combined"), combined ? QStringLiteral("True") : QStringLiteral("False"));
         const QString path = dir.filePath(QStringLiteral("bench.rpd"));
         int32_t propId = 0;
-        {
-            ClassDB maker;
-            maker.NewDB(path);
-        }
-        {
-            ClassDB db;
-            db.OpenDB(path);
-            propId = addPropeller(&db, addAirfoil(&db));
-        }
+        BenchDatabase::Create(path, [&](ClassDB* db) {
+            propId = BenchDatabase::AddPropeller(db, BenchDatabase::AddSixPolarAirfoil(db, QStringLiteral("Six polars")));
+        });
         Globals::ToPrefs(QStringLiteral("prop"), QString::number(propId));
         auto db = std::make_unique<ClassDB>();
         db->OpenDB(path);
