@@ -91,7 +91,7 @@ void IntroWindow::_CreateControls0()
     StaticText4 = makeText(c, "StaticText4", QStringLiteral("\u00A9 The Harnveld developers"), 26, 389, 191, 20, 0, false,
                            Qt::AlignLeft, false, true);
     StaticText5 = makeText(c, "StaticText5",
-                           QStringLiteral("Blade-element propeller analysis\nwith Prandtl's tip loss"), 26, 400, 180, 29, 11,
+                           QStringLiteral("Blade elements, tip loss\nand measured polars"), 26, 400, 180, 29, 11,
                            false, Qt::AlignLeft, true, false);
 }
 
