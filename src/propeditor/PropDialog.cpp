@@ -390,13 +390,20 @@ bool PropDialog::Event_CancelClose(bool appQuitting)
     Q_UNUSED(appQuitting);
     if (prop == nullptr || prop->id != 0)
         return false;
-    return !CheckSaved();
+    const bool leave = CheckSaved();
+    savedOnClose = leave && prop->id >= 1;
+    return !leave;
 }
 
 void PropDialog::Event_Close()
 {
     if (Globals::WindowExists(main) && main->PropDia == this)
         main->PropDia = nullptr;
+    // A save clears the main window's list selection, and only showing the
+    // propeller in the editor selects it again; the closing editor shows nothing
+    // more, so the main window is told here, after it has let go of the editor.
+    if (savedOnClose && Globals::WindowExists(main))
+        main->PropChanged();
     if (Globals::WindowExists(propdgm))
         propdgm->close();
     if (mItem)

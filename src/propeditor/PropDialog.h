@@ -145,4 +145,7 @@ private:
     void setComboText(const QString& text);
     void step(int32_t index, double direction);
     void clearEntry();
+
+    // The close question saved the new propeller shown.
+    bool savedOnClose = false;
 };

@@ -293,6 +293,13 @@ TEST(PropDialogWindow, ClosingAsksOnlyForAPropellerNeverStored)
         EXPECT_EQ(p.Messages(), expected);
         EXPECT_EQ(w->db->FindName(QStringLiteral("Props"), QStringLiteral("Delta")) > 0, c.written);
         EXPECT_EQ(w->PropDia == nullptr, !c.staysOpen);
+        if (c.written) {
+            // Nothing shows the saved propeller in the editor any more: the main
+            // window's list shows it, and nothing else, as the one it holds.
+            EXPECT_EQ(w->prop->name, QStringLiteral("Delta"));
+            EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Delta"));
+            EXPECT_EQ(w->PopupProp->currentData().toInt(), w->prop->id);
+        }
         if (c.stored) {
             // The edit stays in the main window's propeller, not in the database.
             EXPECT_EQ(w->prop->beta_u[2], 44);
