@@ -279,6 +279,9 @@ void PropDialog::_CreateControls0()
     // Typing is the user's; code sets the text through setComboText.
     connect(Combo->lineEdit(), &QLineEdit::textEdited, this,
             ExceptionBarrier::Guard([this](const QString&) { Combo_TextChanged(); }));
+    // Choosing the row already selected is no change of row, yet the list puts
+    // the row's text back into the box: the name follows the text shown.
+    connect(Combo, &QComboBox::activated, this, ExceptionBarrier::Guard([this](int) { Combo_TextChanged(); }));
 
     button(kDelete, {20, 400, 72, 20}, QStringLiteral("Delete"));
     button(kNew, {287, 400, 50, 20}, QStringLiteral("New"));

@@ -2,6 +2,7 @@
 // the question about unsaved changes and deleting.
 #include "PropEditorTestSupport.h"
 
+#include <QAbstractItemView>
 #include <gtest/gtest.h>
 
 using namespace PropEditorTest;
@@ -296,6 +297,24 @@ TEST(PropDialogRecord, TypingANameRenamesTheShownPropeller)
     EXPECT_EQ(e->Combo->itemText(1), QStringLiteral("Alphonse"));
     EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alphonse"));
     EXPECT_EQ(r.Stored(r.f.alpha)->name, QStringLiteral("Alphonse"));
+}
+
+// The shown row chosen again from the list puts its text back into the box; the
+// name follows what the box shows, so a save never writes a name not on screen.
+TEST(PropDialogRecord, ChoosingTheShownRowAgainTakesItsName)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Type(e->Combo->lineEdit(), QStringLiteral("Alphonse"));
+    ASSERT_EQ(e->prop->name, QStringLiteral("Alphonse"));
+    e->Combo->showPopup();
+    QAbstractItemView* view = e->Combo->view();
+    view->setCurrentIndex(view->model()->index(1, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(e->Combo->currentIndex(), 1);
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(e->prop->name, QStringLiteral("Alpha"));
+    EXPECT_TRUE(r.p().Messages().isEmpty());
 }
 
 TEST(PropDialogRecord, ChoosingAnotherPropellerWithUnsavedChanges)
