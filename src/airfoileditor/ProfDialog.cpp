@@ -417,6 +417,9 @@ void ProfDialog::Combo_Change()
     } else {
         ChangeEvents::SetListIndex(Combo, ComboIndex);
         Combo->LIndex = ComboIndex;
+        // The airfoil stays with its edits: those still only in the table go into
+        // the record before the table is filled from it again.
+        GetPoints();
         Item2Dialog();
         PushSave->setEnabled(SufficientData());
     }

@@ -459,3 +459,27 @@ TEST(ProfDialogRecord, SavingDropsRowsOfPolarsNoLongerHeld)
     EXPECT_EQ(f.polarRows(other), 12);
     EXPECT_EQ(e->FieldText(2), QStringLiteral("200000"));
 }
+
+// "Cancel" keeps the airfoil with every edit, also those still only in the point
+// table, and a later save stores them.
+TEST(ProfDialogRecord, CancelKeepsTheEditsOfThePointTable)
+{
+    Fixture f;
+    auto& p = TestSupport::Prompts();
+    const int32_t beta = f.ids["Beta"];
+    Editor* e = EditAirfoil(f.main, beta);
+    e->LittleArrows1_Down();
+    e->box->item(0, 0)->setText(QStringLiteral("0.75"));
+    e->box_CellTextChange(0, 0);
+    ASSERT_TRUE(e->PushSave->isEnabled());
+    p.ClickButton(QStringLiteral("Cancel"));
+    ChangeEvents::SetListIndex(e->Combo, 3);
+    EXPECT_EQ(e->prof->id, beta);
+    EXPECT_EQ(e->prof->Polare[1]->ca[0], 0.75);
+    EXPECT_TRUE(e->PushSave->isEnabled());
+    p.ClickButton(QStringLiteral("Yes"));
+    e->PushSave_Action();
+    ClassProfile stored(f.db);
+    stored.DB2Profil(beta);
+    EXPECT_EQ(stored.Polare[1]->ca[0], 0.75);
+}
