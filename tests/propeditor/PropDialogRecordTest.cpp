@@ -317,6 +317,36 @@ TEST(PropDialogRecord, ChoosingTheShownRowAgainTakesItsName)
     EXPECT_TRUE(r.p().Messages().isEmpty());
 }
 
+// Return in the name box is no choice of a row: a name typed there that another
+// propeller has stays the name of the entry shown.
+TEST(PropDialogRecord, ReturnInTheNameBoxChoosesNoRow)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "new");
+        Records r;
+        PropDialog* e = r.e;
+        if (!stored) {
+            e->SelectMsg(0);
+            Enter(e->EditF[0], QStringLiteral("250")); // an entry begun, not yet savable
+        }
+        const int32_t shown = e->prop->id;
+        const int row = e->Combo->currentIndex();
+        Type(e->Combo->lineEdit(), QStringLiteral("Bravo"));
+        e->Combo->setFocus();
+        QTest::keyClick(e->Combo, Qt::Key_Return);
+        QTest::keyClick(e->Combo->lineEdit(), Qt::Key_Enter);
+        EXPECT_EQ(e->Combo->currentIndex(), row);
+        EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Bravo"));
+        EXPECT_EQ(e->prop->id, shown);
+        EXPECT_EQ(e->prop->name, QStringLiteral("Bravo"));
+        EXPECT_EQ(e->prop->Dia, stored ? 254 : 250);
+        EXPECT_TRUE(r.p().Messages().isEmpty());
+        e->PushB[2]->setEnabled(false);
+        r.w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST(PropDialogRecord, ChoosingAnotherPropellerWithUnsavedChanges)
 {
     struct Case {
