@@ -475,6 +475,15 @@ void ProfDialog::EditF_TextChange(int index)
         PushSave->setEnabled(SufficientData());
         break;
     case 2:
+        // A stored polar's new Reynolds number reaches the record only at the next
+        // write-back, but it is an edit: without Save it could not be stored, and
+        // another airfoil would be chosen without a question. The text that showing
+        // the polar puts in is no edit.
+        if (res_index >= 0 && res_index < prof->n_res
+            && FieldText(2) != NumberText::Str(prof->re[std::size_t(res_index)]))
+            PushSave->setEnabled(SufficientData());
+        PushAdd->setEnabled(addAllowed());
+        break;
     case 3:
     case 4:
     case 5:

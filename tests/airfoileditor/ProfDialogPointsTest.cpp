@@ -255,3 +255,26 @@ TEST(ProfDialogPoints, AnAirfoilWithoutPolarsShowsTheNewSlot)
         EXPECT_EQ(f.e->prof->n_res, 0);
     }
 }
+
+// A new Reynolds number for a stored polar is an edit worth saving: Save follows
+// it, so it is neither unsavable nor dropped without a question. Stepping, which
+// fills the field from the record, and the New slot's field change nothing.
+TEST(ProfDialogPoints, ANewReynoldsNumberEnablesSave)
+{
+    Fixture f(3);
+    f.e->LittleArrows1_Down();
+    f.e->LittleArrows1_Up();
+    EXPECT_FALSE(f.e->PushSave->isEnabled());
+    TypeField(f.e, 2, QStringLiteral("150000"));
+    EXPECT_TRUE(f.e->PushSave->isEnabled());
+    f.e->LittleArrows1_Down();
+    EXPECT_EQ(f.e->prof->re[0], 150000);
+    EXPECT_TRUE(f.e->PushSave->isEnabled());
+
+    f.e->PushSave->setEnabled(false);
+    for (int i = 0; i < 2; ++i)
+        f.e->LittleArrows1_Down();
+    ASSERT_EQ(f.slot(), QStringLiteral("New"));
+    TypeField(f.e, 2, QStringLiteral("400000"));
+    EXPECT_FALSE(f.e->PushSave->isEnabled());
+}
