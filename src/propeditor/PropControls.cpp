@@ -5,7 +5,6 @@
 #include "platform/RuntimeException.h"
 
 #include <QKeyEvent>
-#include <QToolButton>
 
 namespace PropControls {
 namespace {
@@ -106,28 +105,10 @@ void EditF::focusOutEvent(QFocusEvent* event)
 }
 
 UpDown::UpDown(int32_t index, QWidget* parent)
-    : QWidget(parent)
+    : LittleArrows(parent)
     , Index(index)
 {
     setFocusPolicy(Qt::NoFocus);
-    up_ = new QToolButton(this);
-    down_ = new QToolButton(this);
-    up_->setObjectName(QStringLiteral("Up"));
-    down_->setObjectName(QStringLiteral("Down"));
-    up_->setArrowType(Qt::UpArrow);
-    down_->setArrowType(Qt::DownArrow);
-    for (QToolButton* b : {up_, down_}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRepeat(true);
-    }
-    connect(up_, &QToolButton::clicked, this, [this] {
-        if (Up)
-            ExceptionBarrier::Run(Up);
-    });
-    connect(down_, &QToolButton::clicked, this, [this] {
-        if (Down)
-            ExceptionBarrier::Run(Down);
-    });
 }
 
 UpDown* UpDown::Template(QWidget* window)
@@ -139,14 +120,6 @@ UpDown* UpDown::Template(QWidget* window)
     arrows->setObjectName(QStringLiteral("UpDown"));
     arrows->show();
     return arrows;
-}
-
-void UpDown::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const int half = height() / 2;
-    up_->setGeometry(0, 0, width(), half);
-    down_->setGeometry(0, half, width(), height() - half);
 }
 
 } // namespace PropControls

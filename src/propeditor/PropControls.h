@@ -1,4 +1,6 @@
 #pragma once
+#include "airfoileditor/LittleArrows.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -7,8 +9,6 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-
-class QToolButton;
 
 // The propeller editor's control arrays and its timer. Every member knows its
 // index; the editor binds one handler per event to all members of an array, and
@@ -51,24 +51,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-// A pair of small arrows, up above down; it never takes the focus.
-class UpDown : public QWidget {
+// The airfoil editor's pair of arrows, up above down, with an index; it never
+// takes the focus.
+class UpDown : public LittleArrows {
 public:
     explicit UpDown(int32_t index, QWidget* parent = nullptr);
     static UpDown* Template(QWidget* window);
     int32_t Index = 0;
-    std::function<void()> Up;
-    std::function<void()> Down;
-
-    QToolButton* UpButton() const { return up_; }
-    QToolButton* DownButton() const { return down_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QToolButton* up_ = nullptr;
-    QToolButton* down_ = nullptr;
 };
 
 // The editor's one-shot timer, listed among the window's controls.
