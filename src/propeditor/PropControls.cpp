@@ -17,12 +17,19 @@ QWidget* controlParent(QWidget* window)
     return window;
 }
 
-PropDialog* editorOf(QWidget* window)
+// Member 0 of an array with handlers, bound like the editor's own member 0.
+template <class Member>
+Member* boundTemplate(QWidget* window, const QString& name, void (PropDialog::*bind)(Member*))
 {
     auto* editor = qobject_cast<PropDialog*>(window);
     if (editor == nullptr)
         throw RuntimeException(QStringLiteral("NilObjectException"));
-    return editor;
+    auto* member = new Member(0, editor->Content());
+    PropDialog::ApplyTemplate(member);
+    (editor->*bind)(member);
+    member->setObjectName(name);
+    member->show();
+    return member;
 }
 
 } // namespace
@@ -50,13 +57,7 @@ PushB::PushB(int32_t index, QWidget* parent)
 
 PushB* PushB::Template(QWidget* window)
 {
-    PropDialog* editor = editorOf(window);
-    auto* button = new PushB(0, editor->Content());
-    PropDialog::ApplyTemplate(button);
-    editor->BindPushB(button);
-    button->setObjectName(QStringLiteral("PushB"));
-    button->show();
-    return button;
+    return boundTemplate(window, QStringLiteral("PushB"), &PropDialog::BindPushB);
 }
 
 EditF::EditF(int32_t index, QWidget* parent)
@@ -67,13 +68,7 @@ EditF::EditF(int32_t index, QWidget* parent)
 
 EditF* EditF::Template(QWidget* window)
 {
-    PropDialog* editor = editorOf(window);
-    auto* field = new EditF(0, editor->Content());
-    PropDialog::ApplyTemplate(field);
-    editor->BindEditF(field);
-    field->setObjectName(QStringLiteral("EditF"));
-    field->show();
-    return field;
+    return boundTemplate(window, QStringLiteral("EditF"), &PropDialog::BindEditF);
 }
 
 void EditF::keyPressEvent(QKeyEvent* event)
@@ -113,13 +108,7 @@ UpDown::UpDown(int32_t index, QWidget* parent)
 
 UpDown* UpDown::Template(QWidget* window)
 {
-    PropDialog* editor = editorOf(window);
-    auto* arrows = new UpDown(0, editor->Content());
-    PropDialog::ApplyTemplate(arrows);
-    editor->BindUpDown(arrows);
-    arrows->setObjectName(QStringLiteral("UpDown"));
-    arrows->show();
-    return arrows;
+    return boundTemplate(window, QStringLiteral("UpDown"), &PropDialog::BindUpDown);
 }
 
 } // namespace PropControls
