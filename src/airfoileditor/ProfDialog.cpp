@@ -121,6 +121,10 @@ void ProfDialog::_CreateControls0()
     Combo->setFont(pixelFont(11));
     ChangeEvents::Bind(Combo, [this] { Combo_Change(); });
     connect(Combo->lineEdit(), &QLineEdit::textEdited, this, guard([this](const QString&) { Combo_TextChanged(); }));
+    // Qt's editable combo box chooses the row whose text was typed once Return is
+    // pressed or the box is left: another airfoil would be loaded in place of a name
+    // being typed. A typed text is a name here, never a choice of row.
+    disconnect(Combo->lineEdit(), &QLineEdit::editingFinished, Combo, nullptr);
     OnControlOpen([this] { Combo_Open(); });
 
     EditF1 = new QPlainTextEdit(c);

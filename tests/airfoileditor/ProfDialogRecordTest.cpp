@@ -483,3 +483,29 @@ TEST(ProfDialogRecord, CancelKeepsTheEditsOfThePointTable)
     stored.DB2Profil(beta);
     EXPECT_EQ(stored.Polare[1]->ca[0], 0.75);
 }
+
+// A name typed into the box that another airfoil has stays the name of the airfoil
+// shown, whether Return is pressed or the box is left: no row is chosen by it, and
+// the entry begun is not dropped.
+TEST(ProfDialogRecord, TypingAnotherAirfoilsNameChoosesNoRow)
+{
+    for (const bool byReturn : {true, false}) {
+        SCOPED_TRACE(byReturn ? "Return" : "leaving the box");
+        Fixture f;
+        Editor* e = EditAirfoil(f.main, 0);
+        TypeField(e, 0, QStringLiteral("0.5"));
+        e->activateWindow();
+        e->Combo->lineEdit()->setFocus();
+        TypeName(e, QStringLiteral("Charlie"));
+        if (byReturn)
+            QTest::keyClick(e->Combo->lineEdit(), Qt::Key_Return);
+        else
+            e->Field(0)->setFocus();
+        EXPECT_EQ(e->Combo->currentIndex(), 0);
+        EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Charlie"));
+        EXPECT_EQ(e->prof->id, 0);
+        EXPECT_EQ(e->prof->name, QStringLiteral("Charlie"));
+        EXPECT_EQ(e->FieldText(0), QStringLiteral("0.5"));
+        EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+    }
+}
