@@ -125,6 +125,9 @@ void ProfDialog::_CreateControls0()
     // pressed or the box is left: another airfoil would be loaded in place of a name
     // being typed. A typed text is a name here, never a choice of row.
     disconnect(Combo->lineEdit(), &QLineEdit::editingFinished, Combo, nullptr);
+    // Choosing the shown row again is no change of row, yet the list puts the row's
+    // text back into the box: the name follows the text shown.
+    connect(Combo, &QComboBox::activated, this, guard([this](int) { Combo_TextChanged(); }));
     OnControlOpen([this] { Combo_Open(); });
 
     EditF1 = new QPlainTextEdit(c);

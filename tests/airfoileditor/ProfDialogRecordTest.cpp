@@ -5,6 +5,7 @@
 #include "charts/MyCombo.h"
 #include "platform/ChangeEvents.h"
 
+#include <QAbstractItemView>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -508,4 +509,23 @@ TEST(ProfDialogRecord, TypingAnotherAirfoilsNameChoosesNoRow)
         EXPECT_EQ(e->FieldText(0), QStringLiteral("0.5"));
         EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
     }
+}
+
+// The shown row chosen again from the list puts its name back into the box; the
+// name to be saved is the one the box shows.
+TEST(ProfDialogRecord, ChoosingTheShownRowAgainTakesItsName)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.ids["Beta"]);
+    TypeName(e, QStringLiteral("Betty"));
+    ASSERT_EQ(e->prof->name, QStringLiteral("Betty"));
+    e->Combo->showPopup();
+    QAbstractItemView* view = e->Combo->view();
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(e->Combo->currentIndex(), 2);
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(e->prof->name, QStringLiteral("Beta"));
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+    e->PushSave->setEnabled(false);
 }
