@@ -992,6 +992,11 @@ bool PropDialog::CheckSaved()
         raise();
         activateWindow();
     }
+    // Closing the editor or choosing in another window leaves no field, yet the
+    // propeller is left: a value typed and not yet taken is taken as leaving its
+    // field would take it, so the question below knows of it.
+    if (auto* field = dynamic_cast<PropControls::EditF*>(focusWidget()))
+        EditF_LostFocus(field);
     if (!PushB[kSave]->isEnabled())
         return true;
     switch (Globals::AskSave()) {

@@ -396,6 +396,45 @@ TEST(PropDialogRecord, ChoosingAnotherPropellerWithUnsavedChanges)
     }
 }
 
+// Closing the editor or choosing in the main window leaves no field of the
+// editor: a value typed there and not yet taken is taken before the question,
+// as leaving the field would take it, so it is asked about and never lost.
+TEST(PropDialogRecord, AValueTypedButNotTakenIsAskedAbout)
+{
+    {
+        SCOPED_TRACE("a new propeller, closed");
+        Records r(0);
+        PropDialog* e = r.e;
+        r.TypeComplete(QStringLiteral("Delta"));
+        Type(e->EditF[19], QString()); // the last blade angle emptied: not savable
+        e->EditF_read(19);
+        ASSERT_FALSE(e->PushB[2]->isEnabled());
+        e->EditF[19]->setFocus();
+        Type(e->EditF[19], QStringLiteral("22"));
+        ASSERT_FALSE(e->PushB[2]->isEnabled());
+        r.p().ClickButton(QStringLiteral("Save"));
+        e->close();
+        EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Save changes?")}));
+        const int32_t id = r.w->db->FindName(QStringLiteral("Props"), QStringLiteral("Delta"));
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(r.Stored(id)->beta_u[10], 22);
+    }
+    {
+        SCOPED_TRACE("a stored propeller, another one chosen in the main window");
+        Records r;
+        PropDialog* e = r.e;
+        e->EditF[1]->setFocus();
+        Type(e->EditF[1], QStringLiteral("5"));
+        r.p().ClickButton(QStringLiteral("Cancel"));
+        ChangeEvents::SetListIndex(r.w->PopupProp, r.w->PopupProp->findText(QStringLiteral("Bravo")));
+        EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Save changes?")}));
+        EXPECT_EQ(r.w->prop->id, r.f.alpha);
+        EXPECT_EQ(r.w->prop->Blattzahl, 5);
+        EXPECT_TRUE(e->PushB[2]->isEnabled());
+        EXPECT_EQ(r.w->PopupProp->currentText(), QStringLiteral("Alpha"));
+    }
+}
+
 // A save inside the question rebuilds the list; the row the user chose is found
 // again by its propeller, wherever the rebuilt list puts it.
 TEST(PropDialogRecord, TheChosenRowIsFoundAfterTheQuestionSaved)
