@@ -594,9 +594,20 @@ bool ProfDialog::SaveItem()
         PushSave->setEnabled(false);
         return false;
     }
+    // The polars as the table shows them, before they are checked.
+    GetPoints();
+    // A polar's rows are found by its Reynolds number: two polars under one number
+    // would share their rows, and the second would overwrite the first.
+    const int polars = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
+    for (int k = 1; k < polars; ++k) {
+        const auto first = prof->re.begin();
+        if (std::find(first, first + k, prof->re[std::size_t(k)]) != first + k) {
+            prompts.MsgBox(QStringLiteral("Each polar needs a Re number of its own"));
+            return false;
+        }
+    }
     if (prof->id != 0 && !Globals::AskModify())
         return false;
-    GetPoints();
     if (!writeRecord())
         return false;
     Profs2Combo();

@@ -529,3 +529,31 @@ TEST(ProfDialogRecord, ChoosingTheShownRowAgainTakesItsName)
     EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
     e->PushSave->setEnabled(false);
 }
+
+// Two polars under one Reynolds number would share their rows in the file, and the
+// save would overwrite the one with the other: such a save is refused.
+TEST(ProfDialogRecord, SaveRefusesTwoPolarsOfOneReynoldsNumber)
+{
+    Fixture f(QStringList{});
+    auto& p = TestSupport::Prompts();
+    const int32_t three = AddAirfoil(f.db, QStringLiteral("Three"), 3);
+    Editor* e = EditAirfoil(f.main, three);
+    e->LittleArrows1_Down();
+    TypeField(e, 2, QStringLiteral("100000"));
+    e->PushSave_Action();
+    EXPECT_EQ(p.Messages(), QStringList{QStringLiteral("Each polar needs a Re number of its own")});
+    EXPECT_EQ(CountRows(f.db, QStringLiteral("select myid from Polare where profil_id=? and Re=200000"),
+                        {DbValue(three)}),
+              6);
+    EXPECT_TRUE(e->PushSave->isEnabled());
+
+    p.shown.clear();
+    TypeField(e, 2, QStringLiteral("150000"));
+    p.ClickButton(QStringLiteral("Yes"));
+    e->PushSave_Action();
+    EXPECT_EQ(p.Messages(), QStringList{QStringLiteral("Do you really want to modify this database entry?")});
+    EXPECT_EQ(CountRows(f.db, QStringLiteral("select myid from Polare where profil_id=? and Re=150000"),
+                        {DbValue(three)}),
+              6);
+    EXPECT_EQ(f.polarRows(three), 18);
+}
