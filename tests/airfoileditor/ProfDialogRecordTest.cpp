@@ -557,3 +557,24 @@ TEST(ProfDialogRecord, SaveRefusesTwoPolarsOfOneReynoldsNumber)
               6);
     EXPECT_EQ(f.polarRows(three), 18);
 }
+
+// A polar without rows in the file (a damaged or foreign file) ends the record's
+// own load; the polars after it are still this airfoil's, never those of the
+// airfoil shown before, so a save cannot write another airfoil's points.
+TEST(ProfDialogRecord, APolarWithoutRowsLeavesNothingOfTheAirfoilShownBefore)
+{
+    Fixture f(QStringList{});
+    const int32_t before = AddAirfoil(f.db, QStringLiteral("Before"), 3);
+    const int32_t damaged = AddAirfoil(f.db, QStringLiteral("Damaged"), 3);
+    ASSERT_TRUE(f.db->Execute(QStringLiteral("delete from Polare where profil_id=? and Re=200000"),
+                              {DbValue(damaged)}));
+    ASSERT_TRUE(f.db->Execute(QStringLiteral("update Polare set ca=ca+5 where profil_id=?"), {DbValue(damaged)}));
+    Editor* e = EditAirfoil(f.main, before);
+    e->SelectMsg(damaged);
+    ASSERT_EQ(e->prof->id, damaged);
+    ASSERT_EQ(e->prof->n_res, 3);
+    EXPECT_EQ(e->prof->Polare[1]->n_points, 0);
+    EXPECT_EQ(e->prof->Polare[2]->n_points, 6);
+    EXPECT_DOUBLE_EQ(e->prof->Polare[2]->ca[0], 5.3);
+    EXPECT_EQ(f.polarRows(before), 18);
+}
