@@ -879,7 +879,11 @@ void PropDialog::PushB_Action(int32_t index)
         DeleteItem();
         break;
     case kNew:
+        // The question about unsaved changes may come between the click and the
+        // new entry; Shift counts as it was at the click.
+        shiftAtClick = ShiftKeyDown && ShiftKeyDown();
         selectRow(0);
+        shiftAtClick.reset();
         break;
     case kSave:
         if (SaveItem())
@@ -909,7 +913,8 @@ void PropDialog::NewItem()
 {
     inhibit = true;
     prop->id = 0;
-    if (ShiftKeyDown && ShiftKeyDown() && !prop->name.isEmpty()) {
+    const bool shift = shiftAtClick ? *shiftAtClick : ShiftKeyDown && ShiftKeyDown();
+    if (shift && !prop->name.isEmpty()) {
         prop->name += QStringLiteral(" copy");
         setComboText(prop->name);
     } else {

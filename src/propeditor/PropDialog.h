@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class ClassDB;
 class ClassDiaCanvas;
@@ -148,4 +149,6 @@ private:
 
     // The close question saved the new propeller shown.
     bool savedOnClose = false;
+    // Shift as it was when "New" was clicked, while that click is handled.
+    std::optional<bool> shiftAtClick;
 };

@@ -138,6 +138,23 @@ TEST(PropDialogRecord, ShiftNewCopiesTheShownPropeller)
     EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha copy"));
     EXPECT_TRUE(buttons(e, true, true, false));
 
+    // Shift counts as it was at the click, not as it is once the question about
+    // unsaved changes has been answered.
+    e->SelectMsg(r.f.bravo);
+    ASSERT_TRUE(Loaded(e));
+    Enter(e->EditF[1], QStringLiteral("7"));
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+    r.p().shown.clear();
+    e->ShiftKeyDown = [&r] { return r.p().shown.empty(); }; // released while answering
+    r.p().ClickButton(QStringLiteral("Don't save"));
+    e->PushB[1]->click();
+    EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Save changes?")}));
+    EXPECT_EQ(e->prop->id, 0);
+    EXPECT_EQ(e->prop->name, QStringLiteral("Bravo copy"));
+    EXPECT_EQ(e->prop->Blattzahl, 2);
+    EXPECT_EQ(e->EditF[0]->text(), QStringLiteral("200"));
+    e->ShiftKeyDown = [] { return true; };
+
     // Shift with an empty name gives the cleared entry.
     e->prop->name.clear();
     e->NewItem();
