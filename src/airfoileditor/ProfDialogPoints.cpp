@@ -198,8 +198,8 @@ bool ProfDialog::addAllowed() const
     return box->rowCount() < ClassPolare::MaxPoints && res_index >= 0 && res_index < ClassProfile::MaxPolars;
 }
 
-// Rows removed or refilled end a selection without a word from the table; the
-// buttons and the diagram hear of it all the same.
+// Rows removed, refilled or sorted end or move a selection without a word from the
+// table; the buttons and the diagram hear of it all the same.
 void ProfDialog::selectionMaybeChanged()
 {
     if (BoxListIndex() != lastReportedRow_ || PushRemove->isEnabled() != (BoxListIndex() >= 0))
@@ -214,6 +214,8 @@ void ProfDialog::BoxUpdate()
         Sorting = true;
         box->sortItems(KeyColumn, Qt::AscendingOrder);
         Sorting = false;
+        // The selected row may have moved.
+        selectionMaybeChanged();
     }
     showRowCount();
     inhibit = wasInhibited;

@@ -363,3 +363,16 @@ TEST(PolarDiagram, PrintsTitleAndPictureOnOnePage)
     EXPECT_TRUE(file.readAll().startsWith("%PDF"));
     EXPECT_TRUE(p.Messages().isEmpty());
 }
+
+// A point added in front of the selected row moves that row down; the diagram marks
+// the point of the row that is selected, not the one that now has its old number.
+TEST(PolarDiagram, TheHighlightFollowsTheSelectedRowWhenTheRowsAreSorted)
+{
+    Fixture f;
+    f.e->box->selectRow(2);
+    PolarDiagram* d = f.Open();
+    ASSERT_EQ(d->point, 2);
+    AddPoint(f.e, QStringLiteral("0.05"), QStringLiteral("0.02"), QStringLiteral("-10"));
+    EXPECT_EQ(f.e->BoxListIndex(), 3);
+    EXPECT_EQ(d->point, 3);
+}
