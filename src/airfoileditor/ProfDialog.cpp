@@ -784,9 +784,14 @@ bool ProfDialog::CheckSaved()
         const bool wasNew = prof->id == 0;
         if (!SaveItem())
             return false;
-        // A first save made through the question is announced like one by the button.
-        if (wasNew && mainExists())
-            SendProfileDBChanged(prof->id, 0);
+        // A save made through the question is announced like one by the button: the
+        // main window and the propeller editor take the airfoil as it is now stored.
+        if (mainExists()) {
+            if (wasNew)
+                SendProfileDBChanged(prof->id, 0);
+            else
+                SendProfileChanged(prof->id);
+        }
         return true;
     }
     case 1:

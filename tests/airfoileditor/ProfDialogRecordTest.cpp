@@ -578,3 +578,19 @@ TEST(ProfDialogRecord, APolarWithoutRowsLeavesNothingOfTheAirfoilShownBefore)
     EXPECT_DOUBLE_EQ(e->prof->Polare[2]->ca[0], 5.3);
     EXPECT_EQ(f.polarRows(before), 18);
 }
+
+// A stored airfoil saved through the question is announced as one saved by the
+// button, so the main window and the propeller editor take what was stored.
+TEST(ProfDialogRecord, ASaveThroughTheQuestionIsAnnounced)
+{
+    Fixture f;
+    auto& p = TestSupport::Prompts();
+    Editor* e = EditAirfoil(f.main, f.ids["Beta"]);
+    TypeField(e, 0, QStringLiteral("9"));
+    e->notices.clear();
+    p.ClickButton(QStringLiteral("Save"));
+    p.ClickButton(QStringLiteral("Yes"));
+    ChangeEvents::SetListIndex(e->Combo, 3);
+    ASSERT_EQ(e->prof->name, QStringLiteral("Charlie"));
+    EXPECT_EQ(e->notices, (std::vector<Notice>{{"changed", f.ids["Beta"], 0}, {"changed", f.ids["Charlie"], 0}}));
+}
