@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace {
@@ -70,6 +71,38 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     button->setFont(pixelFont(11));
     button->setAutoDefault(false);
     return button;
+}
+
+// Deletes the airfoil's polar rows of every Reynolds number that keep does not
+// hold. False when a statement failed (the database wrapper showed why).
+bool dropPolarRows(ClassDB& db, int32_t id, std::span<const double> keep)
+{
+    auto stored = db.GetRecordSet(QStringLiteral("select distinct Re from Polare where profil_id=?"), {DbValue(id)});
+    if (!stored)
+        return false;
+    for (; !stored->Eof(); stored->MoveNext()) {
+        const double re = stored->Field(QStringLiteral("Re")).DoubleValue();
+        if (std::find(keep.begin(), keep.end(), re) == keep.end() && !db.DeletePolarRows(id, re))
+            return false;
+    }
+    return true;
+}
+
+// Commits the unit when all of it went well, else rolls it back; a failure that
+// the database wrapper has not shown yet (the commit's own) is shown here.
+bool endWrite(ClassDB& db, ClassDB::Transaction& transaction, bool ok, bool shown, const QString& failure)
+{
+    if (ok) {
+        ok = transaction.Commit();
+        shown = false;
+    } else {
+        transaction.Rollback();
+    }
+    if (!ok && !shown) {
+        const QString why = db.ErrorMessage();
+        Prompts::Current().MsgBox(failure + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
+    return ok;
 }
 
 } // namespace
@@ -641,58 +674,34 @@ bool ProfDialog::writeRecord()
             keysBefore[std::size_t(k)] = prof->Polare[std::size_t(k)]->id;
 
     const int polars = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
-    bool ok = false;
+    ClassDB::Transaction transaction(*db);
+    bool ok = transaction.Begun();
     bool shown = false;
-    {
-        ClassDB::Transaction transaction(*db);
-        ok = transaction.Begun();
-        if (ok) {
-            prof->Profil2DB();
-            ok = prof->id > 0;
-            shown = !ok; // the database wrapper showed its text
-        }
-        for (int k = 0; ok && k < polars; ++k) {
-            auto& polar = prof->Polare[std::size_t(k)];
-            if (!polar)
-                polar = std::make_unique<ClassPolare>(db);
-            ok = polar->Polare2DB(prof->id, prof->re[std::size_t(k)]);
-            shown = !ok;
-        }
-        // Rows under Reynolds numbers the airfoil no longer holds (a polar removed, or
-        // its number changed) would otherwise stay in the file for good.
-        if (ok) {
-            auto stored = db->GetRecordSet(QStringLiteral("select distinct Re from Polare where profil_id=?"),
-                                           {DbValue(prof->id)});
-            ok = stored.has_value();
-            shown = !ok;
-            for (; ok && !stored->Eof(); stored->MoveNext()) {
-                const double re = stored->Field(QStringLiteral("Re")).DoubleValue();
-                const auto held = prof->re.begin();
-                if (std::find(held, held + polars, re) == held + polars) {
-                    ok = db->DeletePolarRows(prof->id, re);
-                    shown = !ok;
-                }
-            }
-        }
-        if (ok) {
-            ok = transaction.Commit();
-            shown = false;
-        } else {
-            transaction.Rollback();
-        }
+    if (ok) {
+        prof->Profil2DB();
+        ok = prof->id > 0;
+        shown = !ok; // the database wrapper showed its text
     }
-    if (!ok) {
-        prof->id = idBefore;
-        for (int k = 0; k < ClassProfile::MaxPolars; ++k)
-            if (prof->Polare[std::size_t(k)])
-                prof->Polare[std::size_t(k)]->id = keysBefore[std::size_t(k)];
-        if (!shown) {
-            const QString why = db->ErrorMessage();
-            Prompts::Current().MsgBox(QStringLiteral("The airfoil could not be saved") +
-                                      (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
-        }
+    for (int k = 0; ok && k < polars; ++k) {
+        auto& polar = prof->Polare[std::size_t(k)];
+        if (!polar)
+            polar = std::make_unique<ClassPolare>(db);
+        ok = polar->Polare2DB(prof->id, prof->re[std::size_t(k)]);
+        shown = !ok;
     }
-    return ok;
+    // Rows under Reynolds numbers the airfoil no longer holds (a polar removed, or
+    // its number changed) would otherwise stay in the file for good.
+    if (ok) {
+        ok = dropPolarRows(*db, prof->id, std::span<const double>(prof->re.data(), std::size_t(polars)));
+        shown = !ok;
+    }
+    if (endWrite(*db, transaction, ok, shown, QStringLiteral("The airfoil could not be saved")))
+        return true;
+    prof->id = idBefore;
+    for (int k = 0; k < ClassProfile::MaxPolars; ++k)
+        if (prof->Polare[std::size_t(k)])
+            prof->Polare[std::size_t(k)]->id = keysBefore[std::size_t(k)];
+    return false;
 }
 
 void ProfDialog::PushDelete_Action()
@@ -734,40 +743,19 @@ bool ProfDialog::deleteRecord(int32_t id)
 {
     if (db == nullptr || id < 1)
         return false;
-    bool ok = false;
+    ClassDB::Transaction transaction(*db);
+    bool ok = transaction.Begun();
     bool shown = false;
-    {
-        ClassDB::Transaction transaction(*db);
-        ok = transaction.Begun();
-        std::optional<RecordSet> stored;
-        if (ok) {
-            stored = db->GetRecordSet(QStringLiteral("select distinct Re from Polare where profil_id=?"),
-                                      {DbValue(id)});
-            ok = stored.has_value();
-            shown = !ok;
-        }
-        for (; ok && !stored->Eof(); stored->MoveNext()) {
-            ok = db->DeletePolarRows(id, stored->Field(QStringLiteral("Re")).DoubleValue());
-            shown = !ok;
-        }
-        if (ok) {
-            db->DeleteEntry(QStringLiteral("Profile"), id);
-            ok = !db->Error();
-            shown = !ok;
-        }
-        if (ok) {
-            ok = transaction.Commit();
-            shown = false;
-        } else {
-            transaction.Rollback();
-        }
+    if (ok) {
+        ok = dropPolarRows(*db, id, {});
+        shown = !ok;
     }
-    if (!ok && !shown) {
-        const QString why = db->ErrorMessage();
-        Prompts::Current().MsgBox(QStringLiteral("The airfoil could not be deleted") +
-                                  (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    if (ok) {
+        db->DeleteEntry(QStringLiteral("Profile"), id);
+        ok = !db->Error();
+        shown = !ok;
     }
-    return ok;
+    return endWrite(*db, transaction, ok, shown, QStringLiteral("The airfoil could not be deleted"));
 }
 
 bool ProfDialog::CheckSaved()
