@@ -763,14 +763,23 @@ void PropDialog::Combo_Open()
     Globals::SetComboToTag(Combo, prop->id);
 }
 
-// The shown propeller asked for again is reloaded from its row, which keeps the
-// fields and the shared propeller in step; a new entry has no row to reload and
-// stays as the user left it.
+// The propeller asked for may be the one shown (Edit > Propeller, the main
+// window's picture): it is the very object being edited, and choosing its row
+// again would reload it over unsaved changes without a question. It stays as the
+// user left it, a new entry as well, and the editor comes to the front.
 void PropDialog::SelectMsg(int32_t id)
 {
-    if (id == 0 && prop != nullptr && prop->id == 0 && ComboIndex == 0 && Combo->currentIndex() == 0)
+    const bool shown = prop != nullptr && prop->id == id && ComboIndex >= 0 && Combo->currentIndex() == ComboIndex
+                       && Combo->itemData(ComboIndex).toInt() == id;
+    if (!shown) {
+        Globals::SetComboToTag(Combo, id);
         return;
-    Globals::SetComboToTag(Combo, id);
+    }
+    if (IsBuilt()) {
+        show();
+        raise();
+        activateWindow();
+    }
 }
 
 void PropDialog::Combo_TextChanged()

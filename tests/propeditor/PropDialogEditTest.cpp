@@ -348,7 +348,8 @@ TEST(PropDialogEdit, SufficientDataWantsEveryStationANameADiameterBladesAFactorA
         p.name = name;
         p.tf = 1;
         p.prof.id = t.f.foil;
-        e->SelectMsg(t.f.alpha);
+        p.DB2Prop(t.f.alpha);
+        e->Item2Dialog();
         ASSERT_TRUE(Loaded(e));
     }
 }

@@ -493,14 +493,30 @@ TEST(PropDialogRecord, SelectMsgOfANewEntryAsksAndStartsOne)
     e->SelectMsg(0);
     EXPECT_TRUE(buttons(e, false, false, false));
     EXPECT_EQ(r.Count(), 3);
+}
 
-    // The shown propeller chosen again is reloaded from its row.
-    e->SelectMsg(r.f.bravo);
-    ASSERT_TRUE(Loaded(e));
-    Type(e->EditF[14], QStringLiteral("30"));
-    e->SelectMsg(r.f.bravo);
-    EXPECT_EQ(e->prop->beta_u[5], 24);
-    EXPECT_EQ(e->EditF[14]->text(), QStringLiteral("24.0"));
+// Edit > Propeller and a double-click on the main window's airfoil picture ask
+// for the propeller the editor shows: it is the very object being edited, so
+// nothing is reloaded over the changes, and nothing is asked.
+TEST(PropDialogRecord, AskingForTheShownPropellerKeepsItsChanges)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Enter(e->EditF[1], QStringLiteral("5"));
+    Type(e->EditF[14], QStringLiteral("30")); // typed, not yet taken
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+    EXPECT_FALSE(r.w->_EditPropeller_Action());
+    r.w->canv_pic_DoubleClick(1, 1);
+    e->SelectMsg(r.f.alpha);
+    EXPECT_EQ(r.w->PropDia, e);
+    EXPECT_EQ(e->prop->id, r.f.alpha);
+    EXPECT_EQ(e->prop->Blattzahl, 5);
+    EXPECT_EQ(e->prop->beta_u[5], 30);
+    EXPECT_EQ(e->EditF[1]->text(), QStringLiteral("5"));
+    EXPECT_EQ(e->EditF[14]->text(), QStringLiteral("30"));
+    EXPECT_TRUE(e->PushB[2]->isEnabled());
+    EXPECT_TRUE(r.p().Messages().isEmpty());
+    EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, 2);
 }
 
 TEST(PropDialogRecord, Deleting)
