@@ -34,6 +34,17 @@ const ClassPolare* polarWithPoints(const ClassProfile& prof, int32_t i, int32_t&
     return n > 0 ? polar : nullptr;
 }
 
+// Runs f(i, P, n) for every polar i of the airfoil that has points, n of them.
+template <class F>
+void forPolarsWithPoints(const ClassProfile& prof, F f)
+{
+    for (int32_t i = 0; i < polarCount(prof); ++i) {
+        int32_t n = 0;
+        if (const ClassPolare* P = polarWithPoints(prof, i, n))
+            f(i, *P, n);
+    }
+}
+
 std::span<const double> values(const std::array<double, ClassPolare::MaxPoints>& a)
 {
     return std::span<const double>(a.data(), a.size());
@@ -59,20 +70,14 @@ void PolarDiagram::Plot_alpha(Graphics& g, int32_t x, int32_t y, int32_t w, int3
     ClassDiagram& dia = *Canv->dia;
     dia.Placement(x, y, w, h);
 
-    const ClassProfile& p = *prof;
-    const int32_t polars = polarCount(p);
     double minAlpha = 0, maxAlpha = 0, minCoeff = 0, maxCoeff = 0, maxDrag = 0;
-    for (int32_t i = 0; i < polars; ++i) {
-        int32_t n = 0;
-        const ClassPolare* P = polarWithPoints(p, i, n);
-        if (!P)
-            continue;
-        minAlpha = std::min(minAlpha, Globals::GetMin(values(P->alpha), n));
-        maxAlpha = std::max(maxAlpha, Globals::GetMax(values(P->alpha), n));
-        minCoeff = std::min({minCoeff, Globals::GetMin(values(P->ca), n), Globals::GetMin(values(P->cw), n)});
-        maxCoeff = std::max({maxCoeff, Globals::GetMax(values(P->ca), n), Globals::GetMax(values(P->cw), n)});
-        maxDrag = std::max(maxDrag, Globals::GetMax(values(P->cw), n));
-    }
+    forPolarsWithPoints(*prof, [&](int32_t, const ClassPolare& P, int32_t n) {
+        minAlpha = std::min(minAlpha, Globals::GetMin(values(P.alpha), n));
+        maxAlpha = std::max(maxAlpha, Globals::GetMax(values(P.alpha), n));
+        minCoeff = std::min({minCoeff, Globals::GetMin(values(P.ca), n), Globals::GetMin(values(P.cw), n)});
+        maxCoeff = std::max({maxCoeff, Globals::GetMax(values(P.ca), n), Globals::GetMax(values(P.cw), n)});
+        maxDrag = std::max(maxDrag, Globals::GetMax(values(P.cw), n));
+    });
     dia.scaleX(minAlpha, maxAlpha, 0);
     dia.scaleY(minCoeff, maxCoeff, 0);
     dia.SetScaleY(2, 0, maxDrag);
@@ -92,18 +97,14 @@ void PolarDiagram::Plot_alpha(Graphics& g, int32_t x, int32_t y, int32_t w, int3
     dia.DrawYTitle(g, dia.Y2Pos, 0, Blue, 12, true, false, false, QStringLiteral("cd"));
     dia.DrawYScale(g, dia.Y2Pos, Blue, 11, 2);
 
-    for (int32_t i = 0; i < polars; ++i) {
-        int32_t n = 0;
-        const ClassPolare* P = polarWithPoints(p, i, n);
-        if (!P)
-            continue;
-        dia.Plot(g, Green, 1, i, values(P->alpha), values(P->ca), n, 1);
+    forPolarsWithPoints(*prof, [&](int32_t i, const ClassPolare& P, int32_t n) {
+        dia.Plot(g, Green, 1, i, values(P.alpha), values(P.ca), n, 1);
         if (ShowPoints)
-            dia.PlotPoints(g, values(P->alpha), values(P->ca), n, Green, 0, 1);
-        dia.Plot(g, Blue, 1, i, values(P->alpha), values(P->cw), n, 2);
+            dia.PlotPoints(g, values(P.alpha), values(P.ca), n, Green, 0, 1);
+        dia.Plot(g, Blue, 1, i, values(P.alpha), values(P.cw), n, 2);
         if (ShowPoints)
-            dia.PlotPoints(g, values(P->alpha), values(P->cw), n, Blue, 0, 2);
-    }
+            dia.PlotPoints(g, values(P.alpha), values(P.cw), n, Blue, 0, 2);
+    });
 
     if (const ClassPolare* Q = highlightedPolar()) {
         const std::size_t k = std::size_t(point);
@@ -119,18 +120,12 @@ void PolarDiagram::Plot_cw(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t
     ClassDiagram& dia = *Canv->dia;
     dia.Placement(x, y, w, h);
 
-    const ClassProfile& p = *prof;
-    const int32_t polars = polarCount(p);
     double maxDrag = 0, minLift = 0, maxLift = 0;
-    for (int32_t i = 0; i < polars; ++i) {
-        int32_t n = 0;
-        const ClassPolare* P = polarWithPoints(p, i, n);
-        if (!P)
-            continue;
-        maxDrag = std::max(maxDrag, Globals::GetMax(values(P->cw), n));
-        minLift = std::min(minLift, Globals::GetMin(values(P->ca), n));
-        maxLift = std::max(maxLift, Globals::GetMax(values(P->ca), n));
-    }
+    forPolarsWithPoints(*prof, [&](int32_t, const ClassPolare& P, int32_t n) {
+        maxDrag = std::max(maxDrag, Globals::GetMax(values(P.cw), n));
+        minLift = std::min(minLift, Globals::GetMin(values(P.ca), n));
+        maxLift = std::max(maxLift, Globals::GetMax(values(P.ca), n));
+    });
     // Drag is read from 0: the lift axis stands at the left edge.
     dia.scaleX(0, maxDrag, 0);
     dia.scaleY(minLift, maxLift, 0);
@@ -146,18 +141,14 @@ void PolarDiagram::Plot_cw(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t
     dia.DrawYScale(g, 0, Green, 11, 1);
     dia.DrawYTitle(g, 0, 0, Green, 12, true, false, false, QStringLiteral("cl"));
 
-    for (int32_t i = 0; i < polars; ++i) {
-        int32_t n = 0;
-        const ClassPolare* P = polarWithPoints(p, i, n);
-        if (!P)
-            continue;
-        dia.Plot(g, Black, 1, i, values(P->cw), values(P->ca), n, 1);
+    forPolarsWithPoints(*prof, [&](int32_t i, const ClassPolare& P, int32_t n) {
+        dia.Plot(g, Black, 1, i, values(P.cw), values(P.ca), n, 1);
         if (ShowPoints)
-            dia.PlotPoints(g, values(P->cw), values(P->ca), n, Black, 0, 1);
+            dia.PlotPoints(g, values(P.cw), values(P.ca), n, Black, 0, 1);
         // The legend place follows the polar's slot, so a polar without points leaves a gap.
         dia.DrawLegend(g, LegendLine, 10, dia.LBaseX + 90 * i, dia.LBaseY + 40, i,
-                       QStringLiteral("Re ") + NumberText::Str(p.re[std::size_t(i)]));
-    }
+                       QStringLiteral("Re ") + NumberText::Str(prof->re[std::size_t(i)]));
+    });
 
     if (const ClassPolare* Q = highlightedPolar()) {
         const std::size_t k = std::size_t(point);
