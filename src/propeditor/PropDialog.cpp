@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPalette>
@@ -74,25 +73,6 @@ int32_t farClamp(int32_t v)
 {
     return std::clamp(v, -FarPixel, FarPixel);
 }
-
-// Return and Enter in the name box: an editable Qt combo box would choose the row
-// whose text matches what was typed, loading another propeller in place of a name
-// being typed. The name is taken as it is typed; the keys do nothing there.
-class NameBoxKeys : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 struct Step {
     int field;
@@ -299,9 +279,10 @@ void PropDialog::_CreateControls0()
     // Typing is the user's; code sets the text through setComboText.
     connect(Combo->lineEdit(), &QLineEdit::textEdited, this,
             ExceptionBarrier::Guard([this](const QString&) { Combo_TextChanged(); }));
-    auto* keys = new NameBoxKeys(Combo);
-    Combo->installEventFilter(keys);
-    Combo->lineEdit()->installEventFilter(keys);
+    // Qt's editable combo box chooses the row whose text was typed once Return is
+    // pressed or the box is left: another propeller would be loaded in place of a
+    // name being typed. A typed text is a name here, never a choice of row.
+    disconnect(Combo->lineEdit(), &QLineEdit::editingFinished, Combo, nullptr);
     // Choosing the row already selected is no change of row, yet the list puts
     // the row's text back into the box: the name follows the text shown.
     connect(Combo, &QComboBox::activated, this, ExceptionBarrier::Guard([this](int) { Combo_TextChanged(); }));

@@ -334,8 +334,8 @@ TEST(PropDialogRecord, ChoosingTheShownRowAgainTakesItsName)
     EXPECT_TRUE(r.p().Messages().isEmpty());
 }
 
-// Return in the name box is no choice of a row: a name typed there that another
-// propeller has stays the name of the entry shown.
+// Return in the name box, or leaving it, is no choice of a row: a name typed
+// there that another propeller has stays the name of the entry shown.
 TEST(PropDialogRecord, ReturnInTheNameBoxChoosesNoRow)
 {
     for (const bool stored : {false, true}) {
@@ -352,6 +352,8 @@ TEST(PropDialogRecord, ReturnInTheNameBoxChoosesNoRow)
         e->Combo->setFocus();
         QTest::keyClick(e->Combo, Qt::Key_Return);
         QTest::keyClick(e->Combo->lineEdit(), Qt::Key_Enter);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(e->Combo, &out);
         EXPECT_EQ(e->Combo->currentIndex(), row);
         EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Bravo"));
         EXPECT_EQ(e->prop->id, shown);
