@@ -417,7 +417,7 @@ void ProfDialog::Combo_Change()
             // A new airfoil chosen again: just stored, or still unsaved (nothing to load).
             if (prof->id < 1)
                 return;
-            loadRecord(prof->id);
+            prof->DB2Profil(prof->id);
             ChangeEvents::SetListIndex(Combo, Globals::IndexFromComboTag(Combo, prof->id));
             Combo->LIndex = Combo->currentIndex();
             PushDelete->setEnabled(true);
@@ -426,7 +426,7 @@ void ProfDialog::Combo_Change()
                 SendProfileDBChanged(prof->id, 0);
         } else {
             ChangeEvents::SetListIndex(Combo, Combo->LIndex);
-            loadRecord(prof->id);
+            prof->DB2Profil(prof->id);
         }
         Item2Dialog();
         ComboIndex = Combo->LIndex;
@@ -445,7 +445,7 @@ void ProfDialog::Combo_Change()
     if (leave && Combo->LIndex > 0) {
         ChangeEvents::SetListIndex(Combo, Combo->LIndex);
         ComboIndex = Combo->LIndex;
-        loadRecord(Combo->itemData(Combo->currentIndex()).toInt());
+        prof->DB2Profil(Combo->itemData(Combo->currentIndex()).toInt());
         Item2Dialog();
         PushDelete->setEnabled(true);
         PushNew->setEnabled(true);
@@ -462,20 +462,6 @@ void ProfDialog::Combo_Change()
         GetPoints();
         Item2Dialog();
         PushSave->setEnabled(SufficientData());
-    }
-}
-
-// A polar without rows (a damaged or foreign file) ends the record's own load and
-// would leave the later slots holding the polars of the airfoil shown before; they
-// are read here, so a save never writes another airfoil's points.
-void ProfDialog::loadRecord(int32_t id)
-{
-    if (prof->DB2Profil(id) != 0 || prof->id < 1)
-        return;
-    for (int k = 0; k < std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars)); ++k) {
-        auto& polar = prof->Polare[std::size_t(k)];
-        polar = std::make_unique<ClassPolare>(db);
-        polar->DB2Polare(prof->id, prof->re[std::size_t(k)]);
     }
 }
 

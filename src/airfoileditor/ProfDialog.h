@@ -157,7 +157,6 @@ private:
     void Event_EnableMenuItems();
     bool mainExists() const;
     void clearRecord();
-    void loadRecord(int32_t id);
     bool writeRecord();
     bool deleteRecord(int32_t id);
     int rowOfId(int32_t id) const;

@@ -65,14 +65,17 @@ int32_t ClassProfile::DB2Profil(int32_t key)
     pic = decodePicture(picStored);
     picStoredKey = pic.cacheKey();
 
+    // Every slot in use is read, also after a polar without points, so that no slot
+    // keeps the polar of the airfoil loaded before and passes it off as this one's.
+    bool complete = true;
     for (int k = 0; k < n_res; ++k) {
         auto& polar = Polare[std::size_t(k)];
         if (!polar)
             polar = std::make_unique<ClassPolare>(db);
         if (polar->DB2Polare(id, re[std::size_t(k)]) == 0)
-            return 0;
+            complete = false;
     }
-    return id;
+    return complete ? id : 0;
 }
 
 void ClassProfile::Profil2DB()

@@ -154,8 +154,8 @@ TEST_F(ClassProfileTest, LoadingKeepsWhatItCannotLoad)
         EXPECT_EQ(prof.n_res, 4);
     }
 
-    // The second of three polars without points: polar 0 loaded, polar 1 empty,
-    // polar 2 not read (slot 2 still holds the earlier airfoil's polar).
+    // The second of three polars without points: the result is 0, polar 1 is empty,
+    // and polar 2 is still this airfoil's, never the earlier airfoil's.
     prof.Polare[2]->ca[0] = 42;
     Exec(path, QStringLiteral("delete from Polare where profil_id=%1 and Re=100000").arg(three));
     EXPECT_EQ(prof.DB2Profil(three), 0);
@@ -163,7 +163,8 @@ TEST_F(ClassProfileTest, LoadingKeepsWhatItCannotLoad)
     EXPECT_EQ(prof.name, QStringLiteral("three"));
     EXPECT_EQ(prof.Polare[0]->n_points, 3);
     EXPECT_EQ(prof.Polare[1]->n_points, 0);
-    EXPECT_EQ(prof.Polare[2]->ca[0], 42);
+    EXPECT_EQ(prof.Polare[2]->n_points, 3);
+    EXPECT_DOUBLE_EQ(prof.Polare[2]->ca[0], 0.4);
 
     // The polar count indexes the slots: whatever the file says, 0 ... 6.
     struct Case {
