@@ -746,6 +746,9 @@ void MainWindow::ProfileChanged(int32_t profid)
         return;
     if (PropDialog* editor = propEditor())
         editor->ProfileChanged();
+    // The airfoil editor may have stored new polars or a new offset: the results
+    // follow the airfoil as stored now, also when no propeller editor reloads it.
+    reloadAirfoil();
     if (IsOpen)
         Result2Display();
 }
@@ -754,6 +757,18 @@ void MainWindow::ProfileDBChanged(int32_t a, int32_t b)
 {
     if (PropDialog* editor = propEditor())
         editor->ProfileDBChanged(a, b);
+    // The propeller's own airfoil was deleted: no result may go on from its polars.
+    if (a > 0 && a == prop->prof.id && b != a) {
+        reloadAirfoil();
+        if (IsOpen)
+            Result2Display();
+    }
+}
+
+void MainWindow::reloadAirfoil()
+{
+    prop->prof.DB2Profil(prop->prof.id);
+    prop->calc_beta();
 }
 
 bool MainWindow::_EditPropeller_Action()

@@ -138,6 +138,8 @@ private:
     void _CreateControls0();
     // The open propeller editor, or nullptr.
     PropDialog* propEditor() const;
+    // Reads the propeller's airfoil again as stored (id 0 when it is gone).
+    void reloadAirfoil();
     void AddMenuHandlers();
 
     QImage measure_; // the scratch picture Stringwidth measures on

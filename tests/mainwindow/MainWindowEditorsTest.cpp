@@ -140,3 +140,23 @@ TEST_F(Editors, AirfoilNotificationsReachAnOpenPropellerEditor)
     EXPECT_EQ(e->PopupProfile->count(), rowsBefore + 1);
     EXPECT_EQ(e->PopupProfile->currentData().toInt(), foil); // its propeller's airfoil stays chosen
 }
+
+TEST_F(Editors, ResultsFollowTheAirfoilAsStoredWithNoPropellerEditorOpen)
+{
+    ASSERT_GT(w->results.count, 0);
+    const double thrustBefore = w->results.S[0];
+
+    // Stored anew with more lift at every point, as the airfoil editor stores it.
+    ASSERT_TRUE(w->db->Execute(QStringLiteral("update Polare set ca=ca+0.2 where profil_id=?"), {DbValue(foil)}));
+    w->ProfileChanged(foil + 100); // another airfoil: nothing
+    EXPECT_EQ(w->results.S[0], thrustBefore);
+    w->ProfileChanged(foil);
+    EXPECT_GT(w->results.S[0], thrustBefore);
+
+    // Deleted: the results go, the hint for a propeller without airfoil shows.
+    ASSERT_TRUE(w->db->Execute(QStringLiteral("delete from Polare where profil_id=?"), {DbValue(foil)}));
+    ASSERT_TRUE(w->db->Execute(QStringLiteral("delete from Profile where myid=?"), {DbValue(foil)}));
+    w->ProfileDBChanged(foil, 0);
+    EXPECT_EQ(w->prop->prof.id, 0);
+    EXPECT_EQ(w->results.count, 0);
+}
