@@ -92,8 +92,11 @@ MainWindow::MainWindow(std::unique_ptr<ClassDB> database)
 
 MainWindow::~MainWindow()
 {
-    // A window deleted without closing (the program ending) still closes its file;
-    // the propeller goes first, it refers to the database.
+    // A window deleted without closing (the program ending) still closes its file.
+    // The editors work on this window's propeller and database, so they go first,
+    // while both still exist; then the propeller, which refers to the database.
+    delete PropDia.data();
+    delete profdia.data();
     prop.reset();
     if (db)
         db->CloseDB();

@@ -346,11 +346,7 @@ TEST(PropDialogWindow, AnEditorNeverOutlivesItsMainWindow)
     Fixture f;
     MainWindow* w = OpenShownWindow(f.data, f.alpha);
     QPointer<PropDialog> e = OpenEditor(w, f.alpha);
-    delete w;
-    ASSERT_TRUE(e);
-    EXPECT_FALSE(e->isVisible());
-    EXPECT_EQ(e->prop, nullptr);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete w; // the editor goes with it, before the propeller it edits
     EXPECT_FALSE(e);
 
     EXPECT_THROW(PropDialog(nullptr), RuntimeException);
