@@ -2,7 +2,7 @@
 // table is in ProfDialogPoints.cpp, the picture well in ProfDialogPicture.cpp.
 #include "ProfDialog.h"
 
-#include "LittleArrows.h"
+#include "charts/LittleArrows.h"
 #include "PolarDiagram.h"
 #include "app/App.h"
 #include "charts/ClassDiaCanvas.h"

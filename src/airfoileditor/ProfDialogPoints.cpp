@@ -2,7 +2,7 @@
 // record when the user steps, adds, removes or saves.
 #include "ProfDialog.h"
 
-#include "LittleArrows.h"
+#include "charts/LittleArrows.h"
 #include "PolarDiagram.h"
 #include "model/ClassProfile.h"
 #include "model/Globals.h"

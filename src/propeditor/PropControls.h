@@ -1,5 +1,5 @@
 #pragma once
-#include "airfoileditor/LittleArrows.h"
+#include "charts/LittleArrows.h"
 
 #include <QLabel>
 #include <QLineEdit>

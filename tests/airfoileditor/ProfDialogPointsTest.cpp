@@ -2,7 +2,7 @@
 // removing points and polars, and what is written back into the record.
 #include "AirfoilEditorTestSupport.h"
 
-#include "airfoileditor/LittleArrows.h"
+#include "charts/LittleArrows.h"
 
 #include <QHeaderView>
 #include <QToolButton>

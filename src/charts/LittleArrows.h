@@ -4,7 +4,8 @@
 
 class QToolButton;
 
-// A pair of small arrow buttons, one above the other, that step a value up or down.
+// A pair of small arrow buttons, one above the other, that step a value up or down;
+// the editors' shared control.
 class LittleArrows : public QWidget {
     Q_OBJECT
 public:
