@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QLayout>
 #include <QPalette>
-#include <QPrinter>
 #include <algorithm>
 
 namespace {
@@ -175,15 +174,8 @@ void PolarDiagram::ProfileChanged()
 
 bool PolarDiagram::_FilePrint_Action()
 {
-    QPrinter printer;
-    PrinterSetup::Apply(printer);
-    if (!Prompts::Current().PrintDialog(printer))
-        return false;
-    PrintSurface surface(printer);
-    if (surface.IsOpen())
-        DrawPrintout(surface.g());
-    if (!surface.Finish())
-        Prompts::Current().MsgBox(QStringLiteral("The polar diagram could not be printed."));
+    PrinterSetup::Print([this](PrintSurface& surface) { DrawPrintout(surface.g()); },
+                        QStringLiteral("The polar diagram could not be printed."));
     return false;
 }
 

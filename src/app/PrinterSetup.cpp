@@ -1,5 +1,8 @@
 #include "PrinterSetup.h"
 
+#include "platform/PrintSurface.h"
+#include "platform/Prompts.h"
+
 #include "model/Globals.h"
 
 #include <QByteArray>
@@ -158,6 +161,19 @@ void Apply(QPrinter& printer)
 {
     if (const auto layout = Stored())
         printer.setPageLayout(*layout);
+}
+
+void Print(const std::function<void(PrintSurface& surface)>& draw, const QString& failureText)
+{
+    QPrinter printer;
+    Apply(printer);
+    if (!Prompts::Current().PrintDialog(printer))
+        return;
+    PrintSurface surface(printer);
+    if (surface.IsOpen())
+        draw(surface);
+    if (!surface.Finish())
+        Prompts::Current().MsgBox(failureText);
 }
 
 } // namespace PrinterSetup

@@ -1,8 +1,10 @@
 #pragma once
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 #include <optional>
 
+class PrintSurface;
 class QPrinter;
 
 // The page setup kept in the preference "PrinterSetup": our own text of page size,
@@ -20,5 +22,9 @@ std::optional<QPageLayout> Stored();
 void Store(const QPageLayout& layout);
 // Gives printer the stored layout; a printer without one keeps its default.
 void Apply(QPrinter& printer);
+
+// A print command: the print dialog on the stored layout, then draw on the chosen
+// printer. A printout that fails shows failureText. Nothing happens when cancelled.
+void Print(const std::function<void(PrintSurface& surface)>& draw, const QString& failureText);
 
 } // namespace PrinterSetup

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -234,22 +233,10 @@ void ListWindow::PopulateBox(const PerformanceResults& results)
 
 bool ListWindow::_FilePrint_Action()
 {
-    QPrinter printer;
-    PrinterSetup::Apply(printer);
-    if (!Prompts::Current().PrintDialog(printer))
-        return false;
-    if (!print(printer))
-        Prompts::Current().MsgBox(QStringLiteral("The result table could not be printed."));
+    PrinterSetup::Print(
+        [this](PrintSurface& surface) { DrawPrintout(surface.g(), [&surface] { return surface.NewPage(); }); },
+        QStringLiteral("The result table could not be printed."));
     return false;
-}
-
-bool ListWindow::print(QPrinter& printer) const
-{
-    PrintSurface surface(printer);
-    if (!surface.IsOpen())
-        return false;
-    DrawPrintout(surface.g(), [&surface] { return surface.NewPage(); });
-    return surface.Finish();
 }
 
 void ListWindow::DrawPrintout(Graphics& g, const std::function<bool()>& newPage) const

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-class QPrinter;
 class QPushButton;
 class QTableWidget;
 class Graphics;
@@ -72,5 +71,4 @@ private:
     void PushButton1_Action();
     void AddMenuHandlers();
     void placeControls();
-    bool print(QPrinter& printer) const;
 };

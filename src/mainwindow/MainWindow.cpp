@@ -28,7 +28,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -810,15 +809,8 @@ bool MainWindow::_EditImportProps_Action()
 
 bool MainWindow::_FilePrint_Action()
 {
-    QPrinter printer;
-    PrinterSetup::Apply(printer);
-    if (!Prompts::Current().PrintDialog(printer))
-        return false;
-    PrintSurface surface(printer);
-    if (surface.IsOpen())
-        DrawPrintout(surface.g());
-    if (!surface.Finish())
-        Prompts::Current().MsgBox(QStringLiteral("The diagrams could not be printed."));
+    PrinterSetup::Print([this](PrintSurface& surface) { DrawPrintout(surface.g()); },
+                        QStringLiteral("The diagrams could not be printed."));
     return false;
 }
 

@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QLayout>
 #include <QPalette>
-#include <QPrinter>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -328,15 +327,8 @@ void PropDiagram::Plot_Combined(Graphics& g, int32_t left, int32_t top, int32_t 
 
 bool PropDiagram::_FilePrint_Action()
 {
-    QPrinter printer;
-    PrinterSetup::Apply(printer);
-    if (!Prompts::Current().PrintDialog(printer))
-        return false;
-    PrintSurface surface(printer);
-    if (surface.IsOpen())
-        DrawPrintout(surface.g());
-    if (!surface.Finish())
-        Prompts::Current().MsgBox(QStringLiteral("The diagram could not be printed."));
+    PrinterSetup::Print([this](PrintSurface& surface) { DrawPrintout(surface.g()); },
+                        QStringLiteral("The diagram could not be printed."));
     return false;
 }
 
