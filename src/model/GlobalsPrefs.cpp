@@ -2,12 +2,12 @@
 #include "Globals.h"
 
 #include "platform/AppVersion.h"
+#include "platform/FileReplace.h"
 #include "platform/NumberText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -157,18 +157,15 @@ void GetThePrefs()
 
 void SaveThePrefs()
 {
-    // Written whole into a new file that replaces the old one only when complete;
-    // an unwritable folder or file loses the save and nothing else.
+    // A write-protected file or folder is the user's choice and keeps the old
+    // preferences silently; a save that fails on the way (a full disk) says so.
     const QString path = PrefsFilePath();
     const QFileInfo info(path);
     if (info.exists() && (!info.isFile() || !info.isWritable() || !info.permission(QFile::WriteOwner)))
         return; // a write-protected file stays as it is, even for a superuser
-    QDir().mkpath(info.path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!QDir().mkpath(info.path()) || !QFileInfo(info.path()).isWritable())
         return;
-    file.write(ThePrefs.toUtf8());
-    file.commit();
+    FileReplace::Save(path, ThePrefs.toUtf8());
 }
 
 void SetDelimiter()

@@ -1,3 +1,5 @@
+#include "FullDisk.h"
+#include "TestSupport.h"
 #include "model/Globals.h"
 #include "platform/AppVersion.h"
 
@@ -158,6 +160,34 @@ TEST_F(Prefs, AWriteProtectedFileIsLeftAlone)
     SetDefaultPrefs();
     SaveThePrefs();
     EXPECT_EQ(readPrefsFile(), "rho=2;");
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty()); // the user's own choice
+}
+
+TEST_F(Prefs, AFullDiskKeepsTheOldFileAndSaysSoOnce)
+{
+    const QByteArray old = "version=" + AppVersion::LongVersion().toUtf8() + ";rho=1.1;PrinterSetup=QUJD;";
+    writePrefsFile(old);
+    GetThePrefs();
+    ToPrefs("rho", "1.3");
+    for (rlim_t bytesLeft : {rlim_t(0), rlim_t(16)}) {
+        TestSupport::Prompts().shown.clear();
+        {
+            FullDisk full(bytesLeft);
+            SaveThePrefs();
+        }
+        EXPECT_EQ(readPrefsFile(), old) << bytesLeft;
+        const QStringList messages = TestSupport::Prompts().Messages();
+        ASSERT_EQ(messages.size(), 1) << bytesLeft;
+        EXPECT_TRUE(messages[0].startsWith("The file \"Harnveld Preferences\" could not be saved: "))
+            << messages[0].toStdString();
+        const QDir folder = QFileInfo(PrefsFilePath()).dir();
+        EXPECT_EQ(folder.entryList({"Harnveld Preferences*"}, QDir::Files | QDir::Hidden), QStringList{"Harnveld Preferences"});
+    }
+    // With room again the same save goes through without a word.
+    TestSupport::Prompts().shown.clear();
+    SaveThePrefs();
+    EXPECT_EQ(readPrefsFile(), ThePrefs.toUtf8());
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
 }
 
 TEST_F(Prefs, SetDelimiterKnowsFourCodes)
