@@ -124,7 +124,7 @@ bool ClassProfile::get_polaren(const QString& path, QString* error)
     };
     TextLineReader file;
     if (!file.Open(path))
-        return fail(QStringLiteral("Cannot open the polar file: ") + file.ErrorString());
+        return fail(file.OpenFailure(QStringLiteral("Cannot open the polar file: ")));
 
     name = file.ReadLine();
     delta_beta = NumberText::Val(file.ReadLine());
@@ -160,6 +160,8 @@ bool ClassProfile::get_polaren(const QString& path, QString* error)
     file.ReadLine();
     Rem1 = file.ReadLine();
     Rem2 = file.ReadLine();
+    if (!file.Refusal().isEmpty())
+        return fail(file.Refusal());
     return true;
 }
 
