@@ -930,8 +930,9 @@ bool PropDialog::SaveItem()
     }
     if (prop->id == 0) {
         if (db->FindName(QStringLiteral("Props"), prop->name) > 0) {
+            // The refused propeller is still unsaved: Save stays as it was, so leaving
+            // it asks like for any other unsaved entry instead of dropping it.
             Prompts::Current().MsgBox(prop->name + QStringLiteral(" ") + QStringLiteral(" is already registered"));
-            PushB[kSave]->setEnabled(false);
             return false;
         }
     } else if (!Globals::AskModify()) {
