@@ -108,8 +108,9 @@ TEST(PropDialogRecord, NewClearsTheEntryAndTheValuesBehindIt)
     Enter(e->EditF[0], QStringLiteral("250"));
     Enter(e->EditF[1], QStringLiteral("2"));
     EXPECT_TRUE(e->PushB[2]->isEnabled());
-    // The chords typed before the diameter are shown anew for it.
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("0.0"));
+    // The chords typed before the diameter are taken for it.
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("20.0"));
+    EXPECT_DOUBLE_EQ(e->prop->otr[2], 20.0 / 125);
 }
 
 TEST(PropDialogRecord, ShiftNewCopiesTheShownPropeller)
