@@ -38,8 +38,8 @@ protected:
     void SetFixedContent(int width, int height, bool minimizable, bool white);
 
     // Moves the window, frame included, inside the available area of the screen
-    // that opener is on. Until the window is first shown its frame is taken to be
-    // as wide as the opener's.
+    // that opener is on. Until the window is first shown it has no frame yet, and
+    // the opener's frame stands for it.
     void KeepOnScreen(const QWidget* opener);
 
     virtual void CreateControls() = 0;

@@ -100,30 +100,26 @@ TEST(PropDialogEdit, ADiameterCommitShowsTheChordsForItAndAChordFactorDoesNot)
 // chord factor or the radius is 0 is kept and taken once both allow.
 TEST(PropDialogEdit, AChordTypedWithoutAFactorOrARadiusIsTakenOnceTheyAllow)
 {
-    {
-        SCOPED_TRACE("chord factor 0");
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "chord factor 0, then 1" : "chord factor typed back to 1, saved from the menu");
         Editing t;
         PropDialog* e = t.e;
         Enter(e->EditF[20], QStringLiteral("0"));
         Enter(e->EditF[5], QStringLiteral("30"));
-        Enter(e->EditF[20], QStringLiteral("1"));
-        EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("30"));
-        EXPECT_DOUBLE_EQ(e->prop->t[5], 30);
-        EXPECT_DOUBLE_EQ(e->prop->otr[5], 30.0 / 127);
-        EXPECT_DOUBLE_EQ(e->prop->otr[6], 0.13); // untouched stations keep theirs
-    }
-    {
-        SCOPED_TRACE("saved from the menu, the factor typed back but not committed");
-        Editing t;
-        PropDialog* e = t.e;
-        Enter(e->EditF[20], QStringLiteral("0"));
-        Enter(e->EditF[5], QStringLiteral("30"));
-        Type(e->EditF[20], QStringLiteral("1"));
-        TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
-        e->_FileSave_Action();
-        ClassProp stored(t.w->db.get());
-        stored.DB2Prop(t.f.alpha);
-        EXPECT_DOUBLE_EQ(stored.otr[5], 30.0 / 127);
+        if (committed) {
+            Enter(e->EditF[20], QStringLiteral("1"));
+            EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("30"));
+            EXPECT_DOUBLE_EQ(e->prop->t[5], 30);
+            EXPECT_DOUBLE_EQ(e->prop->otr[5], 30.0 / 127);
+            EXPECT_DOUBLE_EQ(e->prop->otr[6], 0.13); // untouched stations keep theirs
+        } else {
+            Type(e->EditF[20], QStringLiteral("1"));
+            TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+            e->_FileSave_Action();
+            ClassProp stored(t.w->db.get());
+            stored.DB2Prop(t.f.alpha);
+            EXPECT_DOUBLE_EQ(stored.otr[5], 30.0 / 127);
+        }
     }
     {
         SCOPED_TRACE("diameter 0");
