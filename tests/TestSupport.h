@@ -11,7 +11,8 @@ namespace TestSupport {
 ScriptedPrompts& Prompts();
 // A fixture file in tests/data.
 QString DataPath(const QString& name);
-// Resets the program's module state (preferences, delimiter, radius table).
+// Resets the program's module state (preferences, delimiter, radius table,
+// the quitting flag).
 void ResetGlobals();
 
 } // namespace TestSupport
