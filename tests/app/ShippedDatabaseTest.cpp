@@ -246,8 +246,32 @@ TEST(ShippedDatabase, TheBuildPlacesTheHelpPageNextToTheProgram)
     const QString page = QDir(QStringLiteral(HARNVELD_PROGRAM_DIR)).filePath(QStringLiteral("HVHelp/help.html"));
     ASSERT_TRUE(QFileInfo(page).isFile());
     const QByteArray text = readFile(page);
-    EXPECT_EQ(text, readFile(QStringLiteral(HARNVELD_HELP_SOURCE)));
+    EXPECT_EQ(text, readFile(QStringLiteral(HARNVELD_SOURCE_DIR "/src/app/HVHelp/help.html")));
     // One page that loads nothing from elsewhere.
     for (const char* outside : {"http:", "https:", "src=", "<link", "<script", "@import", "url("})
         EXPECT_FALSE(text.contains(outside)) << outside;
+}
+
+TEST(ShippedDatabase, CleaningKeepsTheDatabaseInEachProgramFolder)
+{
+    QTemporaryDir tree;
+    const QStringList kept = {"build/src/HarnveldData.rpd", "build-asan/src/HarnveldData.rpd",
+                              "build-release/src/HarnveldData.rpd-journal"};
+    const QStringList removed = {"build/src/harnveld", "build/src/HVHelp/help.html", "build/CMakeCache.txt",
+                                 "build/tests/HarnveldData.rpd", "build-asan/src/libhv_ui.a"};
+    for (const QString& name : kept + removed) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(tree.filePath(name)).path()));
+        ASSERT_TRUE(writeFile(tree.filePath(name), name.toUtf8()));
+    }
+    QProcess make;
+    make.setWorkingDirectory(tree.path());
+    make.start(QStringLiteral("make"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral(HARNVELD_SOURCE_DIR "/Makefile"), QStringLiteral("clean")});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    for (const QString& name : kept)
+        EXPECT_EQ(readFile(tree.filePath(name)), name.toUtf8()) << name.toStdString();
+    for (const QString& name : removed)
+        EXPECT_FALSE(QFileInfo::exists(tree.filePath(name))) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tree.filePath(QStringLiteral("build/tests"))));
+    EXPECT_FALSE(QFileInfo::exists(tree.filePath(QStringLiteral("build/src/HVHelp"))));
 }
