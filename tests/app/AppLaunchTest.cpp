@@ -199,7 +199,9 @@ TEST(AppLaunch, QuittingWhileAMainWindowWaitsNeverShowsIt)
 
 // A fresh machine: no preferences, and the database the build made next to the
 // program. The default "file" names it, so it opens without a dialog and the main
-// window shows the propeller the default preferences choose, computed at its speed.
+// window shows the propeller the default preferences choose, computed at its own
+// speed. With HARNVELD_SCREENSHOT_DIR set, the window is saved there as
+// mainwindow.png.
 TEST(AppLaunch, FirstLaunchOpensTheShippedDatabaseNextToTheProgramWithoutAsking)
 {
     const QString shipped = QDir(App::ProgramFolder()).filePath(QStringLiteral("HarnveldData.rpd"));
@@ -209,8 +211,7 @@ TEST(AppLaunch, FirstLaunchOpensTheShippedDatabaseNextToTheProgramWithoutAsking)
     } removed{shipped};
     QFile::remove(shipped);
     QString error;
-    ASSERT_EQ(ShippedDatabase::Build(TestSupport::DataPath(QStringLiteral("shipped")), shipped, &error),
-              ShippedDatabase::Result::Built)
+    ASSERT_EQ(ShippedDatabase::Build(QStringLiteral(HARNVELD_SHIPPED_DATA), shipped, &error), ShippedDatabase::Result::Built)
         << error.toStdString();
     auto app = StartedApp();
     ASSERT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
@@ -227,8 +228,17 @@ TEST(AppLaunch, FirstLaunchOpensTheShippedDatabaseNextToTheProgramWithoutAsking)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->prop->id, 5); // the default "prop"
     EXPECT_GT(w->prop->profil_id, 0);
-    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("5000"));
+    ClassDB stored;
+    ASSERT_EQ(stored.OpenDB(shipped), ClassDB::Opened);
+    ClassProp shippedProp(&stored);
+    ASSERT_EQ(shippedProp.DB2Prop(5), 5);
+    EXPECT_GT(shippedProp.lastrpm, 0);
+    EXPECT_EQ(w->EditF_n->text(), QString::number(shippedProp.lastrpm));
     EXPECT_GT(w->results.count, 0);
+
+    const QString dir = qEnvironmentVariable("HARNVELD_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("mainwindow.png"))));
     w->close();
 }
 
