@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "model/Globals.h"
+#include "platform/WindowBase.h"
 
 #include <QDir>
 #include <fcntl.h>
@@ -25,6 +26,8 @@ void ResetGlobals()
     Globals::Delimiter.clear();
     Globals::rR.fill(0.0);
     Globals::devVersion = false;
+    // A test that quit the application leaves the flag behind it.
+    WindowBase::SetAppQuitting(false);
 }
 
 bool WriteNativeFile(const QByteArray& path, const QByteArray& bytes)

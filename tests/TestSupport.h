@@ -12,7 +12,8 @@ namespace TestSupport {
 ScriptedPrompts& Prompts();
 // A fixture file in tests/data.
 QString DataPath(const QString& name);
-// Resets the program's module state (preferences, delimiter, radius table).
+// Resets the program's module state (preferences, delimiter, radius table,
+// the quitting flag).
 void ResetGlobals();
 // Writes a file at a path given as the system's bytes, which need not be UTF-8
 // (Qt cannot name such a file); false when it cannot.
