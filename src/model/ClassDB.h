@@ -16,7 +16,9 @@ struct sqlite3_stmt;
 // One database file of the program: its four tables (Profile, Polare, Props,
 // Versioninfo), the layout check on open, and the row operations the records and
 // windows are built on. Rows are keyed by the integer column myid; a new row gets
-// the largest myid of its table plus 1.
+// the largest myid of its table plus 1. Keys are integers from 1 up: a row that
+// another writer keyed otherwise (text, a fraction, 0) decides no key and is never
+// written by key.
 //
 // Values always travel as bound parameters; table and column names come only from
 // the layout below. Every write is committed when the call returns (a multi-row

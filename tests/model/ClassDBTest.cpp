@@ -223,6 +223,49 @@ TEST_F(ClassDBTest, DeleteEntryChoosesTheRowToShowNext)
     EXPECT_TRUE(messages().isEmpty());
 }
 
+TEST_F(ClassDBTest, KeysComeFromIntegerKeysOnlyAndWritesLeaveOtherRowsAlone)
+{
+    // Rows keyed 1, 2, 3 and one row another writer keyed with something else.
+    struct Case {
+        const char* key; // as an SQL literal
+        int32_t smallest;
+    };
+    const Case cases[] = {
+        {"'abc'", 1}, {"'7x'", 1}, {"9.5", 1}, {"0.5", 1}, {"x'ff'", 1}, {"0", 0},
+    };
+    const QString props = QStringLiteral("Props");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Exec(path, QStringLiteral("delete from Props; insert into Props(myid, Name) values(1, 'one'), (2, 'two'), "
+                                  "(3, 'three'), (%1, 'foreign')")
+                       .arg(QLatin1String(c.key)));
+        const QStringList foreign = Query(path, QStringLiteral("select quote(myid) from Props where Name='foreign'"));
+        EXPECT_EQ(db.GetLastRow(props), 3);
+        EXPECT_EQ(db.GetMinID(props), c.smallest);
+
+        // New keys are unique and above every integer key; a new record never
+        // takes the place of a stored one.
+        EXPECT_EQ(addProp(QStringLiteral("new 1")), 4);
+        EXPECT_EQ(addProp(QStringLiteral("new 2")), 5);
+        EXPECT_EQ(addProp(QStringLiteral("new 1 saved again"), 4), 4);
+        DatabaseRecord polar;
+        EXPECT_EQ(db.InsertRec(QStringLiteral("Polare"), polar), 1);
+
+        // A delete takes exactly its own row.
+        EXPECT_EQ(db.DeleteEntry(props, 5), 4);
+        EXPECT_EQ(db.DeleteEntry(props, 2), 1);
+        EXPECT_EQ(db.DeleteEntry(props, 0), c.smallest);
+        EXPECT_TRUE(db.SetEntry(props, QStringLiteral("rpm"), 0, DbValue(1)));
+        EXPECT_EQ(Query(path, QStringLiteral("select myid, Name from Props where Name<>'foreign' order by rowid")),
+                  QStringList({QStringLiteral("1|one"), QStringLiteral("3|three"),
+                               QStringLiteral("4|new 1 saved again")}));
+        EXPECT_EQ(Query(path, QStringLiteral("select quote(myid), rpm from Props where Name='foreign'")),
+                  QStringList(foreign.value(0) + QStringLiteral("|NULL")));
+        Exec(path, QStringLiteral("delete from Polare"));
+    }
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 TEST_F(ClassDBTest, ValuesAndNamesAreBoundNeverPartOfTheStatement)
 {
     const QString hostile = QStringLiteral("O'Brien; DROP TABLE Props");
