@@ -338,7 +338,7 @@ int ClassDB::OpenDB(const QString& path)
     auto same = [this](const char* table) {
         return GetFields(QLatin1String(table)).compare(ColumnList(QLatin1String(table)), Qt::CaseInsensitive) == 0;
     };
-    if (same("Profile") && same("Props") && same("Polare")) {
+    if (same("Profile") && same("Props") && same("Polare") && plainSchema()) {
         // A file we may not write to keeps working without them.
         ensureIndexes();
         clearError();
@@ -350,6 +350,27 @@ int ClassDB::OpenDB(const QString& path)
     }
     closeConnection();
     return FormatMismatch;
+}
+
+// Schema code of another writer would run inside our own statements: a trigger
+// can change any table when we store a row, and a view, a table without rowid or
+// a computed column cannot take our writes or reads. Their columns may match.
+bool ClassDB::plainSchema()
+{
+    const auto triggers = Select(QStringLiteral("select count(*) from sqlite_master where type='trigger'"));
+    if (!triggers || triggers->IdxField(1).IntegerValue() != 0)
+        return false;
+    for (const char* table : {"Profile", "Polare", "Props"}) {
+        const DbValue name(QString::fromLatin1(table));
+        const auto kind = Select(QStringLiteral("select type, wr from pragma_table_list(?) where schema='main'"), {name});
+        if (!kind || kind->RowCount() != 1 || kind->IdxField(1).StringValue() != QLatin1String("table")
+            || kind->IdxField(2).IntegerValue() != 0)
+            return false;
+        const auto computed = Select(QStringLiteral("select count(*) from pragma_table_xinfo(?) where hidden<>0"), {name});
+        if (!computed || computed->IdxField(1).IntegerValue() != 0)
+            return false;
+    }
+    return true;
 }
 
 bool ClassDB::ensureIndexes()

@@ -30,7 +30,10 @@ class ClassDB {
 public:
     // Results of OpenDB.
     enum OpenResult : int {
-        FormatMismatch = 0, // the layout differs (or no file); the caller shows "Database format not compatible"
+        // The layout differs, the file carries schema code of its own (a trigger, a
+        // view, a table without rowid, a computed column), or there is no file; the
+        // caller shows "Database format not compatible".
+        FormatMismatch = 0,
         Opened = 1,         // open and checked
         CannotOpen = 100,   // not an openable database; "Cannot open the database" was shown
         CheckFailed = 101,  // a database error during the check; the engine's text was shown
@@ -138,6 +141,7 @@ private:
     void setError(const QString& message);
     void clearError();
     void showError();
+    bool plainSchema();
     bool ensureIndexes();
 
     sqlite3* db_ = nullptr;

@@ -83,6 +83,11 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
     reordered.replace(QStringLiteral("myid integer,Name varchar"), QStringLiteral("Name varchar,myid integer"));
     QString otherType = kProps;
     otherType.replace(QStringLiteral("Dia double"), QStringLiteral("Dia integer"));
+    // The right columns, with schema code of another writer's that would run in our writes.
+    const QString layout = withProps(kProps) + QStringLiteral(";create table Versioninfo(version VarChar,myid integer);");
+    const QString profileView = QStringLiteral("create table P0(") + kProfile
+        + QStringLiteral(");create view Profile as select * from P0;create table Polare(") + kPolare
+        + QStringLiteral(");create table Props(") + kProps + ')';
 
     QFile::copy(path, folder.Path(QStringLiteral("truncated.rpd")));
     {
@@ -117,6 +122,22 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
         {"a column of another type", foreignFile("type.rpd", withProps(otherType)), 0, {}},
         {"no Profile table", foreignFile("noprofile.rpd", QStringLiteral("create table Props(") + kProps + ')'), 0, {}},
         {"type words in capitals", foreignFile("caps.rpd", withProps(kProps.toUpper())), 1, {}},
+        {"a trigger on a table",
+         foreignFile("trigger.rpd", layout
+                         + QStringLiteral("create trigger wipe after insert on Props begin delete from Profile; "
+                                          "delete from Polare; end")),
+         0, {}},
+        {"a trigger on a table not checked",
+         foreignFile("trigger2.rpd",
+                     layout + QStringLiteral("create trigger t before delete on Versioninfo begin select 1; end")),
+         0, {}},
+        {"a table without rowid",
+         foreignFile("norowid.rpd", withProps(kProps + QStringLiteral(",primary key(myid)")) + " without rowid"), 0, {}},
+        {"a view in place of a table", foreignFile("profileview.rpd", profileView), 0, {}},
+        {"a computed column", foreignFile("computed.rpd", withProps(kProps + QStringLiteral(",twice as (Dia*2)"))), 0,
+         {}},
+        {"another writer's own view and index", foreignFile("extras.rpd", layout + QStringLiteral(
+            "create view names as select name from Props;create index byname on Props(Name)")), 1, {}},
         {"schema query fails", foreignFile("view.rpd", QStringLiteral("create view Profile as select * from gone")),
          101, {QStringLiteral("no such table: main.gone"), QStringLiteral("no such table: main.gone")}},
         {"text file", folder.Path(QStringLiteral("text.rpd")), 100, {cannotOpen}},
@@ -135,7 +156,7 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
         EXPECT_EQ(other.IsOpen(), c.result == 1 || c.result == 101) << c.what;
         other.CloseDB();
         if (c.result != 1) {
-            EXPECT_EQ(FileBytes(c.file), before) << c.what;
+            EXPECT_TRUE(FileBytes(c.file) == before) << c.what;
         }
     }
     EXPECT_FALSE(QFileInfo::exists(folder.Path(QStringLiteral("missing.rpd"))));
