@@ -39,6 +39,14 @@ constexpr const char* kIndexes[] = {
     "create index if not exists hv_polare_polar on Polare(profil_id,Re)",
 };
 
+// Only keys the program could have written decide a new key or the row to show
+// next: another writer's text, fraction or blob in myid sorts apart from the
+// numbers (text above them all) and would otherwise hand out keys already taken.
+QString keyQuery(const char* aggregate, const QString& table)
+{
+    return QStringLiteral("select %1(myid) from %2 where typeof(myid)='integer'").arg(QLatin1String(aggregate), table);
+}
+
 constexpr int kBusyTimeoutMs = 2000;
 constexpr int kMaxCachedStatements = 64;
 
@@ -330,7 +338,7 @@ int ClassDB::OpenDB(const QString& path)
     auto same = [this](const char* table) {
         return GetFields(QLatin1String(table)).compare(ColumnList(QLatin1String(table)), Qt::CaseInsensitive) == 0;
     };
-    if (same("Profile") && same("Props") && same("Polare")) {
+    if (same("Profile") && same("Props") && same("Polare") && plainSchema()) {
         // A file we may not write to keeps working without them.
         ensureIndexes();
         clearError();
@@ -342,6 +350,27 @@ int ClassDB::OpenDB(const QString& path)
     }
     closeConnection();
     return FormatMismatch;
+}
+
+// Schema code of another writer would run inside our own statements: a trigger
+// can change any table when we store a row, and a view, a table without rowid or
+// a computed column cannot take our writes or reads. Their columns may match.
+bool ClassDB::plainSchema()
+{
+    const auto triggers = Select(QStringLiteral("select count(*) from sqlite_master where type='trigger'"));
+    if (!triggers || triggers->IdxField(1).IntegerValue() != 0)
+        return false;
+    for (const char* table : {"Profile", "Polare", "Props"}) {
+        const DbValue name(QString::fromLatin1(table));
+        const auto kind = Select(QStringLiteral("select type, wr from pragma_table_list(?) where schema='main'"), {name});
+        if (!kind || kind->RowCount() != 1 || kind->IdxField(1).StringValue() != QLatin1String("table")
+            || kind->IdxField(2).IntegerValue() != 0)
+            return false;
+        const auto computed = Select(QStringLiteral("select count(*) from pragma_table_xinfo(?) where hidden<>0"), {name});
+        if (!computed || computed->IdxField(1).IntegerValue() != 0)
+            return false;
+    }
+    return true;
 }
 
 bool ClassDB::ensureIndexes()
@@ -586,10 +615,12 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
         return 0;
     }
     // The row that GetRecord reads: a file from elsewhere may hold a key twice, and
-    // the other row must not be overwritten with this record.
-    const auto found = Select(QStringLiteral("select rowid from ") + name
-                                  + QStringLiteral(" where myid=? order by rowid limit 1"),
-                              {DbValue(key)});
+    // the other row must not be overwritten with this record. A key below 1 is a
+    // record never stored, whatever row another writer keyed so.
+    std::optional<RecordSet> found = RecordSet();
+    if (key >= 1)
+        found = Select(QStringLiteral("select rowid from ") + name + QStringLiteral(" where myid=? order by rowid limit 1"),
+                       {DbValue(key)});
     if (!found) {
         showError();
         return 0;
@@ -642,7 +673,7 @@ int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
     Transaction transaction(*this);
     if (!transaction.Begun())
         return 0;
-    const auto last = Select(QStringLiteral("select max(myid) from ") + name);
+    const auto last = Select(keyQuery("max", name));
     if (!last)
         return 0;
     const qint64 key = qint64(last->IdxField(1).IntegerValue()) + 1;
@@ -703,7 +734,7 @@ int32_t ClassDB::GetLastRow(const QString& table)
     const QString name = LayoutTable(table);
     if (name.isEmpty())
         return 0;
-    const auto rows = Select(QStringLiteral("select max(myid) from ") + name);
+    const auto rows = Select(keyQuery("max", name));
     if (!rows)
         return 0; // counts as an empty table
     return rows->IdxField(1).IntegerValue();
@@ -714,7 +745,7 @@ int32_t ClassDB::GetMinID(const QString& table)
     const QString name = LayoutTable(table);
     if (name.isEmpty())
         return 0;
-    const auto rows = Select(QStringLiteral("select min(myid) from ") + name);
+    const auto rows = Select(keyQuery("min", name));
     if (!rows) {
         showError();
         return 0;
@@ -730,7 +761,7 @@ int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
     const int32_t last = GetLastRow(name);
     if (last < 1)
         return 0;
-    if (!Execute(QStringLiteral("delete from ") + name + QStringLiteral(" where myid=?"), {DbValue(key)})) {
+    if (key >= 1 && !Execute(QStringLiteral("delete from ") + name + QStringLiteral(" where myid=?"), {DbValue(key)})) {
         showError();
         return 0;
     }
@@ -746,6 +777,8 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
         setError(QStringLiteral("not a column of the program's layout"));
         return false;
     }
+    if (key < 1)
+        return true; // no stored record has such a key
     if (!Execute(QStringLiteral("update ") + QString::fromLatin1(layout->name) + QStringLiteral(" set ") + name
                      + QStringLiteral("=? where myid=?"),
                  {value, DbValue(key)})) {

@@ -16,7 +16,9 @@ struct sqlite3_stmt;
 // One database file of the program: its four tables (Profile, Polare, Props,
 // Versioninfo), the layout check on open, and the row operations the records and
 // windows are built on. Rows are keyed by the integer column myid; a new row gets
-// the largest myid of its table plus 1.
+// the largest myid of its table plus 1. Keys are integers from 1 up: a row that
+// another writer keyed otherwise (text, a fraction, 0) decides no key and is never
+// written by key.
 //
 // Values always travel as bound parameters; table and column names come only from
 // the layout below. Every write is committed when the call returns (a multi-row
@@ -28,7 +30,10 @@ class ClassDB {
 public:
     // Results of OpenDB.
     enum OpenResult : int {
-        FormatMismatch = 0, // the layout differs (or no file); the caller shows "Database format not compatible"
+        // The layout differs, the file carries schema code of its own (a trigger, a
+        // view, a table without rowid, a computed column), or there is no file; the
+        // caller shows "Database format not compatible".
+        FormatMismatch = 0,
         Opened = 1,         // open and checked
         CannotOpen = 100,   // not an openable database; "Cannot open the database" was shown
         CheckFailed = 101,  // a database error during the check; the engine's text was shown
@@ -136,6 +141,7 @@ private:
     void setError(const QString& message);
     void clearError();
     void showError();
+    bool plainSchema();
     bool ensureIndexes();
 
     sqlite3* db_ = nullptr;

@@ -83,6 +83,11 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
     reordered.replace(QStringLiteral("myid integer,Name varchar"), QStringLiteral("Name varchar,myid integer"));
     QString otherType = kProps;
     otherType.replace(QStringLiteral("Dia double"), QStringLiteral("Dia integer"));
+    // The right columns, with schema code of another writer's that would run in our writes.
+    const QString layout = withProps(kProps) + QStringLiteral(";create table Versioninfo(version VarChar,myid integer);");
+    const QString profileView = QStringLiteral("create table P0(") + kProfile
+        + QStringLiteral(");create view Profile as select * from P0;create table Polare(") + kPolare
+        + QStringLiteral(");create table Props(") + kProps + ')';
 
     QFile::copy(path, folder.Path(QStringLiteral("truncated.rpd")));
     {
@@ -117,6 +122,22 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
         {"a column of another type", foreignFile("type.rpd", withProps(otherType)), 0, {}},
         {"no Profile table", foreignFile("noprofile.rpd", QStringLiteral("create table Props(") + kProps + ')'), 0, {}},
         {"type words in capitals", foreignFile("caps.rpd", withProps(kProps.toUpper())), 1, {}},
+        {"a trigger on a table",
+         foreignFile("trigger.rpd", layout
+                         + QStringLiteral("create trigger wipe after insert on Props begin delete from Profile; "
+                                          "delete from Polare; end")),
+         0, {}},
+        {"a trigger on a table not checked",
+         foreignFile("trigger2.rpd",
+                     layout + QStringLiteral("create trigger t before delete on Versioninfo begin select 1; end")),
+         0, {}},
+        {"a table without rowid",
+         foreignFile("norowid.rpd", withProps(kProps + QStringLiteral(",primary key(myid)")) + " without rowid"), 0, {}},
+        {"a view in place of a table", foreignFile("profileview.rpd", profileView), 0, {}},
+        {"a computed column", foreignFile("computed.rpd", withProps(kProps + QStringLiteral(",twice as (Dia*2)"))), 0,
+         {}},
+        {"another writer's own view and index", foreignFile("extras.rpd", layout + QStringLiteral(
+            "create view names as select name from Props;create index byname on Props(Name)")), 1, {}},
         {"schema query fails", foreignFile("view.rpd", QStringLiteral("create view Profile as select * from gone")),
          101, {QStringLiteral("no such table: main.gone"), QStringLiteral("no such table: main.gone")}},
         {"text file", folder.Path(QStringLiteral("text.rpd")), 100, {cannotOpen}},
@@ -135,7 +156,7 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
         EXPECT_EQ(other.IsOpen(), c.result == 1 || c.result == 101) << c.what;
         other.CloseDB();
         if (c.result != 1) {
-            EXPECT_EQ(FileBytes(c.file), before) << c.what;
+            EXPECT_TRUE(FileBytes(c.file) == before) << c.what;
         }
     }
     EXPECT_FALSE(QFileInfo::exists(folder.Path(QStringLiteral("missing.rpd"))));
@@ -220,6 +241,49 @@ TEST_F(ClassDBTest, DeleteEntryChoosesTheRowToShowNext)
     addProp(QStringLiteral("b"));
     db.DeleteEntry(QStringLiteral("Props"), 2);
     EXPECT_EQ(addProp(QStringLiteral("c")), 2);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ClassDBTest, KeysComeFromIntegerKeysOnlyAndWritesLeaveOtherRowsAlone)
+{
+    // Rows keyed 1, 2, 3 and one row another writer keyed with something else.
+    struct Case {
+        const char* key; // as an SQL literal
+        int32_t smallest;
+    };
+    const Case cases[] = {
+        {"'abc'", 1}, {"'7x'", 1}, {"9.5", 1}, {"0.5", 1}, {"x'ff'", 1}, {"0", 0},
+    };
+    const QString props = QStringLiteral("Props");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Exec(path, QStringLiteral("delete from Props; insert into Props(myid, Name) values(1, 'one'), (2, 'two'), "
+                                  "(3, 'three'), (%1, 'foreign')")
+                       .arg(QLatin1String(c.key)));
+        const QStringList foreign = Query(path, QStringLiteral("select quote(myid) from Props where Name='foreign'"));
+        EXPECT_EQ(db.GetLastRow(props), 3);
+        EXPECT_EQ(db.GetMinID(props), c.smallest);
+
+        // New keys are unique and above every integer key; a new record never
+        // takes the place of a stored one.
+        EXPECT_EQ(addProp(QStringLiteral("new 1")), 4);
+        EXPECT_EQ(addProp(QStringLiteral("new 2")), 5);
+        EXPECT_EQ(addProp(QStringLiteral("new 1 saved again"), 4), 4);
+        DatabaseRecord polar;
+        EXPECT_EQ(db.InsertRec(QStringLiteral("Polare"), polar), 1);
+
+        // A delete takes exactly its own row.
+        EXPECT_EQ(db.DeleteEntry(props, 5), 4);
+        EXPECT_EQ(db.DeleteEntry(props, 2), 1);
+        EXPECT_EQ(db.DeleteEntry(props, 0), c.smallest);
+        EXPECT_TRUE(db.SetEntry(props, QStringLiteral("rpm"), 0, DbValue(1)));
+        EXPECT_EQ(Query(path, QStringLiteral("select myid, Name from Props where Name<>'foreign' order by rowid")),
+                  QStringList({QStringLiteral("1|one"), QStringLiteral("3|three"),
+                               QStringLiteral("4|new 1 saved again")}));
+        EXPECT_EQ(Query(path, QStringLiteral("select quote(myid), rpm from Props where Name='foreign'")),
+                  QStringList(foreign.value(0) + QStringLiteral("|NULL")));
+        Exec(path, QStringLiteral("delete from Polare"));
+    }
     EXPECT_TRUE(messages().isEmpty());
 }
 
