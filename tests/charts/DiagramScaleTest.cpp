@@ -265,26 +265,32 @@ TEST(DiagramScale, DegenerateRangesLeaveTheAxisEmptyWithoutAMessage)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Near-constant data far from 0 put the zero point, or the pixel of value 0, beyond
+    // 32 bits: the axis could not hold the data, or every point would be clamped off it.
     const double ranges[][2] = {{0, 0}, {3, 3}, {5, 1}, {nan, 1}, {0, nan}, {0, inf}, {-inf, 0},
-                                {0, 1e-320}, {-1.7e308, 1.7e308}};
+                                {0, 1e-320}, {-1.7e308, 1.7e308}, {-5000000.00015, -5000000}, {1e6, 1e6 + 0.01}};
     for (const auto& r : ranges) {
         for (const int parts : {0, 10}) {
-            ClassDiagram d;
-            d.Placement(50, 20, 200, 150);
-            d.scaleX(r[0], r[1], parts);
-            d.Placement(50, 20, 200, 150);
-            d.scaleY(r[0], r[1], parts);
-            SCOPED_TRACE(QStringLiteral("%1..%2 parts %3").arg(r[0]).arg(r[1]).arg(parts).toStdString());
-            EXPECT_EQ(d.sizeX, 0);
-            EXPECT_EQ(d.partsX, 0);
-            EXPECT_EQ(d.factorX, 0);
-            EXPECT_EQ(d.sizeY, 0);
-            EXPECT_EQ(d.partsY, 0);
-            EXPECT_EQ(d.baseX, 50);
-            EXPECT_EQ(d.baseY, 170);
-            EXPECT_TRUE(drawEverything(d).ops.empty());
+            for (const int width : {200, 1236}) {
+                ClassDiagram d;
+                d.Placement(50, 20, width, 150);
+                d.scaleX(r[0], r[1], parts);
+                d.Placement(50, 20, width, 150);
+                d.scaleY(r[0], r[1], parts);
+                SCOPED_TRACE(QStringLiteral("%1..%2 parts %3 width %4")
+                                 .arg(r[0], 0, 'g', 17).arg(r[1], 0, 'g', 17).arg(parts).arg(width).toStdString());
+                EXPECT_EQ(d.sizeX, 0);
+                EXPECT_EQ(d.partsX, 0);
+                EXPECT_EQ(d.factorX, 0);
+                EXPECT_EQ(d.sizeY, 0);
+                EXPECT_EQ(d.partsY, 0);
+                EXPECT_EQ(d.baseX, 50);
+                EXPECT_EQ(d.baseY, 170);
+                EXPECT_TRUE(drawEverything(d).ops.empty());
+            }
         }
     }
+    EXPECT_EQ(tooSmallCount(), 0);
     // One fixed part with the zero inside can never reach max; the widening ends at the
     // largest double instead of looping on.
     ClassDiagram d;
