@@ -152,6 +152,9 @@ bool ShippedDatabase::ReadLinks(const QString& path, QHash<QString, Link>& links
             return fail(error, QStringLiteral("%1, line %2: \"%3\" is named twice").arg(fileName).arg(lineNumber).arg(match.captured(1)));
         links.insert(match.captured(1), Link{match.captured(3), rpm});
     }
+    // A line past the reader's limit ends the file early.
+    if (!file.Refusal().isEmpty())
+        return fail(error, QStringLiteral("%1: %2").arg(fileName, file.Refusal()));
     return true;
 }
 

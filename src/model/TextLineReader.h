@@ -17,7 +17,9 @@ public:
 
     // Opens by the file's own name, whatever its bytes (see NativePath).
     bool Open(const QString& path);
-    // Why Open failed, for a message: the refusal, or cannotOpen and the system's text.
+    // Why Open failed: the refusal, or the system's text.
+    QString ErrorString() const { return refusal_.isEmpty() ? error_ : refusal_; }
+    // The same for a message: the refusal, or cannotOpen and the system's text.
     QString OpenFailure(const QString& cannotOpen) const;
     // Why the file is no import file (too large, a line too long); empty when it is none.
     QString Refusal() const { return refusal_; }

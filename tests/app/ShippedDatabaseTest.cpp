@@ -175,6 +175,12 @@ TEST(ShippedDatabase, AFailedBuildLeavesNoFileAndNamesTheCulprit)
                               readFile(c.path("propellers/airfoils.txt")).replace("9000 Test", "Test"));
          },
          "line 2"},
+        {"a side file line past the reader's limit",
+         [](DataCopy& c) {
+             return writeFile(c.path("propellers/airfoils.txt"),
+                              readFile(c.path("propellers/airfoils.txt")) + "# " + QByteArray(9000, 'x') + "\n");
+         },
+         "is longer than"},
         {"a propeller named twice",
          [](DataCopy& c) {
              return writeFile(c.path("propellers/airfoils.txt"),
