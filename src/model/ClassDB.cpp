@@ -207,6 +207,19 @@ QString ClassDB::DisplayName() const
     return QFileInfo(path_).fileName();
 }
 
+QString ClassDB::ReadOnlyMessage() const
+{
+    return QStringLiteral("The database \"%1\" is read-only: changes will not be stored.").arg(DisplayName());
+}
+
+bool ClassDB::RefuseWrite() const
+{
+    if (!IsReadOnly())
+        return false;
+    Prompts::Current().MsgBox(ReadOnlyMessage());
+    return true;
+}
+
 bool ClassDB::SetShowErrors(bool show)
 {
     const bool old = showErrors_;
@@ -216,7 +229,7 @@ bool ClassDB::SetShowErrors(bool show)
 
 // --- connection ------------------------------------------------------------
 
-bool ClassDB::connect(const QString& path, bool create)
+bool ClassDB::connect(const QString& path, bool create, bool readOnly)
 {
     closeConnection();
     path_ = path;
@@ -224,7 +237,7 @@ bool ClassDB::connect(const QString& path, bool create)
     // Never create a file while opening one. The engine reads a name that starts
     // with "file:" as an address with options (the system's library allows it); an
     // absolute path never does.
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &handle,
                                    flags, nullptr);
@@ -330,26 +343,44 @@ int ClassDB::OpenDB(const QString& path)
     path_.clear();
     if (path.isEmpty())
         return FormatMismatch;
-    if (!connect(path, false)) {
+    auto cannotOpen = [this] {
         closeConnection();
         Prompts::Current().MsgBox(QStringLiteral("Cannot open the database"));
         return CannotOpen;
-    }
+    };
+    if (!connect(path, false))
+        return cannotOpen();
     auto same = [this](const char* table) {
         return GetFields(QLatin1String(table)).compare(ColumnList(QLatin1String(table)), Qt::CaseInsensitive) == 0;
     };
-    if (same("Profile") && same("Props") && same("Polare") && plainSchema()) {
-        // A file we may not write to keeps working without them.
-        ensureIndexes();
-        clearError();
-        return Opened;
+    if (!(same("Profile") && same("Props") && same("Polare") && plainSchema())) {
+        if (error_) {
+            showError();
+            return CheckFailed;
+        }
+        closeConnection();
+        return FormatMismatch;
     }
-    if (error_) {
+    const Integrity integrity = checkIntegrity();
+    if (integrity == Integrity::Unknown) {
         showError();
         return CheckFailed;
     }
-    closeConnection();
-    return FormatMismatch;
+    // Writing into a damaged file spreads the damage to records still intact;
+    // read-only, what can be read stays readable.
+    if (integrity == Integrity::Damaged && !connect(path, false, true))
+        return cannotOpen();
+    // A file we may not write to keeps working without them.
+    if (!IsReadOnly())
+        ensureIndexes();
+    clearError();
+    if (integrity == Integrity::Damaged)
+        Prompts::Current().MsgBox(
+            QStringLiteral("The database \"%1\" is damaged. It is opened read-only: changes will not be stored.")
+                .arg(DisplayName()));
+    else if (IsReadOnly())
+        Prompts::Current().MsgBox(ReadOnlyMessage());
+    return Opened;
 }
 
 // Schema code of another writer would run inside our own statements: a trigger
@@ -371,6 +402,22 @@ bool ClassDB::plainSchema()
             return false;
     }
     return true;
+}
+
+// The quick check reads every page once; the file may also be so damaged that
+// the check itself stops with the engine's complaint.
+ClassDB::Integrity ClassDB::checkIntegrity()
+{
+    const auto rows = Select(QStringLiteral("PRAGMA quick_check(1)"));
+    if (rows)
+        return !rows->Eof() && rows->IdxField(1).StringValue() == QLatin1String("ok") ? Integrity::Intact
+                                                                                      : Integrity::Damaged;
+    switch (sqlite3_errcode(db_) & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR: return Integrity::Damaged;
+    default: return Integrity::Unknown; // busy, out of memory: not the file's fault
+    }
 }
 
 bool ClassDB::ensureIndexes()

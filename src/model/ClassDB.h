@@ -55,13 +55,20 @@ public:
     // Refuses a path where a non-empty file stands. On failure the partial file is
     // removed and the engine's text shown once.
     bool NewDB(const QString& path);
-    // Connects to an existing file and checks its layout (see OpenResult).
+    // Connects to an existing file and checks its layout (see OpenResult) and that
+    // it is intact. A damaged file is opened read-only. A file opened read-only is
+    // told once, here; nothing should try to write to it after that.
     int OpenDB(const QString& path);
     // Commits a transaction if one is open (showing the engine's text if that
     // fails), then closes. Safe to call twice.
     void CloseDB();
     bool IsOpen() const { return db_ != nullptr; }
     bool IsReadOnly() const;
+    // What a read-only file means for the user's changes.
+    QString ReadOnlyMessage() const;
+    // For a write the user asked for: true, after showing ReadOnlyMessage(), when
+    // the file is read-only and the write must not be tried.
+    bool RefuseWrite() const;
     QString DatabaseFile() const { return path_; }
     QString DisplayName() const; // the file's name, for window titles
 
@@ -133,7 +140,8 @@ public:
     };
 
 private:
-    bool connect(const QString& path, bool create);
+    enum class Integrity { Intact, Damaged, Unknown };
+    bool connect(const QString& path, bool create, bool readOnly = false);
     void closeConnection();
     void clearStatements();
     sqlite3_stmt* prepare(const QString& sql);
@@ -142,6 +150,7 @@ private:
     void clearError();
     void showError();
     bool plainSchema();
+    Integrity checkIntegrity();
     bool ensureIndexes();
 
     sqlite3* db_ = nullptr;

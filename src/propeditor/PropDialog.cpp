@@ -568,6 +568,9 @@ void PropDialog::EditF_read(int32_t index)
 
 bool PropDialog::SufficientData()
 {
+    // Nothing can be stored in a read-only file: Save stays off and nothing is asked.
+    if (db->IsReadOnly())
+        return false;
     for (int i = kFirst; i <= kLast; ++i) {
         for (const int field : {i, i + 9}) {
             const QString text = EditF[std::size_t(field)]->text();
@@ -968,6 +971,8 @@ void PropDialog::NewItem()
 
 bool PropDialog::SaveItem()
 {
+    if (db->RefuseWrite())
+        return false;
     if (prop->name.isEmpty()) {
         Prompts::Current().MsgBox(QStringLiteral("You cannot leave the name field empty"));
         return false;
@@ -1004,6 +1009,8 @@ bool PropDialog::SaveItem()
 
 void PropDialog::DeleteItem()
 {
+    if (db->RefuseWrite())
+        return;
     if (!Globals::KillConfirm())
         return;
     const int r = Combo->currentIndex();

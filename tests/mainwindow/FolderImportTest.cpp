@@ -539,6 +539,7 @@ TEST(FolderImport, AReadOnlyDatabaseIsToldBeforeAnyFolderIsAsked)
         ASSERT_EQ(db->OpenDB(file), ClassDB::Opened);
     }
     ASSERT_TRUE(db->IsReadOnly());
+    TestSupport::Prompts().shown.clear(); // what the open told
     QWidget window;
     EXPECT_EQ(FolderImport::Run(&window, db.get(), Kind::Profiles), nullptr);
     EXPECT_EQ(TestSupport::Prompts().Messages(),

@@ -405,7 +405,7 @@ TEST_F(ClassDBTest, TwoWindowsOnOneFileBothWrite)
     EXPECT_TRUE(messages().isEmpty());
 }
 
-TEST_F(ClassDBTest, ReadOnlyFileReadsAndRefusesWritesWithTheEnginesText)
+TEST_F(ClassDBTest, ReadOnlyFileIsToldAtOpenReadsAndRefusesWritesWithTheEnginesText)
 {
     addProp(QStringLiteral("kept"));
     db.CloseDB();
@@ -415,6 +415,9 @@ TEST_F(ClassDBTest, ReadOnlyFileReadsAndRefusesWritesWithTheEnginesText)
         ClassDB other;
         ASSERT_EQ(other.OpenDB(path), ClassDB::Opened) << other.ErrorMessage().toStdString();
         EXPECT_TRUE(other.IsReadOnly());
+        EXPECT_EQ(messages(),
+                  QStringList(QStringLiteral("The database \"test.rpd\" is read-only: changes will not be stored.")));
+        TestSupport::Prompts().shown.clear();
         DatabaseRecord record;
         EXPECT_EQ(other.GetRecord(QStringLiteral("Props"), record, 1), 1);
         EXPECT_EQ(other.SetRecord(QStringLiteral("Props"), record, 1), 0);
@@ -428,6 +431,54 @@ TEST_F(ClassDBTest, ReadOnlyFileReadsAndRefusesWritesWithTheEnginesText)
             EXPECT_EQ(text, QStringLiteral("attempt to write a readonly database"));
     }
     EXPECT_EQ(FileBytes(path), before);
+}
+
+TEST_F(ClassDBTest, ADamagedFileOpensReadOnlyAndIsNeverWritten)
+{
+    // About 20 pages of airfoils, polar points and propellers.
+    {
+        ClassDB::Transaction transaction(db);
+        for (int i = 1; i <= 40; ++i) {
+            DatabaseRecord airfoil;
+            airfoil.SetColumn(QStringLiteral("name"), QStringLiteral("Airfoil %1").arg(i));
+            airfoil.SetColumn(QStringLiteral("pic"), QString(200, QLatin1Char('p')));
+            ASSERT_EQ(db.InsertRec(QStringLiteral("Profile"), airfoil), i);
+            for (int k = 0; k < 20; ++k)
+                ASSERT_TRUE(db.Execute(QStringLiteral("insert into Polare values(?,?,100000,0.1,0.01,?)"),
+                                       {DbValue(i * 20 + k), DbValue(i), DbValue(k)}));
+            addProp(QStringLiteral("Propeller %1").arg(i));
+        }
+        ASSERT_TRUE(transaction.Commit());
+    }
+    db.CloseDB();
+    const QString damaged = folder.Path(QStringLiteral("damaged.rpd"));
+    const QString told = QStringLiteral("The database \"damaged.rpd\" is damaged. It is opened read-only: changes will "
+                                        "not be stored.");
+    // The engine's check stops at the first pair and lists what it finds in the second.
+    const std::pair<int, int> swaps[] = {{5, 18}, {12, 20}};
+    for (const auto& [first, second] : swaps) {
+        SCOPED_TRACE(first);
+        QFile::remove(damaged);
+        QByteArray bytes = FileBytes(path);
+        ASSERT_GE(bytes.size(), second * 4096);
+        const QByteArray page = bytes.mid((first - 1) * 4096, 4096);
+        bytes.replace((first - 1) * 4096, 4096, bytes.mid((second - 1) * 4096, 4096));
+        bytes.replace((second - 1) * 4096, 4096, page);
+        ModelTest::WriteFile(damaged, bytes);
+
+        TestSupport::Prompts().shown.clear();
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(damaged), ClassDB::Opened);
+        EXPECT_EQ(messages(), QStringList(told));
+        EXPECT_TRUE(other.IsReadOnly());
+        DatabaseRecord record;
+        record.SetColumn(QStringLiteral("Name"), QStringLiteral("new"));
+        EXPECT_EQ(other.SetRecord(QStringLiteral("Props"), record, 0), 0);
+        other.DeleteEntry(QStringLiteral("Props"), 1);
+        other.CloseDB();
+        EXPECT_TRUE(FileBytes(damaged) == bytes);
+        EXPECT_FALSE(QFileInfo::exists(damaged + QStringLiteral("-journal")));
+    }
 }
 
 TEST_F(ClassDBTest, APathIsAFileNameNeverAnAddress)
