@@ -247,17 +247,22 @@ void ClassDiagram::scaleY(double min, double max, int32_t parts)
     }
 }
 
-// Without a Y grid, or with the zero row at or above the top edge, no step can bring the
-// top value up to max, and the widening would never end; such an axis, like an empty,
-// negative or non-finite range, gets all zeros and draws nothing.
+// Without a Y grid no step can be found; where no step can bring the top value up to max, the
+// widening would run until the range overflows. Such an axis, like an empty, negative or
+// non-finite range, gets all zeros and draws nothing.
 void ClassDiagram::SetScaleY(int32_t axis, double min, double max)
 {
-    const bool usable = partsY > 0 && ZeroPointY < partsY && std::isfinite(min) && std::isfinite(max);
+    const bool usable = partsY > 0 && std::isfinite(min) && std::isfinite(max);
     double d = max - min;
     double multiplier = 1.0;
     bool found = false;
     while (usable) {
         if (!(d > 0) || !std::isfinite(d))
+            break;
+        // With the zero row at or above the top edge the top value is at most
+        // d (partsY - ZeroPointY) / partsY and falls as the range widens: a maximum above 0
+        // is never reached, one at or below 0 only while the range is narrow enough.
+        if (ZeroPointY >= partsY && d * (double(ZeroPointY) - partsY) > -max * partsY * (1 + 1e-9))
             break;
         multiplier = 1.0;
         double scaled = d;

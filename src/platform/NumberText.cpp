@@ -119,7 +119,10 @@ bool IsNumeric(const QString& text)
     return ec == std::errc() && ptr == number.data() + number.size();
 }
 
-QString Str(double value)
+namespace {
+
+// NaN, infinities and 0 read the same in every notation; empty for any other value.
+QString specialText(double value)
 {
     if (std::isnan(value))
         return QStringLiteral("NaN");
@@ -127,22 +130,83 @@ QString Str(double value)
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
-    std::string s(buf, res.ptr);
-    // "e+07" -> "e+7"
+    return QString();
+}
+
+// "e+07" -> "e+7"
+void trimExponent(std::string& s)
+{
     const auto e = s.find('e');
     if (e != std::string::npos && e + 2 < s.size()) {
         std::size_t k = e + 2;
         while (k + 1 < s.size() && s[k] == '0')
             s.erase(k, 1);
     }
+}
+
+// "0.3000000" -> "0.3", "2.000000e+06" -> "2e+06"
+void trimFraction(std::string& s)
+{
+    const auto dot = s.find('.');
+    if (dot == std::string::npos)
+        return;
+    const auto end = std::min(s.find('e'), s.size());
+    auto last = end;
+    while (last > dot + 1 && s[last - 1] == '0')
+        --last;
+    if (last == dot + 1)
+        last = dot;
+    s.erase(last, end - last);
+}
+
+QString latin1(const std::string& s)
+{
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+// Seven significant digits: the mantissa has six after the point.
+constexpr int MantissaDecimals = 6;
+
+} // namespace
+
+QString Str(double value)
+{
+    if (const QString special = specialText(value); !special.isEmpty())
+        return special;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, MantissaDecimals + 1);
+    std::string s(buf, res.ptr);
+    trimExponent(s);
+    return latin1(s);
 }
 
 QString Str(qint64 value)
 {
     return QString::number(value);
+}
+
+Notation NotationOf(double value)
+{
+    return Str(value).contains(QLatin1Char('e')) ? Notation::Exponent : Notation::Fixed;
+}
+
+QString Str(double value, Notation notation)
+{
+    if (const QString special = specialText(value); !special.isEmpty())
+        return special;
+    char buf[400]; // the longest fixed form: 5e-324 with its seven digits
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, MantissaDecimals);
+    std::string s(buf, res.ptr);
+    if (notation == Notation::Fixed) {
+        // As many decimals as the seventh significant digit needs.
+        const int exponent = std::stoi(s.substr(s.find('e') + 1));
+        const int decimals = std::max(0, MantissaDecimals - exponent);
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+        s.assign(buf, res.ptr);
+    }
+    trimFraction(s);
+    trimExponent(s);
+    return latin1(s);
 }
 
 QString Format(double value, const QString& mask)

@@ -335,6 +335,46 @@ TEST(DiagramScale, SetScaleYWithoutAUsableGridStoresZeros)
     EXPECT_EQ(tooSmallCount(), 0);
 }
 
+// A grid whose zero row is at the top edge still scales axes that stay at or below 0;
+// only a maximum above 0 can never be reached there.
+TEST(DiagramScale, SetScaleYAtOrBelowZeroOnAGridWhoseZeroRowIsAtTheTop)
+{
+    ClassDiagram d;
+    d.Placement(0, 0, 300, 58);
+    d.scaleX(0, 10, 0);
+    d.Placement(0, 0, 300, 58);
+    d.scaleY(-30, -7.6e-5, 2);
+    ASSERT_EQ(d.partsY, 2);
+    ASSERT_EQ(d.ZeroPointY, 2);
+    d.SetScaleY(1, -36, -15);
+    EXPECT_DOUBLE_EQ(d.minY1Val, -40);
+    EXPECT_DOUBLE_EQ(d.valY1, 20);
+    EXPECT_DOUBLE_EQ(d.factorY1, 1.45);
+    EXPECT_DOUBLE_EQ(d.maxY1Val, 0);
+
+    d.SetScaleY(2, -36, 0);
+    EXPECT_DOUBLE_EQ(d.maxY2Val, 0);
+    EXPECT_LE(d.minY2Val, -36);
+    EXPECT_GT(d.factorY2, 0);
+
+    // A maximum above 0 can never be reached there: the search ends, with nothing on the axis.
+    d.SetScaleY(3, -36, 1e-9);
+    EXPECT_EQ(d.factorY3, 0);
+    EXPECT_EQ(d.valY3, 0);
+
+    // Zero row far above the top edge: the top falls as the range widens.
+    d.Placement(0, 0, 300, 200);
+    d.scaleY(-40, -30, 0);
+    ASSERT_GT(d.ZeroPointY, d.partsY);
+    d.SetScaleY(2, -40, -30);
+    EXPECT_DOUBLE_EQ(d.minY2Val, d.minY1Val);
+    EXPECT_DOUBLE_EQ(d.maxY2Val, d.maxY1Val);
+    d.SetScaleY(2, -41, -30);
+    EXPECT_EQ(d.factorY2, 0);
+    EXPECT_EQ(d.maxY2Val, 0);
+    EXPECT_EQ(tooSmallCount(), 0);
+}
+
 TEST(DiagramScale, SetScaleYSharesTheZeroRowAndTheParts)
 {
     ClassDiagram d;
