@@ -13,8 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -56,11 +57,15 @@ bool storePicture(ClassDB& db, int32_t id, const QString& path, QString* error)
     return airfoil.id == id || fail(error, QStringLiteral("the database refused the picture: ") + db.ErrorMessage());
 }
 
-bool linkPropeller(ClassDB& db, int32_t id, const ShippedDatabase::Link& link, QString* error)
+// The airfoils' keys by the name of the polar file each came from.
+using AirfoilKeys = QHash<QString, int32_t>;
+
+bool linkPropeller(ClassDB& db, int32_t id, const ShippedDatabase::Link& link, const AirfoilKeys& airfoils,
+                   QString* error)
 {
-    const int32_t airfoil = db.FindName(QStringLiteral("Profile"), link.airfoil);
+    const int32_t airfoil = airfoils.value(link.airfoilFile, 0);
     if (airfoil <= 0)
-        return fail(error, QStringLiteral("its airfoil \"%1\" is not among the airfoils").arg(link.airfoil));
+        return fail(error, QStringLiteral("its airfoil file \"%1\" is not among the airfoils").arg(link.airfoilFile));
     ClassProp prop(&db);
     if (prop.DB2Prop(id) != id)
         return fail(error, QStringLiteral("the stored propeller cannot be read back: ") + db.ErrorMessage());
@@ -70,25 +75,27 @@ bool linkPropeller(ClassDB& db, int32_t id, const ShippedDatabase::Link& link, Q
     return prop.id == id || fail(error, QStringLiteral("the database refused it: ") + db.ErrorMessage());
 }
 
-bool importAirfoils(ClassDB& db, const QString& folder, QString* error)
+bool importAirfoils(ClassDB& db, const QString& folder, AirfoilKeys& keys, QString* error)
 {
     FolderImport import(&db, FolderImport::Kind::Profiles, {});
     const QStringList files = FolderImport::MatchingFiles(folder, FolderImport::Kind::Profiles);
     if (files.isEmpty())
         return fail(error, QStringLiteral("no airfoil files (\"*.prf\") in %1").arg(folder));
     for (const QString& path : files) {
-        const QString name = QFileInfo(path).fileName();
+        const QFileInfo file(path);
         QString reason;
         if (!import.ImportFile(path, &reason))
-            return fail(error, name + QStringLiteral(": ") + reason);
-        const QString picture = QFileInfo(path).dir().filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".png"));
-        if (QFileInfo(picture).isFile() && !storePicture(db, db.GetLastRow(QStringLiteral("Profile")), picture, &reason))
+            return fail(error, file.fileName() + QStringLiteral(": ") + reason);
+        const int32_t id = db.GetLastRow(QStringLiteral("Profile"));
+        keys.insert(file.fileName(), id);
+        const QString picture = file.dir().filePath(file.completeBaseName() + QStringLiteral(".png"));
+        if (QFileInfo(picture).isFile() && !storePicture(db, id, picture, &reason))
             return fail(error, QFileInfo(picture).fileName() + QStringLiteral(": ") + reason);
     }
     return true;
 }
 
-bool importPropellers(ClassDB& db, const QString& folder, QString* error)
+bool importPropellers(ClassDB& db, const QString& folder, const AirfoilKeys& airfoils, QString* error)
 {
     const QStringList files = FolderImport::MatchingFiles(folder, FolderImport::Kind::Props);
     if (files.isEmpty())
@@ -113,7 +120,7 @@ bool importPropellers(ClassDB& db, const QString& folder, QString* error)
         if (link == links.constEnd())
             return fail(error, QStringLiteral("%1: not named in %2").arg(name, ShippedDatabase::LinkFileName()));
         used.insert(name);
-        if (!linkPropeller(db, db.GetLastRow(QStringLiteral("Props")), *link, &reason))
+        if (!linkPropeller(db, db.GetLastRow(QStringLiteral("Props")), *link, airfoils, &reason))
             return fail(error, name + QStringLiteral(": ") + reason);
     }
     for (auto it = links.constBegin(); it != links.constEnd(); ++it)
@@ -127,7 +134,7 @@ bool importPropellers(ClassDB& db, const QString& folder, QString* error)
 
 QString ShippedDatabase::LinkFileName()
 {
-    return QStringLiteral("airfoils.txt");
+    return QStringLiteral("links.txt");
 }
 
 bool ShippedDatabase::ReadLinks(const QString& path, QHash<QString, Link>& links, QString* error)
@@ -136,21 +143,20 @@ bool ShippedDatabase::ReadLinks(const QString& path, QHash<QString, Link>& links
     TextLineReader file;
     if (!file.Open(path))
         return fail(error, QStringLiteral("%1: cannot open the file: %2").arg(fileName, file.ErrorString()));
-    static const QRegularExpression entry(QStringLiteral("^(\\S+)\\s+([0-9]+)\\s+(\\S.*?)\\s*$"));
-    int lineNumber = 0;
-    while (!file.AtEnd()) {
+    for (int number = 1; !file.AtEnd(); ++number) {
         const QString line = file.ReadLine();
-        ++lineNumber;
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+        const QString propFile = Globals::NthPart(line, 1);
+        if (propFile.isEmpty() || propFile.startsWith(QLatin1Char('#')))
             continue;
-        const QRegularExpressionMatch match = entry.match(trimmed);
-        const int rpm = match.hasMatch() ? NumberText::ToInt32(NumberText::Val(match.captured(2))) : 0;
-        if (!match.hasMatch() || rpm <= 0)
-            return fail(error, QStringLiteral("%1, line %2: not \"<file name> <rpm> <airfoil name>\"").arg(fileName).arg(lineNumber));
-        if (links.contains(match.captured(1)))
-            return fail(error, QStringLiteral("%1, line %2: \"%3\" is named twice").arg(fileName).arg(lineNumber).arg(match.captured(1)));
-        links.insert(match.captured(1), Link{match.captured(3), rpm});
+        const QString rpmText = Globals::NthPart(line, 3);
+        const double rpm = NumberText::Val(rpmText);
+        // A fourth field would be a file name with a blank in it, which links the wrong thing.
+        if (rpmText.isEmpty() || !Globals::NthPart(line, 4).isEmpty() || !(rpm >= 1) || rpm != std::trunc(rpm)
+            || rpm > INT32_MAX)
+            return fail(error, QStringLiteral("%1, line %2: not \"propeller-file airfoil-file rpm\"").arg(fileName).arg(number));
+        if (links.contains(propFile))
+            return fail(error, QStringLiteral("%1, line %2: \"%3\" is named twice").arg(fileName).arg(number).arg(propFile));
+        links.insert(propFile, Link{Globals::NthPart(line, 2), NumberText::ToInt32(rpm)});
     }
     // A line past the reader's limit ends the file early.
     if (!file.Refusal().isEmpty())
@@ -178,8 +184,9 @@ ShippedDatabase::Result ShippedDatabase::Build(const QString& dataFolder, const 
         // A build has no one to show a message to: the failure is told once, below.
         db.SetShowErrors(false);
         ok = db.NewDB(part) || fail(error, QStringLiteral("cannot create the database: ") + db.ErrorMessage());
-        ok = ok && importAirfoils(db, data.filePath(QStringLiteral("airfoils")), error);
-        ok = ok && importPropellers(db, data.filePath(QStringLiteral("propellers")), error);
+        AirfoilKeys airfoils;
+        ok = ok && importAirfoils(db, data.filePath(QStringLiteral("airfoils")), airfoils, error);
+        ok = ok && importPropellers(db, data.filePath(QStringLiteral("propellers")), airfoils, error);
     }
     // Never onto a file that appeared meanwhile: QFile::rename does not replace one.
     if (ok && !QFile::rename(part, target)) {

@@ -211,7 +211,7 @@ TEST(AppLaunch, FirstLaunchOpensTheShippedDatabaseNextToTheProgramWithoutAsking)
     } removed{shipped};
     QFile::remove(shipped);
     QString error;
-    ASSERT_EQ(ShippedDatabase::Build(QStringLiteral(HARNVELD_SHIPPED_DATA), shipped, &error), ShippedDatabase::Result::Built)
+    ASSERT_EQ(ShippedDatabase::Build(QStringLiteral(HARNVELD_LAUNCH_DATA), shipped, &error), ShippedDatabase::Result::Built)
         << error.toStdString();
     auto app = StartedApp();
     ASSERT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));

@@ -124,10 +124,10 @@ TEST(ShippedDatabase, StoresEveryFileWithItsPictureAirfoilAndSpeed)
     }
 }
 
-TEST(ShippedDatabase, WithoutTheSideFilePropellersAreStoredAsAFolderImportStoresThem)
+TEST(ShippedDatabase, WithoutTheLinksFilePropellersAreStoredAsAFolderImportStoresThem)
 {
     DataCopy copy;
-    ASSERT_TRUE(QFile::remove(copy.path(QStringLiteral("propellers/airfoils.txt"))));
+    ASSERT_TRUE(QFile::remove(copy.path(QStringLiteral("propellers/links.txt"))));
     QFile::remove(copy.path(QStringLiteral("airfoils/test_section.png")));
     ASSERT_EQ(ShippedDatabase::Build(copy.data, copy.target), Result::Built);
     ClassDB db;
@@ -154,37 +154,43 @@ TEST(ShippedDatabase, AFailedBuildLeavesNoFileAndNamesTheCulprit)
         {"a picture that is none",
          [](DataCopy& c) { return writeFile(c.path("airfoils/test_section.png"), "not a picture"); },
          "test_section.png"},
-        {"a propeller the side file leaves out",
+        {"a propeller the links file leaves out",
          [](DataCopy& c) { return QFile::copy(c.path("propellers/test_08x4.prp"), c.path("propellers/test_09x5.prp")); },
          "test_09x5.prp"},
-        {"a side file naming a missing propeller",
+        {"a links file naming a missing propeller",
          [](DataCopy& c) {
-             return writeFile(c.path("propellers/airfoils.txt"),
-                              readFile(c.path("propellers/airfoils.txt")) + "gone.prp 5000 Test section\n");
+             return writeFile(c.path("propellers/links.txt"),
+                              readFile(c.path("propellers/links.txt")) + "gone.prp test_section.prf 5000\n");
          },
          "gone.prp"},
-        {"a side file naming a missing airfoil",
+        {"a links file naming a missing airfoil",
          [](DataCopy& c) {
-             return writeFile(c.path("propellers/airfoils.txt"),
-                              readFile(c.path("propellers/airfoils.txt")).replace("8000 Test section", "8000 NACA 4412"));
+             return writeFile(c.path("propellers/links.txt"),
+                              readFile(c.path("propellers/links.txt")).replace("test_section.prf    8000", "naca4412.prf 8000"));
          },
-         "NACA 4412"},
-        {"a side file line without a speed",
+         "naca4412.prf"},
+        {"a links line without a speed",
          [](DataCopy& c) {
-             return writeFile(c.path("propellers/airfoils.txt"),
-                              readFile(c.path("propellers/airfoils.txt")).replace("9000 Test", "Test"));
+             return writeFile(c.path("propellers/links.txt"),
+                              readFile(c.path("propellers/links.txt")).replace("9000", ""));
          },
          "line 2"},
-        {"a side file line past the reader's limit",
+        {"a links line past the reader's limit",
          [](DataCopy& c) {
-             return writeFile(c.path("propellers/airfoils.txt"),
-                              readFile(c.path("propellers/airfoils.txt")) + "# " + QByteArray(9000, 'x') + "\n");
+             return writeFile(c.path("propellers/links.txt"),
+                              readFile(c.path("propellers/links.txt")) + "# " + QByteArray(9000, 'x') + "\n");
          },
          "is longer than"},
+        {"a links line with a file name holding a blank",
+         [](DataCopy& c) {
+             return writeFile(c.path("propellers/links.txt"),
+                              readFile(c.path("propellers/links.txt")).replace("test_section.prf    7000", "test section.prf 7000"));
+         },
+         "line 4"},
         {"a propeller named twice",
          [](DataCopy& c) {
-             return writeFile(c.path("propellers/airfoils.txt"),
-                              readFile(c.path("propellers/airfoils.txt")).replace("test_10x6", "test_08x4"));
+             return writeFile(c.path("propellers/links.txt"),
+                              readFile(c.path("propellers/links.txt")).replace("test_10x6", "test_08x4"));
          },
          "named twice"},
     };
