@@ -237,8 +237,9 @@ TEST(AppLaunch, FirstLaunchOpensTheShippedDatabaseNextToTheProgramWithoutAsking)
     EXPECT_GT(w->results.count, 0);
 
     const QString dir = qEnvironmentVariable("HARNVELD_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("mainwindow.png"))));
+    }
     w->close();
 }
 

@@ -141,6 +141,14 @@ TEST(ShippedDatabase, WithoutTheLinksFilePropellersAreStoredAsAFolderImportStore
 
 TEST(ShippedDatabase, AFailedBuildLeavesNoFileAndNamesTheCulprit)
 {
+    // The links file with one text replaced (all of it when from is empty).
+    auto links = [](QByteArray from, QByteArray to) {
+        return [from, to](DataCopy& c) {
+            const QString path = c.path(QStringLiteral("propellers/links.txt"));
+            const QByteArray text = readFile(path);
+            return writeFile(path, from.isEmpty() ? text + to : QByteArray(text).replace(from, to));
+        };
+    };
     const struct {
         const char* name;
         std::function<bool(DataCopy&)> spoil;
@@ -157,42 +165,12 @@ TEST(ShippedDatabase, AFailedBuildLeavesNoFileAndNamesTheCulprit)
         {"a propeller the links file leaves out",
          [](DataCopy& c) { return QFile::copy(c.path("propellers/test_08x4.prp"), c.path("propellers/test_09x5.prp")); },
          "test_09x5.prp"},
-        {"a links file naming a missing propeller",
-         [](DataCopy& c) {
-             return writeFile(c.path("propellers/links.txt"),
-                              readFile(c.path("propellers/links.txt")) + "gone.prp test_section.prf 5000\n");
-         },
-         "gone.prp"},
-        {"a links file naming a missing airfoil",
-         [](DataCopy& c) {
-             return writeFile(c.path("propellers/links.txt"),
-                              readFile(c.path("propellers/links.txt")).replace("test_section.prf    8000", "naca4412.prf 8000"));
-         },
-         "naca4412.prf"},
-        {"a links line without a speed",
-         [](DataCopy& c) {
-             return writeFile(c.path("propellers/links.txt"),
-                              readFile(c.path("propellers/links.txt")).replace("9000", ""));
-         },
-         "line 2"},
-        {"a links line past the reader's limit",
-         [](DataCopy& c) {
-             return writeFile(c.path("propellers/links.txt"),
-                              readFile(c.path("propellers/links.txt")) + "# " + QByteArray(9000, 'x') + "\n");
-         },
-         "is longer than"},
-        {"a links line with a file name holding a blank",
-         [](DataCopy& c) {
-             return writeFile(c.path("propellers/links.txt"),
-                              readFile(c.path("propellers/links.txt")).replace("test_section.prf    7000", "test section.prf 7000"));
-         },
-         "line 4"},
-        {"a propeller named twice",
-         [](DataCopy& c) {
-             return writeFile(c.path("propellers/links.txt"),
-                              readFile(c.path("propellers/links.txt")).replace("test_10x6", "test_08x4"));
-         },
-         "named twice"},
+        {"a links file naming a missing propeller", links("", "gone.prp test_section.prf 5000\n"), "gone.prp"},
+        {"a links file naming a missing airfoil", links("test_section.prf    8000", "naca4412.prf 8000"), "naca4412.prf"},
+        {"a links line without a speed", links("9000", ""), "line 2"},
+        {"a links line past the reader's limit", links("", "# " + QByteArray(9000, 'x') + "\n"), "is longer than"},
+        {"a links line with a file name holding a blank", links("test_section.prf    7000", "test section.prf 7000"), "line 4"},
+        {"a propeller named twice", links("test_10x6", "test_08x4"), "named twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
