@@ -393,11 +393,13 @@ bool ClassDB::plainSchema()
         return false;
     for (const char* table : {"Profile", "Polare", "Props"}) {
         const DbValue name(QString::fromLatin1(table));
-        const auto kind = Select(QStringLiteral("select type, wr from pragma_table_list(?) where schema='main'"), {name});
+        const auto kind =
+            Select(QStringLiteral("select type, wr from pragma_table_list(?) where schema='main'"), {name});
         if (!kind || kind->RowCount() != 1 || kind->IdxField(1).StringValue() != QLatin1String("table")
             || kind->IdxField(2).IntegerValue() != 0)
             return false;
-        const auto computed = Select(QStringLiteral("select count(*) from pragma_table_xinfo(?) where hidden<>0"), {name});
+        const auto computed =
+            Select(QStringLiteral("select count(*) from pragma_table_xinfo(?) where hidden<>0"), {name});
         if (!computed || computed->IdxField(1).IntegerValue() != 0)
             return false;
     }
@@ -666,7 +668,8 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
     // record never stored, whatever row another writer keyed so.
     std::optional<RecordSet> found = RecordSet();
     if (key >= 1)
-        found = Select(QStringLiteral("select rowid from ") + name + QStringLiteral(" where myid=? order by rowid limit 1"),
+        found = Select(QStringLiteral("select rowid from ") + name
+                           + QStringLiteral(" where myid=? order by rowid limit 1"),
                        {DbValue(key)});
     if (!found) {
         showError();

@@ -84,7 +84,8 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
     QString otherType = kProps;
     otherType.replace(QStringLiteral("Dia double"), QStringLiteral("Dia integer"));
     // The right columns, with schema code of another writer's that would run in our writes.
-    const QString layout = withProps(kProps) + QStringLiteral(";create table Versioninfo(version VarChar,myid integer);");
+    const QString layout =
+        withProps(kProps) + QStringLiteral(";create table Versioninfo(version VarChar,myid integer);");
     const QString profileView = QStringLiteral("create table P0(") + kProfile
         + QStringLiteral(");create view Profile as select * from P0;create table Polare(") + kPolare
         + QStringLiteral(");create table Props(") + kProps + ')';
@@ -132,7 +133,8 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
                      layout + QStringLiteral("create trigger t before delete on Versioninfo begin select 1; end")),
          0, {}},
         {"a table without rowid",
-         foreignFile("norowid.rpd", withProps(kProps + QStringLiteral(",primary key(myid)")) + " without rowid"), 0, {}},
+         foreignFile("norowid.rpd", withProps(kProps + QStringLiteral(",primary key(myid)")) + " without rowid"), 0,
+         {}},
         {"a view in place of a table", foreignFile("profileview.rpd", profileView), 0, {}},
         {"a computed column", foreignFile("computed.rpd", withProps(kProps + QStringLiteral(",twice as (Dia*2)"))), 0,
          {}},
