@@ -1,16 +1,23 @@
 #include "model/Globals.h"
 #include "TestSupport.h"
 #include "platform/ChangeEvents.h"
+#include "platform/QtPrompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPointer>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Globals;
@@ -109,6 +116,82 @@ TEST(Globals, ConfirmationsAnswerAsTheirButtonsSay)
     EXPECT_FALSE(AskModify());
     EXPECT_EQ(p.shown[0].text, "Do you really want to modify this database entry?");
     EXPECT_EQ(p.shown[0].buttons, (QStringList{"No", "Yes"}));
+}
+
+// The same questions through the real message box, driven as a user would: the mapping of
+// Return, Escape and the close button lives in the dialog, not in the scripted prompts.
+TEST(Globals, RealDialogsTakeReturnAsTheDefaultAndNeverDeleteOnADismissal)
+{
+    enum class Gesture { Return, Escape, Close, Click };
+    struct Case {
+        const char* what;
+        std::function<int()> ask;
+        const char* message;
+        Gesture gesture;
+        const char* button; // for Click
+        int answer;
+    };
+    const auto kill = [] { return int(KillConfirm()); };
+    const auto modify = [] { return int(AskModify()); };
+    const char* killText = "Delete this record?";
+    const char* saveText = "Save changes?";
+    const char* modifyText = "Do you really want to modify this database entry?";
+    const Case cases[] = {
+        {"KillConfirm Return", kill, killText, Gesture::Return, nullptr, 0},
+        {"KillConfirm Escape", kill, killText, Gesture::Escape, nullptr, 0},
+        {"KillConfirm close", kill, killText, Gesture::Close, nullptr, 0},
+        {"KillConfirm Delete", kill, killText, Gesture::Click, "Delete", 1},
+        {"AskSave Return", AskSave, saveText, Gesture::Return, nullptr, 0},
+        {"AskSave Escape", AskSave, saveText, Gesture::Escape, nullptr, 1},
+        {"AskSave close", AskSave, saveText, Gesture::Close, nullptr, 1},
+        {"AskSave Don't save", AskSave, saveText, Gesture::Click, "Don't save", 2},
+        {"AskSave Cancel", AskSave, saveText, Gesture::Click, "Cancel", 1},
+        {"AskModify Return", modify, modifyText, Gesture::Return, nullptr, 0},
+        {"AskModify Escape", modify, modifyText, Gesture::Escape, nullptr, 0},
+        {"AskModify close", modify, modifyText, Gesture::Close, nullptr, 0},
+        {"AskModify Yes", modify, modifyText, Gesture::Click, "Yes", 1},
+    };
+
+    Prompts::Install(std::make_unique<QtPrompts>());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shown;
+        // Polls from inside the dialog's own event loop until the dialog is up.
+        QTimer driver;
+        driver.setInterval(0);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible())
+                return;
+            driver.stop();
+            shown = box->text();
+            QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+            switch (c.gesture) {
+            case Gesture::Return:
+                QTest::keyClick(focus, Qt::Key_Return);
+                break;
+            case Gesture::Escape:
+                QTest::keyClick(focus, Qt::Key_Escape);
+                break;
+            case Gesture::Close:
+                box->windowHandle()->close();
+                break;
+            case Gesture::Click:
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == QLatin1String(c.button))
+                        b->click();
+                break;
+            }
+            if (box->isVisible()) {
+                ADD_FAILURE() << "the dialog is still open";
+                box->done(QDialog::Rejected);
+            }
+        });
+        driver.start();
+        EXPECT_EQ(c.ask(), c.answer);
+        EXPECT_FALSE(driver.isActive()); // the dialog was there
+        EXPECT_EQ(shown.toStdString(), c.message);
+    }
 }
 
 TEST(Globals, IsFileErrorNamesTheCode)
