@@ -520,7 +520,7 @@ void ProfDialog::EditF_TextChange(int index)
         // another airfoil would be chosen without a question. The text that showing
         // the polar puts in is no edit.
         if (res_index >= 0 && res_index < prof->n_res
-            && FieldText(2) != NumberText::Str(prof->re[std::size_t(res_index)]))
+            && FieldText(2) != NumberText::StrExact(prof->re[std::size_t(res_index)]))
             PushSave->setEnabled(SufficientData());
         PushAdd->setEnabled(addAllowed());
         break;
@@ -627,8 +627,18 @@ bool ProfDialog::SaveItem()
         PushSave->setEnabled(false);
         return false;
     }
-    // The polars as the table shows them, before they are checked.
+    // The polars as the table shows them, before they are checked; the lenient
+    // reading would take an empty or garbled Re field for 0 or its leading digits.
+    const bool shownReIsText = res_index < prof->n_res && box->rowCount() > 0 && !NumberText::IsNumeric(FieldText(2));
     GetPoints();
+    // A propeller on this airfoil needs a Reynolds number above 0 in every polar.
+    int unusable = prof->FirstUnusableRe();
+    if (shownReIsText && (unusable < 0 || res_index < unusable))
+        unusable = res_index;
+    if (unusable >= 0) {
+        prompts.MsgBox(QStringLiteral("Polar %1 of %2 needs a Re number above 0").arg(unusable + 1).arg(prof->n_res));
+        return false;
+    }
     // A polar's rows are found by its Reynolds number: two polars under one number
     // would share their rows, and the second would overwrite the first.
     const int polars = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
@@ -641,10 +651,29 @@ bool ProfDialog::SaveItem()
     }
     if (prof->id != 0 && !Globals::AskModify())
         return false;
+    sortPolars();
     if (!writeRecord())
         return false;
     Profs2Combo();
     return true;
+}
+
+// The interpolation takes the polars in ascending order of Reynolds number. The
+// polar shown and its selected point move with their polar.
+void ProfDialog::sortPolars()
+{
+    const int row = BoxListIndex();
+    const auto moved = prof->SortPolars();
+    const int n = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
+    if (std::is_sorted(moved.begin(), moved.begin() + n))
+        return;
+    if (res_index >= 0 && res_index < n)
+        res_index = moved[std::size_t(res_index)];
+    // The table refilled from the record has the same rows; selecting the row again
+    // tells the diagram where its point is now.
+    ShowPoints();
+    if (row >= 0 && row < box->rowCount())
+        box->selectRow(row);
 }
 
 // The airfoil row and its polars as one unit: a failure anywhere leaves the file

@@ -157,6 +157,7 @@ private:
     void Event_EnableMenuItems();
     bool mainExists() const;
     void clearRecord();
+    void sortPolars();
     bool writeRecord();
     bool deleteRecord(int32_t id);
     int rowOfId(int32_t id) const;

@@ -1,10 +1,12 @@
 #include "NumberText.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace NumberText {
 namespace {
@@ -89,6 +91,28 @@ QString localDecimalPoints()
     return points;
 }
 
+// The general number text with precision significant digits at the most, no
+// trailing zeros, and the exponent without leading zeros ("e+7").
+QString general(double value, int precision)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+    std::string s(buf, res.ptr);
+    const auto e = s.find('e');
+    if (e != std::string::npos && e + 2 < s.size()) {
+        std::size_t k = e + 2;
+        while (k + 1 < s.size() && s[k] == '0')
+            s.erase(k, 1);
+    }
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
 } // namespace
 
 double Val(const QString& text)
@@ -121,23 +145,21 @@ bool IsNumeric(const QString& text)
 
 QString Str(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
+    return general(value, 7);
+}
+
+QString StrExact(double value)
+{
+    if (!std::isfinite(value))
+        return general(value, 7);
+    // The shortest digits that read back to the same double, from the shortest
+    // scientific form; never fewer than Str shows, so short values look the same.
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
-    std::string s(buf, res.ptr);
-    // "e+07" -> "e+7"
-    const auto e = s.find('e');
-    if (e != std::string::npos && e + 2 < s.size()) {
-        std::size_t k = e + 2;
-        while (k + 1 < s.size() && s[k] == '0')
-            s.erase(k, 1);
-    }
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view s(buf, std::size_t(res.ptr - buf));
+    const std::string_view mantissa = s.substr(0, s.find('e'));
+    const auto digits = std::count_if(mantissa.begin(), mantissa.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return general(value, std::max(int(digits), 7));
 }
 
 QString Str(qint64 value)

@@ -89,8 +89,9 @@ inline int32_t AddAirfoil(ClassDB* db, const QString& name, int polars = 2, int 
         for (int j = 0; j < points; ++j) {
             const auto i = std::size_t(polar.n_points++);
             polar.alpha[i] = -4 + 2 * j;
-            polar.ca[i] = 0.1 * (k + 1) + 0.1 * j;
-            polar.cw[i] = 0.01 + 0.001 * j + 0.001 * k;
+            // Divided, so each value is the double its short text reads as.
+            polar.ca[i] = (k + 1 + j) / 10.0;
+            polar.cw[i] = (10 + j + k) / 1000.0;
         }
         polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
     }
