@@ -296,14 +296,12 @@ void ProfDialog::Event_EnableMenuItems()
         item->SetEnabled(PushSave->isEnabled());
 }
 
-// Only a record that was never stored is asked about: a stored one's edits are
-// dropped when the window closes.
+// Unsaved changes are asked about, a stored airfoil's as a new one's: the record
+// is the editor's own, and its edits would go with the window.
 bool ProfDialog::Event_CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
-    if (prof->id == 0)
-        return !CheckSaved();
-    return false;
+    return !CheckSaved();
 }
 
 void ProfDialog::Event_Close()
@@ -538,14 +536,19 @@ void ProfDialog::EditF_TextChange(int index)
 
 void ProfDialog::PushNew_Action()
 {
+    // The question about unsaved changes may come between the click and the new
+    // airfoil; Shift counts as it was at the click.
+    shiftAtClick = ShiftKeyDown();
     ChangeEvents::SetListIndex(Combo, 0);
+    shiftAtClick.reset();
 }
 
 void ProfDialog::NewItem()
 {
     inhibit = true;
     prof->id = 0;
-    if (ShiftKeyDown() && !prof->name.isEmpty()) {
+    const bool shift = shiftAtClick ? *shiftAtClick : ShiftKeyDown();
+    if (shift && !prof->name.isEmpty()) {
         prof->name += QStringLiteral(" copy");
         Combo->setEditText(prof->name);
     } else {
@@ -623,8 +626,8 @@ bool ProfDialog::SaveItem()
     }
     // Two airfoils of one name could not be told apart in any list.
     if (prof->id == 0 && db && db->FindName(QStringLiteral("Profile"), prof->name) > 0) {
+        // The entry stays unsaved, to be renamed or asked about when it is left.
         prompts.MsgBox(prof->name + QStringLiteral(" ") + QStringLiteral(" is already registered"));
-        PushSave->setEnabled(false);
         return false;
     }
     // The polars as the table shows them, before they are checked; the lenient

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class ClassDB;
 class ClassDiaCanvas;
@@ -169,4 +170,6 @@ private:
     void selectionMaybeChanged();
 
     int lastReportedRow_ = -1;
+    // Shift as it was when "New" was clicked, while that click is handled.
+    std::optional<bool> shiftAtClick;
 };

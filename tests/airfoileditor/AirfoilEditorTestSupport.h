@@ -47,6 +47,8 @@ public:
     explicit Editor(MainWindow* main) : ProfDialog(main) {}
     std::vector<Notice> notices;
     bool shift = false;
+    // When set, the Shift key as it is at each look (it may change while a question is open).
+    std::function<bool()> shiftNow;
     // Runs after each call into the main window, as a main window's answer would.
     std::function<void(const Notice&)> onNotice;
 
@@ -65,7 +67,7 @@ protected:
         if (onNotice)
             onNotice(notices.back());
     }
-    bool ShiftKeyDown() const override { return shift; }
+    bool ShiftKeyDown() const override { return shiftNow ? shiftNow() : shift; }
 };
 
 // An airfoil of n polars, polar k at Re 100000 * (k + 1) with points alpha = -4 + 2j,

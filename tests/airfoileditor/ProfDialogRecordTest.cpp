@@ -118,7 +118,7 @@ TEST(ProfDialogRecord, SaveRefusesIncompleteEntries)
         EXPECT_EQ(p.Messages(), QStringList{c.message});
         EXPECT_EQ(f.profileRows(), 5);
         EXPECT_EQ(e->prof->id, 0);
-        EXPECT_EQ(e->PushSave->isEnabled(), c.message.endsWith(QLatin1String("registered")) ? false : true);
+        EXPECT_TRUE(e->PushSave->isEnabled());
         e->PushSave->setEnabled(false);
     }
 }
@@ -676,6 +676,7 @@ TEST(ProfDialogRecord, SaveStoresThePolarsInAscendingReynoldsOrder)
         // Polar 1's points, at the angles of every polar, went with its number.
         EXPECT_EQ(stored.Polare[std::size_t(k)]->ca[0], k == 2 ? 0.1 : (k + 2) / 10.0);
     }
+    e->PushSave->setEnabled(false);
 }
 
 // A save after an edit elsewhere stores every value of the polars as it was, bit
@@ -727,4 +728,47 @@ TEST(ProfDialogRecord, ASaveKeepsEveryValueNotEditedBitForBit)
             EXPECT_EQ(rows->IdxField(3).DoubleValue(), alpha[j]) << j;
         }
     }
+}
+
+// A new airfoil whose name is taken stays unsaved after the refusal: leaving it
+// asks, as for any unsaved airfoil, so it can be renamed and stored.
+TEST(ProfDialogRecord, ANewAirfoilWhoseNameIsTakenStaysUnsaved)
+{
+    Fixture f;
+    auto& p = TestSupport::Prompts();
+    Editor* e = EditAirfoil(f.main, 0);
+    EnterNewAirfoil(e, QStringLiteral("Charlie"));
+    QTest::mouseClick(e->PushSave, Qt::LeftButton);
+    EXPECT_EQ(p.Messages(), QStringList{"Charlie  is already registered"});
+    EXPECT_TRUE(e->PushSave->isEnabled());
+
+    p.ClickButton(QStringLiteral("Cancel"));
+    ChangeEvents::SetListIndex(e->Combo, 1);
+    EXPECT_EQ(p.Messages().last(), QStringLiteral("Save changes?"));
+    EXPECT_EQ(e->prof->id, 0);
+    EXPECT_EQ(e->prof->n_res, 2);
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Charlie"));
+
+    TypeName(e, QStringLiteral("Charlie 2"));
+    QTest::mouseClick(e->PushSave, Qt::LeftButton);
+    EXPECT_GT(f.db->FindName(QStringLiteral("Profile"), QStringLiteral("Charlie 2")), 0);
+    EXPECT_EQ(f.profileRows(), 6);
+}
+
+// Shift counts as it was at the click on New, not as it is once the question about
+// unsaved changes has been answered.
+TEST(ProfDialogRecord, ShiftOnNewIsTakenAtTheClick)
+{
+    Fixture f;
+    auto& p = TestSupport::Prompts();
+    Editor* e = EditAirfoil(f.main, f.ids["Beta"]);
+    TypeField(e, 0, QStringLiteral("3"));
+    e->shiftNow = [&p] { return p.shown.empty(); }; // released while answering
+    p.ClickButton(QStringLiteral("Don't save"));
+    QTest::mouseClick(e->PushNew, Qt::LeftButton);
+    EXPECT_EQ(p.Messages(), QStringList{"Save changes?"});
+    EXPECT_EQ(e->prof->name, QStringLiteral("Beta copy"));
+    EXPECT_EQ(e->prof->id, 0);
+    EXPECT_EQ(e->prof->n_res, 2);
+    EXPECT_EQ(e->box->rowCount(), 6);
 }
