@@ -1,4 +1,5 @@
 #pragma once
+#include "ProfControls.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -16,12 +17,9 @@ class LittleArrows;
 class MainWindow;
 class MyCombo;
 class PolarDiagram;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
-class QTimer;
 
 // The airfoil editor of one main window: choosing, creating, copying, renaming,
 // editing, checking, saving and deleting the airfoils of the main window's
@@ -67,17 +65,16 @@ public:
     bool IsOpen = false;
 
     // --- Controls ---
-    std::array<QLabel*, LabelCount> StaticT{};
+    std::array<ProfControls::StaticT*, LabelCount> StaticT{};
     MyCombo* Combo = nullptr;
-    // 0 delta beta, 1 comments (multi-line, in EditF1), 2 Reynolds number, 3 ca,
-    // 4 cw, 5 alpha of a new point.
-    std::array<QWidget*, FieldCount> EditF{};
+    // 0 delta beta, 1 comments (multi-line), 2 Reynolds number, 3 ca, 4 cw, 5 alpha
+    // of a new point.
+    std::array<ProfControls::EditF*, FieldCount> EditF{};
     QLineEdit* Field(int index) const; // nullptr for the comments
-    QPlainTextEdit* EditF1 = nullptr;
     QPushButton* PushDelete = nullptr;
     QPushButton* PushNew = nullptr;
     QPushButton* PushSave = nullptr;
-    QTimer* Timer1 = nullptr;
+    ProfControls::Timer1* Timer1 = nullptr;
     ClassDiaCanvas* Canv = nullptr;
     QTableWidget* box = nullptr;
     LittleArrows* LittleArrows1 = nullptr;
@@ -92,7 +89,8 @@ public:
     void Combo_Open();
     void Combo_Change();
     void Combo_TextChanged();
-    void EditF_TextChange(int index);
+    // The field that raised the change; its Index tells which it is.
+    void EditF_TextChange(ProfControls::EditF* field);
     void PushDelete_Action();
     void PushNew_Action();
     void PushSave_Action();
@@ -134,6 +132,12 @@ public:
     static bool IsPictureFile(const QString& path);
     // The largest picture file the well reads.
     static constexpr qint64 MaxPictureFileBytes = 64 * 1024 * 1024;
+
+    // --- Binding of array members (the builder and the template members) ---
+    void BindEditF(ProfControls::EditF* field);
+    // Template settings of the arrays, shared by member 0 and Template().
+    static void ApplyTemplate(ProfControls::StaticT* label);
+    static void ApplyTemplate(ProfControls::EditF* field);
 
     // --- Menu commands ---
     bool _FileSave_Action();

@@ -266,8 +266,8 @@ TEST(ProfDialogRecord, EditingTheFields)
     EXPECT_EQ(e->prof->delta_beta, 2.25);
     EXPECT_TRUE(e->PushSave->isEnabled());
     e->PushSave->setEnabled(false);
-    e->EditF1->selectAll();
-    QTest::keyClicks(e->EditF1, QStringLiteral("new remark"));
+    e->EditF[1]->TextBox()->selectAll();
+    QTest::keyClicks(e->EditF[1]->TextBox(), QStringLiteral("new remark"));
     EXPECT_EQ(e->prof->Rem1, QStringLiteral("new remark"));
     EXPECT_TRUE(e->PushSave->isEnabled());
     TypeField(e, 0, QStringLiteral(""));
@@ -275,7 +275,7 @@ TEST(ProfDialogRecord, EditingTheFields)
 
     e->inhibit = true;
     TypeField(e, 0, QStringLiteral("5"));
-    QTest::keyClicks(e->EditF1, QStringLiteral("!"));
+    QTest::keyClicks(e->EditF[1]->TextBox(), QStringLiteral("!"));
     EXPECT_EQ(e->prof->delta_beta, 0);
     EXPECT_EQ(e->prof->Rem1, QStringLiteral("new remark"));
     e->inhibit = false;

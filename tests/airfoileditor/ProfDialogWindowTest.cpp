@@ -8,6 +8,7 @@
 #include "platform/MenuBar.h"
 #include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
+#include "platform/RuntimeException.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -108,6 +109,46 @@ TEST(ProfDialogWindow, ControlsStandWhereTheyBelong)
     EXPECT_EQ(e->box->horizontalHeaderItem(2)->text(), QStringLiteral("alpha    "));
     EXPECT_TRUE(e->box->isColumnHidden(ProfDialog::KeyColumn));
     EXPECT_EQ(ComboRows(e->Combo), (QStringList{"", "Alpha", "Beta"}));
+}
+
+// Every member of an array knows its index; a template member is member 0 with the
+// array's settings, and its changes reach the handler of member 0. The timer knows
+// its window and its index.
+TEST(ProfDialogWindow, ControlArraysAreClassesThatKnowTheirIndex)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.beta);
+    for (std::size_t i = 0; i < e->StaticT.size(); ++i)
+        EXPECT_EQ(e->StaticT[i]->Index, int32_t(i));
+    for (std::size_t i = 0; i < e->EditF.size(); ++i) {
+        EXPECT_EQ(e->EditF[i]->Index, int32_t(i));
+        EXPECT_EQ(e->EditF[i]->TextBox() != nullptr, i == 1) << i;
+        EXPECT_EQ(e->EditF[i]->LineField() == nullptr, i == 1) << i;
+    }
+
+    auto* label = ProfControls::StaticT::Template(e);
+    EXPECT_EQ(label->Index, 0);
+    EXPECT_EQ(label->geometry(), QRect(91, 56, 40, 20));
+    EXPECT_EQ(label->text(), QStringLiteral("Name"));
+    EXPECT_TRUE(label->isHidden());
+
+    auto* field = ProfControls::EditF::Template(e);
+    EXPECT_EQ(field->Index, 0);
+    EXPECT_EQ(field->geometry(), QRect(136, 143, 40, 22));
+    QTest::keyClicks(field->LineField(), QStringLiteral("2.5"));
+    EXPECT_EQ(e->prof->delta_beta, 2.5); // the delta beta field's handler
+    EXPECT_TRUE(e->PushSave->isEnabled());
+
+    // Only the editor can hold a member with a handler.
+    QWidget other;
+    EXPECT_THROW(ProfControls::EditF::Template(&other), RuntimeException);
+    EXPECT_NE(ProfControls::StaticT::Template(&other), nullptr);
+
+    EXPECT_EQ(e->Timer1->Window(), e);
+    EXPECT_EQ(e->Timer1->_Index(), 0);
+    EXPECT_EQ(e->Timer1->interval(), 2);
+    EXPECT_TRUE(e->Timer1->isSingleShot());
+    e->PushSave->setEnabled(false);
 }
 
 // The editor first shows a new airfoil, then the one asked for; that load is not
