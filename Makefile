@@ -38,5 +38,11 @@ bench: deps
 	  QT_QPA_PLATFORM=offscreen "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
 	done
 
+# Each build's program folder (<build>/src) holds the working database
+# HarnveldData.rpd that the first build made: cleaning removes all else.
 clean:
-	rm -rf build build-asan $(RELEASE_BUILD)
+	@for d in build build-asan $(RELEASE_BUILD); do \
+	  [ -d "$$d" ] || continue; \
+	  find "$$d" -mindepth 1 ! -type d ! -path "$$d/src/HarnveldData.rpd*" -delete; \
+	  find "$$d" -mindepth 1 -type d -empty -delete; \
+	done

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ScriptedPrompts.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Shared by every test program: the scripted prompts of the running test and
@@ -11,7 +12,11 @@ namespace TestSupport {
 ScriptedPrompts& Prompts();
 // A fixture file in tests/data.
 QString DataPath(const QString& name);
-// Resets the program's module state (preferences, delimiter, radius table).
+// Resets the program's module state (preferences, delimiter, radius table,
+// the quitting flag).
 void ResetGlobals();
+// Writes a file at a path given as the system's bytes, which need not be UTF-8
+// (Qt cannot name such a file); false when it cannot.
+bool WriteNativeFile(const QByteArray& path, const QByteArray& bytes);
 
 } // namespace TestSupport

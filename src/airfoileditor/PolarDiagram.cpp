@@ -91,6 +91,7 @@ void PolarDiagram::AddMenuHandlers()
 void PolarDiagram::Event_Open()
 {
     App::InstallMenuBar(this);
+    KeepOnScreen(profdia);
     mItem = App::AddWindowItemFor(this);
     ShowDia();
 }

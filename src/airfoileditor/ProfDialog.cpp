@@ -597,6 +597,9 @@ void ProfDialog::clearRecord()
 
 bool ProfDialog::SufficientData() const
 {
+    // Nothing can be stored in a read-only file: Save stays off and nothing is asked.
+    if (db && db->IsReadOnly())
+        return false;
     if (prof->n_res < 2)
         return false;
     if (prof->name.isEmpty())
@@ -626,6 +629,8 @@ void ProfDialog::PushSave_Action()
 
 bool ProfDialog::SaveItem()
 {
+    if (db && db->RefuseWrite())
+        return false;
     auto& prompts = Prompts::Current();
     if (prof->name.isEmpty()) {
         prompts.MsgBox(QStringLiteral("You cannot leave the name field empty"));
@@ -744,6 +749,8 @@ void ProfDialog::PushDelete_Action()
 
 void ProfDialog::DeleteItem()
 {
+    if (db && db->RefuseWrite())
+        return;
     if (!Globals::KillConfirm())
         return;
     const int32_t d = prof->id;

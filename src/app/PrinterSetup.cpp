@@ -18,8 +18,14 @@ namespace {
 
 const char* const Key = "PrinterSetup";
 const char* const Header = "HarnveldPageSetup 1";
-// Paper larger than this is no paper: the text did not come from us.
-constexpr double MaxPageMm = 10000;
+// No printer takes paper outside these sides; such a setup would print blank
+// pages or rows off the page.
+constexpr double MinPageMm = 10;
+constexpr double MaxPageMm = 2000;
+// The printable area left inside the margins, each way: at least this much and at
+// least this part of the page.
+constexpr double MinPrintableMm = 10;
+constexpr double MinPrintablePart = 0.25;
 
 QString unitName(QPageLayout::Unit unit)
 {
@@ -135,11 +141,15 @@ std::optional<QPageLayout> Decode(const QString& stored)
         pageSize = QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter);
     const QPageLayout::Orientation o = orientation == QLatin1String("landscape") ? QPageLayout::Landscape : QPageLayout::Portrait;
     QPageLayout layout(pageSize, o, QMarginsF(m[0], m[1], m[2], m[3]), *unit);
-    // Margins that leave no printable area are not a setup.
     if (!layout.isValid() || layout.margins() != QMarginsF(m[0], m[1], m[2], m[3]))
         return std::nullopt;
-    const QSizeF full = layout.fullRect(*unit).size();
-    if (m[0] + m[2] >= full.width() || m[1] + m[3] >= full.height())
+    const QSizeF full = layout.fullRect(QPageLayout::Millimeter).size();
+    const QSizeF printable = layout.paintRect(QPageLayout::Millimeter).size();
+    auto sane = [](double side, double inside) {
+        return side >= MinPageMm && side <= MaxPageMm && inside >= MinPrintableMm
+               && inside >= MinPrintablePart * side;
+    };
+    if (!sane(full.width(), printable.width()) || !sane(full.height(), printable.height()))
         return std::nullopt;
     return layout;
 }

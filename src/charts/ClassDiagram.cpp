@@ -149,7 +149,12 @@ void ClassDiagram::scaleX(double min, double max, int32_t parts)
             outcome = runScaler(sizeX, partsX, maxXVal, factorX);
             if (outcome != Outcome::Scaled)
                 break;
-            ZeroPointX = ToInt32(std::ceil((-min * partsX) / maxXVal));
+            const double zero = std::ceil((-min * partsX) / maxXVal);
+            if (!ChartPixels::Fits(zero)) {
+                outcome = Outcome::Empty;
+                break;
+            }
+            ZeroPointX = ToInt32(zero);
             const double top = (maxXVal / partsX) * (double(partsX) - double(ZeroPointX));
             if (top < max) {
                 d = d * 1.05;
@@ -159,11 +164,16 @@ void ClassDiagram::scaleX(double min, double max, int32_t parts)
         }
     }
 
+    // Near-constant data far from 0 put the zero point, or the pixel of value 0, beyond
+    // 32 bits: such an axis could not hold its data, so it is left empty like an empty range.
+    const double zeroColumn = outcome == Outcome::Scaled ? baseX + (double(sizeX) / partsX) * ZeroPointX : 0;
+    if (!ChartPixels::Fits(zeroColumn))
+        outcome = Outcome::Empty;
     if (outcome == Outcome::Scaled) {
         minXVal = (-maxXVal / partsX) * ZeroPointX;
         maxXVal = maxXVal + minXVal;
         LBaseX = baseX;
-        baseX = ToInt32(LBaseX + (double(sizeX) / partsX) * ZeroPointX);
+        baseX = ToInt32(zeroColumn);
     } else {
         // Nothing is drawn for this axis: no size, no factor, the zero at the left edge.
         partsX = outcome == Outcome::TooSmall ? parts : 0;
@@ -201,7 +211,12 @@ void ClassDiagram::scaleY(double min, double max, int32_t parts)
             outcome = runScaler(sizeY, partsY, maxY1Val, factorY1);
             if (outcome != Outcome::Scaled)
                 break;
-            ZeroPointY = ToInt32(std::ceil((-min * partsY) / maxY1Val));
+            const double zero = std::ceil((-min * partsY) / maxY1Val);
+            if (!ChartPixels::Fits(zero)) {
+                outcome = Outcome::Empty;
+                break;
+            }
+            ZeroPointY = ToInt32(zero);
             const double top = maxY1Val * ((double(partsY) - double(ZeroPointY)) / partsY);
             if (top < max) {
                 d = d * 1.05;
@@ -211,12 +226,15 @@ void ClassDiagram::scaleY(double min, double max, int32_t parts)
         }
     }
 
+    const double zeroRow = outcome == Outcome::Scaled ? baseY - (double(sizeY) / partsY) * ZeroPointY : 0;
+    if (!ChartPixels::Fits(zeroRow))
+        outcome = Outcome::Empty;
     if (outcome == Outcome::Scaled) {
         valY1 = partval;
         minY1Val = -valY1 * ZeroPointY;
         maxY1Val = maxY1Val + minY1Val;
         LBaseY = baseY;
-        baseY = ToInt32(LBaseY - (double(sizeY) / partsY) * ZeroPointY);
+        baseY = ToInt32(zeroRow);
     } else {
         partsY = outcome == Outcome::TooSmall ? parts : 0;
         sizeY = 0;
@@ -229,17 +247,22 @@ void ClassDiagram::scaleY(double min, double max, int32_t parts)
     }
 }
 
-// Without a Y grid, or with the zero row at or above the top edge, no step can bring the
-// top value up to max, and the widening would never end; such an axis, like an empty,
-// negative or non-finite range, gets all zeros and draws nothing.
+// Without a Y grid no step can be found; where no step can bring the top value up to max, the
+// widening would run until the range overflows. Such an axis, like an empty, negative or
+// non-finite range, gets all zeros and draws nothing.
 void ClassDiagram::SetScaleY(int32_t axis, double min, double max)
 {
-    const bool usable = partsY > 0 && ZeroPointY < partsY && std::isfinite(min) && std::isfinite(max);
+    const bool usable = partsY > 0 && std::isfinite(min) && std::isfinite(max);
     double d = max - min;
     double multiplier = 1.0;
     bool found = false;
     while (usable) {
         if (!(d > 0) || !std::isfinite(d))
+            break;
+        // With the zero row at or above the top edge the top value is at most
+        // d (partsY - ZeroPointY) / partsY and falls as the range widens: a maximum above 0
+        // is never reached, one at or below 0 only while the range is narrow enough.
+        if (ZeroPointY >= partsY && d * (double(ZeroPointY) - partsY) > -max * partsY * (1 + 1e-9))
             break;
         multiplier = 1.0;
         double scaled = d;

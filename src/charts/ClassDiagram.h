@@ -103,8 +103,9 @@ public:
     // What Plot draws for segment i in a style: nothing, a line or a dot.
     enum class Stroke { None, Line, Dot };
     static Stroke SegmentStroke(int32_t style, int32_t i);
-    // The text of a scale value; noise near 0 (against the step) reads as 0.
-    static QString ScaleText(double value, double step);
+    // The labels bottom + i step for i = 0 ... parts, in the notation of the largest; noise
+    // near 0 (against the step) reads as 0.
+    static std::vector<QString> ScaleTexts(double bottom, double step, int32_t parts);
 
 private:
     enum class Outcome { Scaled, TooSmall, Empty };

@@ -12,12 +12,27 @@ using ChartPixels::Clamp;
 using NumberText::Round32;
 using NumberText::ToInt32;
 
-QString ClassDiagram::ScaleText(double value, double step)
+std::vector<QString> ClassDiagram::ScaleTexts(double bottom, double step, int32_t parts)
 {
-    // A sum of steps that should be 0 may come out a few ulps off; "5.551115e-17" is no label.
-    if (step != 0 && std::fabs(value) < std::fabs(step) * 1e-9)
-        value = 0;
-    return NumberText::Str(value);
+    std::vector<double> values;
+    values.reserve(std::size_t(std::max(parts, 0)) + 1);
+    double largest = 0;
+    for (int64_t i = 0; i <= parts; ++i) {
+        double value = step * double(i) + bottom;
+        // A sum of steps that should be 0 may come out a few ulps off; "5.551115e-17" is no label.
+        if (step != 0 && std::fabs(value) < std::fabs(step) * 1e-9)
+            value = 0;
+        values.push_back(value);
+        if (std::fabs(value) > std::fabs(largest))
+            largest = value;
+    }
+    // One notation for the whole axis: "9000000" next to "1e+7" reads like a jump.
+    const NumberText::Notation notation = NumberText::NotationOf(largest);
+    std::vector<QString> texts;
+    texts.reserve(values.size());
+    for (const double value : values)
+        texts.push_back(NumberText::Str(value, notation));
+    return texts;
 }
 
 void ClassDiagram::DrawGrid(Graphics& g, uint32_t color, int32_t pen)
@@ -97,13 +112,11 @@ void ClassDiagram::DrawXScale(Graphics& g, int32_t y, uint32_t color, int32_t si
     if (y == 0)
         y = baseY;
 
-    std::vector<QString> labels;
-    labels.reserve(std::size_t(partsX) + 1);
+    const std::vector<QString> labels = ScaleTexts(minXVal, step, partsX);
     int32_t widest = 0;
-    for (int64_t i = 0; i <= partsX; ++i) {
-        labels.push_back(ScaleText(step * double(i) + minXVal, step));
+    for (const QString& label : labels) {
         // Truncated before the comparison: a label of 29.9 pixels counts as 29.
-        widest = ToInt32(std::max(double(widest), g.StringWidth(labels.back())));
+        widest = ToInt32(std::max(double(widest), g.StringWidth(label)));
     }
 
     g.ForeColor = color;
@@ -141,10 +154,11 @@ void ClassDiagram::DrawYScale(Graphics& g, int32_t x, uint32_t color, int32_t si
     if (perPart == 0)
         return;
 
+    const std::vector<QString> labels = ScaleTexts(bottom, perPart, partsY);
     const int64_t yStep = YStep();
     for (int64_t i = 0; i <= partsY; ++i) {
         const int64_t r = LBaseY - i * yStep;
-        const QString label = ScaleText(perPart * double(i) + bottom, perPart);
+        const QString& label = labels[std::size_t(i)];
         const int32_t baseline = ToInt32((double(r) + g.StringHeight(label, 999) / 2) - 3);
         const int32_t left = axis <= 1 ? ToInt32((double(x) - g.StringWidth(label)) - 3) : Clamp(int64_t(x) + 4);
         g.DrawString(label, left, baseline);

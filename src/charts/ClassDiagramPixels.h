@@ -19,4 +19,11 @@ inline int32_t ClampData(int64_t value)
     return int32_t(std::clamp<int64_t>(value, -Limit, Limit));
 }
 
+// True when the whole part of value is a 32-bit integer.
+inline bool Fits(double value)
+{
+    return value > double(std::numeric_limits<int32_t>::min()) - 1.0
+        && value < double(std::numeric_limits<int32_t>::max()) + 1.0;
+}
+
 } // namespace ChartPixels

@@ -7,6 +7,7 @@
 #include "model/Globals.h"
 #include "model/TextLineReader.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/NativePath.h"
 #include "platform/NumberText.h"
 #include "platform/Prompts.h"
 
@@ -74,12 +75,15 @@ bool fail(QString* reason, const QString& text)
     return false;
 }
 
-// An empty or binary file is no import file, whatever its name says.
+// An empty, binary or huge file is no import file, whatever its name says.
 bool isTextFile(const QString& path, QString* reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(reason, QStringLiteral("Cannot open the file: ") + file.errorString());
+    QFile file;
+    QString error;
+    if (!NativePath::OpenForReading(file, path, &error))
+        return fail(reason, QStringLiteral("Cannot open the file: ") + error);
+    if (const QString tooLarge = TextLineReader::SizeRefusal(file.size()); !tooLarge.isEmpty())
+        return fail(reason, tooLarge);
     const QByteArray head = file.read(kSniffBytes);
     if (head.trimmed().isEmpty() && file.atEnd())
         return fail(reason, QStringLiteral("The file is empty."));
@@ -96,7 +100,7 @@ bool isPolarFile(const QString& path, QString* reason)
     const QString notPolar = QStringLiteral("Not a polar file.");
     TextLineReader file;
     if (!file.Open(path))
-        return fail(reason, QStringLiteral("Cannot open the file: ") + file.ErrorString());
+        return fail(reason, file.OpenFailure(QStringLiteral("Cannot open the file: ")));
     file.ReadLine(); // the name
     if (!startsWithNumber(file.ReadLine()))
         return fail(reason, notPolar);
@@ -131,7 +135,7 @@ bool isPropFile(const QString& path, QString* reason)
     const QString notProp = QStringLiteral("Not a propeller file.");
     TextLineReader file;
     if (!file.Open(path))
-        return fail(reason, QStringLiteral("Cannot open the file: ") + file.ErrorString());
+        return fail(reason, file.OpenFailure(QStringLiteral("Cannot open the file: ")));
     file.ReadLine(); // the name
     const QString diameter = file.ReadLine();
     if (!startsWithNumber(diameter) || !startsWithCount(file.ReadLine()))
@@ -168,6 +172,29 @@ QString files(int n)
     return n == 1 ? QStringLiteral("file") : QStringLiteral("files");
 }
 
+QString displayName(const QString& path)
+{
+    return NativePath::Readable(QFileInfo(path).fileName());
+}
+
+// The database's failures are gathered for the closing message instead of shown
+// one box each, until this goes, however it goes.
+class QuietErrors {
+public:
+    explicit QuietErrors(ClassDB& db)
+        : db_(db)
+        , show_(db.SetShowErrors(false))
+    {
+    }
+    ~QuietErrors() { db_.SetShowErrors(show_); }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    ClassDB& db_;
+    bool show_;
+};
+
 } // namespace
 
 // --- starting --------------------------------------------------------------------
@@ -179,14 +206,16 @@ QString FolderImport::Ending(Kind kind)
 
 QStringList FolderImport::MatchingFiles(const QString& folder, Kind kind)
 {
+    // Listed by the system's own names: Qt's listing leaves out names that are not
+    // UTF-8. Sub-folders are not entered; a name matches wherever the ending stands
+    // in it ("wing.prf.bak" too), in any letter case.
+    QStringList names = NativePath::FileNames(folder);
+    names.removeIf([kind](const QString& name) { return !name.contains(Ending(kind), Qt::CaseInsensitive); });
+    std::sort(names.begin(), names.end());
     const QDir dir(folder);
     QStringList matching;
-    // Sub-folders are not entered; a name matches wherever the ending stands in it
-    // ("wing.prf.bak" too), in any letter case.
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries)
-        if (!entry.fileName().isEmpty() && entry.isFile() && entry.fileName().contains(Ending(kind), Qt::CaseInsensitive))
-            matching << entry.absoluteFilePath();
+    for (const QString& name : std::as_const(names))
+        matching << dir.absoluteFilePath(name);
     return matching;
 }
 
@@ -203,7 +232,7 @@ FolderImport* FolderImport::Run(QWidget* window, ClassDB* db, Kind kind)
 
 FolderImport* FolderImport::Start(QWidget* window, ClassDB* db, Kind kind, const QString& folder)
 {
-    if (!QFileInfo(folder).isDir() || !writable(db))
+    if (!NativePath::IsFolder(folder) || !writable(db))
         return nullptr;
     auto* run = new FolderImport(db, kind, MatchingFiles(folder, kind), window);
     QTimer::singleShot(0, run, [run] { run->nextSlice(); });
@@ -271,26 +300,38 @@ bool FolderImport::Step(int budgetMs)
     // One commit per slice rather than per file: each file is a unit nested in
     // the slice's transaction and rolls back alone when it fails. The slice ends
     // before control goes back to the event loop, so no lock outlives it.
-    const bool show = db_->SetShowErrors(false);
+    const QuietErrors quiet(*db_);
     QStringList stored;
+    int tried = 0;
     {
         ClassDB::Transaction slice(*db_);
+        const bool again = !retry_.isEmpty();
+        bool failed = false;
         do {
-            const QString path = files_.at(next_++);
+            const QString path = again ? retry_.takeFirst() : files_.at(next_++);
+            ++tried;
             QString reason;
-            if (ImportFile(path, &reason))
-                stored << QFileInfo(path).fileName();
-            else
-                failures_.push_back({QFileInfo(path).fileName(), reason});
-        } while (!Done() && clock.elapsed() < budgetMs);
+            if (ImportFile(path, &reason)) {
+                stored << path;
+            } else {
+                failures_.push_back({displayName(path), reason});
+                failed = true;
+            }
+            // A failure may have ended the slice's transaction in the engine: the
+            // files after it go into a slice of their own.
+        } while (!again && !failed && !Done() && clock.elapsed() < budgetMs);
         if (slice.Begun() && !slice.Commit()) {
-            // Nothing of this slice reached the file.
-            for (const QString& name : std::as_const(stored))
-                failures_.push_back({name, QStringLiteral("The database refused it: ") + db_->ErrorMessage()});
+            // Nothing of this slice reached the file. Which file the commit failed
+            // for is not known, so each is tried again alone.
+            if (tried > 1) {
+                retry_ << stored;
+            } else {
+                for (const QString& path : std::as_const(stored))
+                    failures_.push_back({displayName(path), QStringLiteral("The database refused it: ") + db_->ErrorMessage()});
+            }
             stored.clear();
         }
     }
-    db_->SetShowErrors(show);
     imported_ += int(stored.size());
     return !Done();
 }
@@ -303,6 +344,16 @@ void FolderImport::ImportAll()
 
 bool FolderImport::ImportFile(const QString& path, QString* reason)
 {
+    bool ok = false;
+    QString message;
+    // Whatever escapes one file (a failed allocation too) ends that file only.
+    if (ExceptionBarrier::Try([&] { ok = importFile(path, reason); }, &message))
+        return ok;
+    return fail(reason, QStringLiteral("Fehler ") + message);
+}
+
+bool FolderImport::importFile(const QString& path, QString* reason)
+{
     if (!canGoOn())
         return fail(reason, QStringLiteral("The database is closed."));
     if (!isTextFile(path, reason))
@@ -310,63 +361,44 @@ bool FolderImport::ImportFile(const QString& path, QString* reason)
     if (kind_ == Kind::Profiles) {
         // The reader refuses more polars or points than a record holds; the shape
         // check then refuses what only looks like a polar file.
-        return profile_->get_polaren(path, reason) && isPolarFile(path, reason) && storeProfile(reason);
+        return profile_->get_polaren(path, reason) && isPolarFile(path, reason) && store(path, reason);
     }
-    return prop_->read_propgeo(path, reason) && isPropFile(path, reason) && storeProp(reason);
+    return prop_->read_propgeo(path, reason) && isPropFile(path, reason) && store(path, reason);
 }
 
-bool FolderImport::storeProfile(QString* reason)
+bool FolderImport::store(const QString& path, QString* reason)
 {
-    // The failures are gathered for the closing message instead of one box each.
-    const bool show = db_->SetShowErrors(false);
-    bool ok = false;
-    {
-        ClassDB::Transaction unit(*db_);
-        ok = unit.Begun();
-        if (ok) {
-            profile_->id = 0;
-            profile_->Profil2DB();
-            ok = profile_->id > 0;
-        }
-        const int polars = std::clamp(profile_->n_res, 0, ClassProfile::MaxPolars);
-        for (int j = 0; ok && j < polars; ++j) {
-            ClassPolare* polar = profile_->Polare[std::size_t(j)].get();
-            ok = polar != nullptr && polar->Polare2DB(profile_->id, profile_->re[std::size_t(j)]);
-        }
-        ok = ok && unit.Commit();
-        if (!ok) {
-            unit.Rollback();
-            fail(reason, QStringLiteral("The database refused it: ") + db_->ErrorMessage());
-        }
+    const QuietErrors quiet(*db_);
+    ClassDB::Transaction unit(*db_);
+    bool ok = unit.Begun() && (kind_ == Kind::Profiles ? writeProfile() : writeProp());
+    if (ok && Storing)
+        Storing(path);
+    ok = ok && unit.Commit();
+    if (ok)
+        return true;
+    unit.Rollback();
+    (kind_ == Kind::Profiles ? profile_->id : prop_->id) = 0;
+    return fail(reason, QStringLiteral("The database refused it: ") + db_->ErrorMessage());
+}
+
+bool FolderImport::writeProfile()
+{
+    profile_->id = 0;
+    profile_->Profil2DB();
+    bool ok = profile_->id > 0;
+    const int polars = std::clamp(profile_->n_res, 0, ClassProfile::MaxPolars);
+    for (int j = 0; ok && j < polars; ++j) {
+        ClassPolare* polar = profile_->Polare[std::size_t(j)].get();
+        ok = polar != nullptr && polar->Polare2DB(profile_->id, profile_->re[std::size_t(j)]);
     }
-    if (!ok)
-        profile_->id = 0;
-    db_->SetShowErrors(show);
     return ok;
 }
 
-bool FolderImport::storeProp(QString* reason)
+bool FolderImport::writeProp()
 {
-    const bool show = db_->SetShowErrors(false);
-    bool ok = false;
-    {
-        ClassDB::Transaction unit(*db_);
-        ok = unit.Begun();
-        if (ok) {
-            prop_->id = 0;
-            prop_->Prop2DB();
-            ok = prop_->id > 0;
-        }
-        ok = ok && unit.Commit();
-        if (!ok) {
-            unit.Rollback();
-            fail(reason, QStringLiteral("The database refused it: ") + db_->ErrorMessage());
-        }
-    }
-    if (!ok)
-        prop_->id = 0;
-    db_->SetShowErrors(show);
-    return ok;
+    prop_->id = 0;
+    prop_->Prop2DB();
+    return prop_->id > 0;
 }
 
 // --- the closing message --------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,17 +14,18 @@ class QWidget;
 
 // Stores every polar file (".prf") or propeller file (".prp") of one folder as
 // new records of a database. Each file is one unit of writes: it is stored whole
-// or not at all, and the import goes on with the next file. The work runs in
-// short slices on the event loop, each committed before the next, so the window
-// stays usable; at the end one message tells how many files were imported and
-// which were not.
+// or not at all, and whatever fails in it, the files stored before it stay and
+// the import goes on with the next file. The work runs in short slices on the
+// event loop, each committed before the next, so the window stays usable; at the
+// end one message tells how many files were imported and names each one that
+// was not.
 class FolderImport : public QObject {
     Q_OBJECT
 public:
     enum class Kind { Profiles, Props };
 
     struct Failure {
-        QString file; // the file's name
+        QString file; // the file's name, as a message shows it
         QString reason;
     };
 
@@ -35,7 +37,8 @@ public:
     // db cannot be written (that is shown).
     static FolderImport* Start(QWidget* window, ClassDB* db, Kind kind, const QString& folder);
 
-    // The files of folder that the import takes, in name order.
+    // The files of folder that the import takes, in name order; names that are
+    // not UTF-8 are kept as NativePath gives them.
     static QStringList MatchingFiles(const QString& folder, Kind kind);
     // The file ending that kind looks for.
     static QString Ending(Kind kind);
@@ -44,7 +47,8 @@ public:
     ~FolderImport() override;
 
     // Imports one file as one unit of writes (nested in a transaction the caller
-    // has begun, else its own); false with the reason.
+    // has begun, else its own); false with the reason, also when an exception
+    // ended it.
     bool ImportFile(const QString& path, QString* reason);
     // Imports the next files until about budgetMs have passed (at least one file)
     // and commits them; false once every file is done.
@@ -52,7 +56,7 @@ public:
     // Imports every remaining file at once.
     void ImportAll();
 
-    bool Done() const { return next_ >= files_.size(); }
+    bool Done() const { return next_ >= files_.size() && retry_.isEmpty(); }
     int Total() const { return int(files_.size()); }
     int Imported() const { return imported_; }
     const std::vector<Failure>& Failures() const { return failures_; }
@@ -61,6 +65,9 @@ public:
 
     // Time per slice on the event loop; 0 takes one file per slice.
     int sliceMs = 30;
+    // Runs within each file's unit of writes, after its records are written and
+    // before they are committed; tests make a file fail there.
+    std::function<void(const QString& path)> Storing;
 
 signals:
     // The import has ended and its summary has been shown.
@@ -70,14 +77,18 @@ signals:
 
 private:
     void nextSlice();
-    bool storeProfile(QString* reason);
-    bool storeProp(QString* reason);
+    bool importFile(const QString& path, QString* reason);
+    bool store(const QString& path, QString* reason);
+    bool writeProfile();
+    bool writeProp();
     bool canGoOn() const;
 
     ClassDB* db_;
     Kind kind_;
     QStringList files_;
     qsizetype next_ = 0;
+    // Files stored by a slice whose commit failed, each tried again alone.
+    QStringList retry_;
     int imported_ = 0;
     std::vector<Failure> failures_;
     QPointer<QWidget> window_;

@@ -5,6 +5,7 @@
 #include "app/PrinterSetup.h"
 #include "model/Globals.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/FileReplace.h"
 #include "platform/MenuCommands.h"
 #include "platform/NumberText.h"
 #include "platform/PrintSurface.h"
@@ -12,11 +13,9 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <algorithm>
 #include <array>
@@ -327,28 +326,5 @@ void ListWindow::SaveCSV()
     if (path.isEmpty())
         return;
 
-    const QString shownName = QFileInfo(path).fileName();
-    auto failed = [&](const QString& reason) {
-        Prompts::Current().MsgBox(QStringLiteral("The file \"%1\" could not be saved: %2").arg(shownName, reason));
-    };
-    if (QFileInfo(path).isDir()) {
-        failed(QStringLiteral("it is a folder."));
-        return;
-    }
-    // The new text replaces the file only once all of it is written, so a failed
-    // export leaves the old file as it was and no half-written one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        failed(file.errorString());
-        return;
-    }
-    const QByteArray bytes = CsvText();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        failed(reason);
-        return;
-    }
-    if (!file.commit())
-        failed(file.errorString());
+    FileReplace::Save(path, CsvText());
 }

@@ -382,7 +382,9 @@ void MainWindow::Result2Display()
         StaticText1->setText(prop->prof.name);
         StaticText2->setText(NumberText::Format(prop->HD[7], QStringLiteral("##.00")));
         StaticText6->setText(bladeAngle);
-        db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), prop->id, DbValue(prop->lastrpm));
+        // A read-only file was told once at open; every display would fail again.
+        if (!db->IsReadOnly())
+            db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), prop->id, DbValue(prop->lastrpm));
         canv->Refresh();
         return;
     }

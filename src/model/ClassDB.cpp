@@ -39,6 +39,14 @@ constexpr const char* kIndexes[] = {
     "create index if not exists hv_polare_polar on Polare(profil_id,Re)",
 };
 
+// Only keys the program could have written decide a new key or the row to show
+// next: another writer's text, fraction or blob in myid sorts apart from the
+// numbers (text above them all) and would otherwise hand out keys already taken.
+QString keyQuery(const char* aggregate, const QString& table)
+{
+    return QStringLiteral("select %1(myid) from %2 where typeof(myid)='integer'").arg(QLatin1String(aggregate), table);
+}
+
 constexpr int kBusyTimeoutMs = 2000;
 constexpr int kMaxCachedStatements = 64;
 
@@ -199,6 +207,19 @@ QString ClassDB::DisplayName() const
     return QFileInfo(path_).fileName();
 }
 
+QString ClassDB::ReadOnlyMessage() const
+{
+    return QStringLiteral("The database \"%1\" is read-only: changes will not be stored.").arg(DisplayName());
+}
+
+bool ClassDB::RefuseWrite() const
+{
+    if (!IsReadOnly())
+        return false;
+    Prompts::Current().MsgBox(ReadOnlyMessage());
+    return true;
+}
+
 bool ClassDB::SetShowErrors(bool show)
 {
     const bool old = showErrors_;
@@ -208,7 +229,7 @@ bool ClassDB::SetShowErrors(bool show)
 
 // --- connection ------------------------------------------------------------
 
-bool ClassDB::connect(const QString& path, bool create)
+bool ClassDB::connect(const QString& path, bool create, bool readOnly)
 {
     closeConnection();
     path_ = path;
@@ -216,7 +237,7 @@ bool ClassDB::connect(const QString& path, bool create)
     // Never create a file while opening one. The engine reads a name that starts
     // with "file:" as an address with options (the system's library allows it); an
     // absolute path never does.
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &handle,
                                    flags, nullptr);
@@ -322,26 +343,81 @@ int ClassDB::OpenDB(const QString& path)
     path_.clear();
     if (path.isEmpty())
         return FormatMismatch;
-    if (!connect(path, false)) {
+    auto cannotOpen = [this] {
         closeConnection();
         Prompts::Current().MsgBox(QStringLiteral("Cannot open the database"));
         return CannotOpen;
-    }
+    };
+    if (!connect(path, false))
+        return cannotOpen();
     auto same = [this](const char* table) {
         return GetFields(QLatin1String(table)).compare(ColumnList(QLatin1String(table)), Qt::CaseInsensitive) == 0;
     };
-    if (same("Profile") && same("Props") && same("Polare")) {
-        // A file we may not write to keeps working without them.
-        ensureIndexes();
-        clearError();
-        return Opened;
+    if (!(same("Profile") && same("Props") && same("Polare") && plainSchema())) {
+        if (error_) {
+            showError();
+            return CheckFailed;
+        }
+        closeConnection();
+        return FormatMismatch;
     }
-    if (error_) {
+    const Integrity integrity = checkIntegrity();
+    if (integrity == Integrity::Unknown) {
         showError();
         return CheckFailed;
     }
-    closeConnection();
-    return FormatMismatch;
+    // Writing into a damaged file spreads the damage to records still intact;
+    // read-only, what can be read stays readable.
+    if (integrity == Integrity::Damaged && !connect(path, false, true))
+        return cannotOpen();
+    // A file we may not write to keeps working without them.
+    if (!IsReadOnly())
+        ensureIndexes();
+    clearError();
+    if (integrity == Integrity::Damaged)
+        Prompts::Current().MsgBox(
+            QStringLiteral("The database \"%1\" is damaged. It is opened read-only: changes will not be stored.")
+                .arg(DisplayName()));
+    else if (IsReadOnly())
+        Prompts::Current().MsgBox(ReadOnlyMessage());
+    return Opened;
+}
+
+// Schema code of another writer would run inside our own statements: a trigger
+// can change any table when we store a row, and a view, a table without rowid or
+// a computed column cannot take our writes or reads. Their columns may match.
+bool ClassDB::plainSchema()
+{
+    const auto triggers = Select(QStringLiteral("select count(*) from sqlite_master where type='trigger'"));
+    if (!triggers || triggers->IdxField(1).IntegerValue() != 0)
+        return false;
+    for (const char* table : {"Profile", "Polare", "Props"}) {
+        const DbValue name(QString::fromLatin1(table));
+        const auto kind = Select(QStringLiteral("select type, wr from pragma_table_list(?) where schema='main'"), {name});
+        if (!kind || kind->RowCount() != 1 || kind->IdxField(1).StringValue() != QLatin1String("table")
+            || kind->IdxField(2).IntegerValue() != 0)
+            return false;
+        const auto computed = Select(QStringLiteral("select count(*) from pragma_table_xinfo(?) where hidden<>0"), {name});
+        if (!computed || computed->IdxField(1).IntegerValue() != 0)
+            return false;
+    }
+    return true;
+}
+
+// The quick check reads every page once; the file may also be so damaged that
+// the check itself stops with the engine's complaint.
+ClassDB::Integrity ClassDB::checkIntegrity()
+{
+    const auto rows = Select(QStringLiteral("PRAGMA quick_check(1)"));
+    if (rows)
+        return !rows->Eof() && rows->IdxField(1).StringValue() == QLatin1String("ok") ? Integrity::Intact
+                                                                                      : Integrity::Damaged;
+    switch (sqlite3_errcode(db_) & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR: return Integrity::Damaged;
+    default: return Integrity::Unknown; // busy, out of memory: not the file's fault
+    }
 }
 
 bool ClassDB::ensureIndexes()
@@ -586,10 +662,12 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
         return 0;
     }
     // The row that GetRecord reads: a file from elsewhere may hold a key twice, and
-    // the other row must not be overwritten with this record.
-    const auto found = Select(QStringLiteral("select rowid from ") + name
-                                  + QStringLiteral(" where myid=? order by rowid limit 1"),
-                              {DbValue(key)});
+    // the other row must not be overwritten with this record. A key below 1 is a
+    // record never stored, whatever row another writer keyed so.
+    std::optional<RecordSet> found = RecordSet();
+    if (key >= 1)
+        found = Select(QStringLiteral("select rowid from ") + name + QStringLiteral(" where myid=? order by rowid limit 1"),
+                       {DbValue(key)});
     if (!found) {
         showError();
         return 0;
@@ -642,7 +720,7 @@ int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
     Transaction transaction(*this);
     if (!transaction.Begun())
         return 0;
-    const auto last = Select(QStringLiteral("select max(myid) from ") + name);
+    const auto last = Select(keyQuery("max", name));
     if (!last)
         return 0;
     const qint64 key = qint64(last->IdxField(1).IntegerValue()) + 1;
@@ -703,7 +781,7 @@ int32_t ClassDB::GetLastRow(const QString& table)
     const QString name = LayoutTable(table);
     if (name.isEmpty())
         return 0;
-    const auto rows = Select(QStringLiteral("select max(myid) from ") + name);
+    const auto rows = Select(keyQuery("max", name));
     if (!rows)
         return 0; // counts as an empty table
     return rows->IdxField(1).IntegerValue();
@@ -714,7 +792,7 @@ int32_t ClassDB::GetMinID(const QString& table)
     const QString name = LayoutTable(table);
     if (name.isEmpty())
         return 0;
-    const auto rows = Select(QStringLiteral("select min(myid) from ") + name);
+    const auto rows = Select(keyQuery("min", name));
     if (!rows) {
         showError();
         return 0;
@@ -730,7 +808,7 @@ int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
     const int32_t last = GetLastRow(name);
     if (last < 1)
         return 0;
-    if (!Execute(QStringLiteral("delete from ") + name + QStringLiteral(" where myid=?"), {DbValue(key)})) {
+    if (key >= 1 && !Execute(QStringLiteral("delete from ") + name + QStringLiteral(" where myid=?"), {DbValue(key)})) {
         showError();
         return 0;
     }
@@ -746,6 +824,8 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
         setError(QStringLiteral("not a column of the program's layout"));
         return false;
     }
+    if (key < 1)
+        return true; // no stored record has such a key
     if (!Execute(QStringLiteral("update ") + QString::fromLatin1(layout->name) + QStringLiteral(" set ") + name
                      + QStringLiteral("=? where myid=?"),
                  {value, DbValue(key)})) {

@@ -16,7 +16,9 @@ struct sqlite3_stmt;
 // One database file of the program: its four tables (Profile, Polare, Props,
 // Versioninfo), the layout check on open, and the row operations the records and
 // windows are built on. Rows are keyed by the integer column myid; a new row gets
-// the largest myid of its table plus 1.
+// the largest myid of its table plus 1. Keys are integers from 1 up: a row that
+// another writer keyed otherwise (text, a fraction, 0) decides no key and is never
+// written by key.
 //
 // Values always travel as bound parameters; table and column names come only from
 // the layout below. Every write is committed when the call returns (a multi-row
@@ -28,7 +30,10 @@ class ClassDB {
 public:
     // Results of OpenDB.
     enum OpenResult : int {
-        FormatMismatch = 0, // the layout differs (or no file); the caller shows "Database format not compatible"
+        // The layout differs, the file carries schema code of its own (a trigger, a
+        // view, a table without rowid, a computed column), or there is no file; the
+        // caller shows "Database format not compatible".
+        FormatMismatch = 0,
         Opened = 1,         // open and checked
         CannotOpen = 100,   // not an openable database; "Cannot open the database" was shown
         CheckFailed = 101,  // a database error during the check; the engine's text was shown
@@ -50,13 +55,20 @@ public:
     // Refuses a path where a non-empty file stands. On failure the partial file is
     // removed and the engine's text shown once.
     bool NewDB(const QString& path);
-    // Connects to an existing file and checks its layout (see OpenResult).
+    // Connects to an existing file and checks its layout (see OpenResult) and that
+    // it is intact. A damaged file is opened read-only. A file opened read-only is
+    // told once, here; nothing should try to write to it after that.
     int OpenDB(const QString& path);
     // Commits a transaction if one is open (showing the engine's text if that
     // fails), then closes. Safe to call twice.
     void CloseDB();
     bool IsOpen() const { return db_ != nullptr; }
     bool IsReadOnly() const;
+    // What a read-only file means for the user's changes.
+    QString ReadOnlyMessage() const;
+    // For a write the user asked for: true, after showing ReadOnlyMessage(), when
+    // the file is read-only and the write must not be tried.
+    bool RefuseWrite() const;
     QString DatabaseFile() const { return path_; }
     QString DisplayName() const; // the file's name, for window titles
 
@@ -128,7 +140,8 @@ public:
     };
 
 private:
-    bool connect(const QString& path, bool create);
+    enum class Integrity { Intact, Damaged, Unknown };
+    bool connect(const QString& path, bool create, bool readOnly = false);
     void closeConnection();
     void clearStatements();
     sqlite3_stmt* prepare(const QString& sql);
@@ -136,6 +149,8 @@ private:
     void setError(const QString& message);
     void clearError();
     void showError();
+    bool plainSchema();
+    Integrity checkIntegrity();
     bool ensureIndexes();
 
     sqlite3* db_ = nullptr;

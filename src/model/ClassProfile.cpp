@@ -126,7 +126,7 @@ bool ClassProfile::get_polaren(const QString& path, QString* error)
     };
     TextLineReader file;
     if (!file.Open(path))
-        return fail(QStringLiteral("Cannot open the polar file: ") + file.ErrorString());
+        return fail(file.OpenFailure(QStringLiteral("Cannot open the polar file: ")));
 
     name = file.ReadLine();
     delta_beta = NumberText::Val(file.ReadLine());
@@ -162,6 +162,8 @@ bool ClassProfile::get_polaren(const QString& path, QString* error)
     file.ReadLine();
     Rem1 = file.ReadLine();
     Rem2 = file.ReadLine();
+    if (!file.Refusal().isEmpty())
+        return fail(file.Refusal());
     // The interpolation needs positive Reynolds numbers in ascending order.
     if (const int k = FirstUnusableRe(); k >= 0)
         return fail(QStringLiteral("Polar %1 of the polar file has no Re number above 0.").arg(k + 1));

@@ -16,12 +16,14 @@ ClassProp::ClassProp(ClassDB* db)
 
 bool ClassProp::read_propgeo(const QString& path, QString* error)
 {
-    TextLineReader file;
-    if (!file.Open(path)) {
+    auto fail = [error](const QString& reason) {
         if (error)
-            *error = QStringLiteral("Cannot open the propeller file: ") + file.ErrorString();
+            *error = reason;
         return false;
-    }
+    };
+    TextLineReader file;
+    if (!file.Open(path))
+        return fail(file.OpenFailure(QStringLiteral("Cannot open the propeller file: ")));
     name = file.ReadLine();
     Dia = NumberText::Val(file.ReadLine());
     Blattzahl = NumberText::ToInt32(NumberText::Val(file.ReadLine()));
@@ -35,6 +37,8 @@ bool ClassProp::read_propgeo(const QString& path, QString* error)
         t[i] = tr[i] * Radius;
         otr[i] = tr[i];
     }
+    if (!file.Refusal().isEmpty())
+        return fail(file.Refusal());
     return true;
 }
 

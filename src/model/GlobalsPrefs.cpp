@@ -2,12 +2,12 @@
 #include "Globals.h"
 
 #include "platform/AppVersion.h"
+#include "platform/FileReplace.h"
 #include "platform/NumberText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -27,39 +27,43 @@ QString keyPart(const QString& field)
     return eq < 0 ? field : field.left(eq);
 }
 
-// The value under "file" is a path, and a path may hold ";", which would end the
-// entry: "%" and ";" are percent-encoded in that one value.
-bool isPathKey(const QString& key)
-{
-    return key.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
-}
+// Every value is stored with "%", ";" and NUL percent-encoded: a ";" would end the
+// entry, so typed text could add or change other entries, and a NUL would make the
+// whole file unreadable. Other text is stored as it is, so files written before
+// this encoding read the same.
+struct Escape {
+    QChar character;
+    QLatin1String code;
+};
+const Escape Escapes[] = {
+    {QLatin1Char('%'), QLatin1String("%25")}, // first, so the other codes are not encoded again
+    {QLatin1Char(';'), QLatin1String("%3B")},
+    {QChar(0), QLatin1String("%00")},
+};
 
-QString encodePath(QString value)
+QString encodeValue(QString value)
 {
-    value.replace(QLatin1String("%"), QLatin1String("%25"));
-    value.replace(QLatin1String(";"), QLatin1String("%3B"));
+    for (const Escape& e : Escapes)
+        value.replace(e.character, e.code);
     return value;
 }
 
-QString decodePath(const QString& value)
+QString decodeValue(const QString& value)
 {
     QString out;
     out.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value.at(i) == QLatin1Char('%') && i + 2 < value.size()) {
-            const QString code = value.mid(i + 1, 2).toUpper();
-            if (code == QLatin1String("25")) {
-                out += QLatin1Char('%');
-                i += 2;
-                continue;
-            }
-            if (code == QLatin1String("3B")) {
-                out += QLatin1Char(';');
-                i += 2;
-                continue;
-            }
+        const Escape* match = nullptr;
+        if (value.at(i) == QLatin1Char('%'))
+            for (const Escape& e : Escapes)
+                if (QStringView(value).mid(i, 3).compare(e.code, Qt::CaseInsensitive) == 0)
+                    match = &e;
+        if (match) {
+            out += match->character;
+            i += 2;
+        } else {
+            out += value.at(i);
         }
-        out += value.at(i);
     }
     return out;
 }
@@ -94,7 +98,7 @@ QString PrefsFilePath()
 
 void ToPrefs(const QString& key, const QString& value)
 {
-    const QString stored = isPathKey(key) ? encodePath(value) : value;
+    const QString stored = encodeValue(value);
     QStringList fields = ThePrefs.split(QLatin1Char(';'));
     fields.removeLast(); // the text after the last ";" is no entry
     QString result;
@@ -121,7 +125,7 @@ QString FromPrefs(const QString& key)
             continue;
         const qsizetype eq = field.indexOf(QLatin1Char('='));
         const QString value = eq < 0 ? QString() : field.mid(eq + 1);
-        return isPathKey(key) ? decodePath(value) : value;
+        return decodeValue(value);
     }
     return QString();
 }
@@ -157,18 +161,15 @@ void GetThePrefs()
 
 void SaveThePrefs()
 {
-    // Written whole into a new file that replaces the old one only when complete;
-    // an unwritable folder or file loses the save and nothing else.
+    // A write-protected file or folder is the user's choice and keeps the old
+    // preferences silently; a save that fails on the way (a full disk) says so.
     const QString path = PrefsFilePath();
     const QFileInfo info(path);
     if (info.exists() && (!info.isFile() || !info.isWritable() || !info.permission(QFile::WriteOwner)))
         return; // a write-protected file stays as it is, even for a superuser
-    QDir().mkpath(info.path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!QDir().mkpath(info.path()) || !QFileInfo(info.path()).isWritable())
         return;
-    file.write(ThePrefs.toUtf8());
-    file.commit();
+    FileReplace::Save(path, ThePrefs.toUtf8());
 }
 
 void SetDelimiter()

@@ -1,5 +1,7 @@
 #include "TextLineReader.h"
 
+#include "platform/NativePath.h"
+
 #include <QStringDecoder>
 
 namespace {
@@ -18,13 +20,41 @@ QString decode(const QByteArray& bytes)
 
 } // namespace
 
+QString TextLineReader::SizeRefusal(qint64 size)
+{
+    if (size <= MaxFileBytes)
+        return QString();
+    return QStringLiteral("The file is larger than %1 MiB.").arg(MaxFileBytes / (1024 * 1024));
+}
+
 bool TextLineReader::Open(const QString& path)
 {
-    file_.setFileName(path);
+    file_.close();
     buffer_.clear();
     position_ = 0;
-    first_ = true;
-    return file_.open(QIODevice::ReadOnly);
+    lines_ = 0;
+    error_.clear();
+    refusal_.clear();
+    if (!NativePath::OpenForReading(file_, path, &error_))
+        return false;
+    refusal_ = SizeRefusal(file_.size());
+    if (refusal_.isEmpty())
+        return true;
+    file_.close();
+    return false;
+}
+
+QString TextLineReader::OpenFailure(const QString& cannotOpen) const
+{
+    return refusal_.isEmpty() ? cannotOpen + error_ : refusal_;
+}
+
+void TextLineReader::refuse(const QString& reason)
+{
+    refusal_ = reason;
+    file_.close();
+    buffer_.clear();
+    position_ = 0;
 }
 
 bool TextLineReader::fill()
@@ -51,10 +81,18 @@ bool TextLineReader::AtEnd() const
 
 QString TextLineReader::ReadLine()
 {
+    if (!refusal_.isEmpty())
+        return QString();
+    ++lines_;
     qsizetype end = position_;
     for (;;) {
         while (end < buffer_.size() && buffer_.at(end) != '\n' && buffer_.at(end) != '\r')
             ++end;
+        // Stop before the rest of an endless line is read.
+        if (end - position_ > MaxLineBytes) {
+            refuse(QStringLiteral("Line %1 is longer than %2 KiB.").arg(lines_).arg(MaxLineBytes / 1024));
+            return QString();
+        }
         // A CR at the end of the buffer may be the first half of CR LF.
         if (end + 1 < buffer_.size() || (end < buffer_.size() && buffer_.at(end) == '\n'))
             break;
@@ -72,10 +110,7 @@ QString TextLineReader::ReadLine()
             ++next;
     }
     position_ = next;
-    if (first_) {
-        first_ = false;
-        if (line.startsWith("\xEF\xBB\xBF"))
-            line.remove(0, 3);
-    }
+    if (lines_ == 1 && line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3);
     return decode(line);
 }

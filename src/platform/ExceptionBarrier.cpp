@@ -28,15 +28,24 @@ void Report(const QString& message)
 
 void Run(const std::function<void()>& body)
 {
+    QString message;
+    if (!Try(body, &message))
+        Report(message);
+}
+
+bool Try(const std::function<void()>& body, QString* message)
+{
     try {
         body();
+        return true;
     } catch (const RuntimeException& e) {
-        Report(e.Message());
+        *message = e.Message();
     } catch (const std::exception& e) {
-        Report(QString::fromLocal8Bit(e.what()));
+        *message = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        Report(QStringLiteral("unknown error"));
+        *message = QStringLiteral("unknown error");
     }
+    return false;
 }
 
 } // namespace ExceptionBarrier

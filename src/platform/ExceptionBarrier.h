@@ -16,6 +16,8 @@ void SetHandler(Handler handler);
 void Report(const QString& message);
 
 void Run(const std::function<void()>& body);
+// Runs body; false with the message of what escaped it, which is not reported.
+bool Try(const std::function<void()>& body, QString* message);
 
 // Wraps a slot or callback so that it runs inside the barrier. Like a plain slot,
 // it may take fewer arguments than the signal gives.

@@ -91,28 +91,6 @@ QString localDecimalPoints()
     return points;
 }
 
-// The general number text with precision significant digits at the most, no
-// trailing zeros, and the exponent without leading zeros ("e+7").
-QString general(double value, int precision)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
-    std::string s(buf, res.ptr);
-    const auto e = s.find('e');
-    if (e != std::string::npos && e + 2 < s.size()) {
-        std::size_t k = e + 2;
-        while (k + 1 < s.size() && s[k] == '0')
-            s.erase(k, 1);
-    }
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
-}
-
 } // namespace
 
 double Val(const QString& text)
@@ -143,15 +121,77 @@ bool IsNumeric(const QString& text)
     return ec == std::errc() && ptr == number.data() + number.size();
 }
 
+namespace {
+
+// NaN, infinities and 0 read the same in every notation; empty for any other value.
+QString specialText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    return QString();
+}
+
+// "e+07" -> "e+7"
+void trimExponent(std::string& s)
+{
+    const auto e = s.find('e');
+    if (e != std::string::npos && e + 2 < s.size()) {
+        std::size_t k = e + 2;
+        while (k + 1 < s.size() && s[k] == '0')
+            s.erase(k, 1);
+    }
+}
+
+// "0.3000000" -> "0.3", "2.000000e+06" -> "2e+06"
+void trimFraction(std::string& s)
+{
+    const auto dot = s.find('.');
+    if (dot == std::string::npos)
+        return;
+    const auto end = std::min(s.find('e'), s.size());
+    auto last = end;
+    while (last > dot + 1 && s[last - 1] == '0')
+        --last;
+    if (last == dot + 1)
+        last = dot;
+    s.erase(last, end - last);
+}
+
+QString latin1(const std::string& s)
+{
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+// Seven significant digits: the mantissa has six after the point.
+constexpr int MantissaDecimals = 6;
+
+// The general form with at most precision significant digits.
+QString generalText(double value, int precision)
+{
+    if (const QString special = specialText(value); !special.isEmpty())
+        return special;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+    std::string s(buf, res.ptr);
+    trimExponent(s);
+    return latin1(s);
+}
+
+} // namespace
+
 QString Str(double value)
 {
-    return general(value, 7);
+    return generalText(value, MantissaDecimals + 1);
 }
 
 QString StrExact(double value)
 {
     if (!std::isfinite(value))
-        return general(value, 7);
+        return Str(value);
     // The shortest digits that read back to the same double, from the shortest
     // scientific form; never fewer than Str shows, so short values look the same.
     char buf[64];
@@ -159,12 +199,36 @@ QString StrExact(double value)
     const std::string_view s(buf, std::size_t(res.ptr - buf));
     const std::string_view mantissa = s.substr(0, s.find('e'));
     const auto digits = std::count_if(mantissa.begin(), mantissa.end(), [](char c) { return c >= '0' && c <= '9'; });
-    return general(value, std::max(int(digits), 7));
+    return generalText(value, std::max(int(digits), MantissaDecimals + 1));
 }
 
 QString Str(qint64 value)
 {
     return QString::number(value);
+}
+
+Notation NotationOf(double value)
+{
+    return Str(value).contains(QLatin1Char('e')) ? Notation::Exponent : Notation::Fixed;
+}
+
+QString Str(double value, Notation notation)
+{
+    if (const QString special = specialText(value); !special.isEmpty())
+        return special;
+    char buf[400]; // the longest fixed form: 5e-324 with its seven digits
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, MantissaDecimals);
+    std::string s(buf, res.ptr);
+    if (notation == Notation::Fixed) {
+        // As many decimals as the seventh significant digit needs.
+        const int exponent = std::stoi(s.substr(s.find('e') + 1));
+        const int decimals = std::max(0, MantissaDecimals - exponent);
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+        s.assign(buf, res.ptr);
+    }
+    trimFraction(s);
+    trimExponent(s);
+    return latin1(s);
 }
 
 QString Format(double value, const QString& mask)

@@ -20,6 +20,13 @@ QString Str(double value);
 QString StrExact(double value);
 QString Str(qint64 value);
 
+// Positional digits ("0.00005") or a mantissa and a power of ten ("5e-5").
+enum class Notation { Fixed, Exponent };
+// The notation that Str chooses for value.
+Notation NotationOf(double value);
+// Like Str, in the given notation: also up to seven significant digits, no trailing zeros.
+QString Str(double value, Notation notation);
+
 // Format mask such as "##.00", "#####.0000" or "######": '0' always prints a digit,
 // '#' prints a digit when there is one; the decimal separator is the local one.
 QString Format(double value, const QString& mask);

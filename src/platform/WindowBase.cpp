@@ -4,13 +4,47 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QPalette>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 bool appQuitting = false;
+
+QMargins frameMargins(const QWidget* w)
+{
+    const QRect outer = w->frameGeometry();
+    const QRect inner = w->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
+} // namespace
 
 bool WindowBase::AppQuitting() { return appQuitting; }
 void WindowBase::SetAppQuitting(bool quitting) { appQuitting = quitting; }
+
+QPoint WindowBase::PlaceInside(const QRect& frame, const QRect& available)
+{
+    if (!available.isValid())
+        return frame.topLeft();
+    // The far edges first, so the near ones win when the frame does not fit.
+    const int x = std::max(std::min(frame.left(), available.right() + 1 - frame.width()), available.left());
+    const int y = std::max(std::min(frame.top(), available.bottom() + 1 - frame.height()), available.top());
+    return {x, y};
+}
+
+void WindowBase::KeepOnScreen(const QWidget* opener)
+{
+    const QWidget* reference = opener ? opener : this;
+    QScreen* screen = reference->screen();
+    if (screen == nullptr)
+        return;
+    // The size the window will show with, its menu bar included.
+    if (QLayout* l = layout())
+        l->activate();
+    const QMargins margins = frameMargins(isVisible() ? this : reference);
+    const QRect frame(pos(), size().grownBy(margins));
+    move(PlaceInside(frame, screen->availableGeometry()));
+}
 
 WindowBase::WindowBase(QWidget* parent)
     : QMainWindow(parent)

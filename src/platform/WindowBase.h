@@ -26,12 +26,21 @@ public:
     static bool AppQuitting();
     static void SetAppQuitting(bool quitting);
 
+    // Where a window's frame goes so that it lies inside the available area; a
+    // frame larger than the area keeps its top and left edges (title bar) inside.
+    static QPoint PlaceInside(const QRect& frame, const QRect& available);
+
 protected:
     explicit WindowBase(QWidget* parent = nullptr);
 
     // A window of fixed content size with a close box, optionally minimisable and
     // with a white content area (the diagram and editor windows).
     void SetFixedContent(int width, int height, bool minimizable, bool white);
+
+    // Moves the window, frame included, inside the available area of the screen
+    // that opener is on. Until the window is first shown it has no frame yet, and
+    // the opener's frame stands for it.
+    void KeepOnScreen(const QWidget* opener);
 
     virtual void CreateControls() = 0;
     // Queues a control's opening code; it runs after every control exists.

@@ -134,6 +134,7 @@ void PropDiagram::AddMenuHandlers()
 void PropDiagram::Event_Open()
 {
     App::InstallMenuBar(this);
+    KeepOnScreen(propdia);
     mItem = App::AddWindowItemFor(this);
     ShowDia();
 }

@@ -74,6 +74,15 @@ int32_t farClamp(int32_t v)
     return std::clamp(v, -FarPixel, FarPixel);
 }
 
+// The relative chord of a chord in mm; none while the factor or the radius is 0.
+std::optional<double> relativeChord(double chord, const ClassProp& p)
+{
+    const double relative = chord / p.tf / p.Radius;
+    if (!std::isfinite(relative))
+        return std::nullopt;
+    return relative;
+}
+
 struct Step {
     int field;
     double step;
@@ -453,11 +462,15 @@ void PropDialog::EditF_TextChange(PropControls::EditF* member)
     } else if (index <= kLastChord) {
         const auto i = std::size_t(index);
         prop->t[i] = v;
-        // A chord factor or radius of 0 gives no relative chord; the stored one
-        // stays until a later commit of the diameter writes the chords anew.
-        const double relative = prop->t[i] / prop->tf / prop->Radius;
-        if (std::isfinite(relative))
-            prop->otr[i] = relative;
+        // A chord factor or radius of 0 gives no relative chord: the chord typed is
+        // kept as shown and taken once both allow, never replaced by the old one.
+        std::optional<double>& typed = typedChord[std::size_t(index - kFirstChord)];
+        if (const auto relative = relativeChord(v, *prop)) {
+            prop->otr[i] = *relative;
+            typed.reset();
+        } else {
+            typed = v;
+        }
     } else if (index <= kLastAngle) {
         prop->beta_u[std::size_t(index - 9)] = v;
     } else if (index == kChordFactor) {
@@ -506,13 +519,42 @@ void PropDialog::UpDown_Down(int32_t index)
     step(index, -1);
 }
 
+void PropDialog::takeTypedChords()
+{
+    for (int i = kFirstChord; i <= kLastChord; ++i) {
+        std::optional<double>& typed = typedChord[std::size_t(i - kFirstChord)];
+        if (!typed)
+            continue;
+        if (const auto relative = relativeChord(*typed, *prop)) {
+            prop->t[std::size_t(i)] = *typed;
+            prop->otr[std::size_t(i)] = *relative;
+            typed.reset();
+        }
+    }
+}
+
 void PropDialog::EditF_read(int32_t index)
 {
     if (!inhibit && prop != nullptr) {
+        takeTypedChords();
         prop->calc_beta();
         if (index == kDiameter) {
-            for (int i = kFirstChord; i <= kLastChord; ++i)
-                ChangeEvents::SetText(EditF[std::size_t(i)], NumberText::Format(prop->t[std::size_t(i)], ChordMask));
+            for (int i = kFirstChord; i <= kLastChord; ++i) {
+                // A chord still waiting for a radius keeps the text typed.
+                if (typedChord[std::size_t(i - kFirstChord)])
+                    continue;
+                PropControls::EditF* field = EditF[std::size_t(i)];
+                const double chord = prop->t[std::size_t(i)];
+                const QString text = NumberText::Format(chord, ChordMask);
+                if (relativeChord(chord, *prop)) {
+                    ChangeEvents::SetText(field, text);
+                } else {
+                    // Shown without a radius, a chord is no entry: it must not take
+                    // the place of the relative chord that the next diameter scales.
+                    const QSignalBlocker block(field);
+                    field->setText(text);
+                }
+            }
         }
         Canv->Refresh();
         PushB[kSave]->setEnabled(SufficientData());
@@ -526,6 +568,9 @@ void PropDialog::EditF_read(int32_t index)
 
 bool PropDialog::SufficientData()
 {
+    // Nothing can be stored in a read-only file: Save stays off and nothing is asked.
+    if (db->IsReadOnly())
+        return false;
     for (int i = kFirst; i <= kLast; ++i) {
         for (const int field : {i, i + 9}) {
             const QString text = EditF[std::size_t(field)]->text();
@@ -833,6 +878,7 @@ void PropDialog::Combo_Change()
 void PropDialog::Item2Dialog()
 {
     inhibit = true;
+    typedChord.fill(std::nullopt);
     setComboText(prop->name);
     ChangeEvents::SetText(EditF[kDiameter], NumberText::Str(prop->Dia));
     ChangeEvents::SetText(EditF[kBlades], NumberText::Str(qint64(prop->Blattzahl)));
@@ -897,6 +943,7 @@ void PropDialog::clearEntry()
     prop->tau = 0;
     for (ClassProp::Stations* a : {&prop->otr, &prop->beta_u, &prop->t, &prop->tr, &prop->beta, &prop->H, &prop->HD})
         a->fill(0);
+    typedChord.fill(std::nullopt);
 }
 
 void PropDialog::NewItem()
@@ -924,19 +971,24 @@ void PropDialog::NewItem()
 
 bool PropDialog::SaveItem()
 {
+    if (db->RefuseWrite())
+        return false;
     if (prop->name.isEmpty()) {
         Prompts::Current().MsgBox(QStringLiteral("You cannot leave the name field empty"));
         return false;
     }
     if (prop->id == 0) {
         if (db->FindName(QStringLiteral("Props"), prop->name) > 0) {
+            // The refused propeller is still unsaved: Save stays as it was, so leaving
+            // it asks like for any other unsaved entry instead of dropping it.
             Prompts::Current().MsgBox(prop->name + QStringLiteral(" ") + QStringLiteral(" is already registered"));
-            PushB[kSave]->setEnabled(false);
             return false;
         }
     } else if (!Globals::AskModify()) {
         return false;
     }
+    // A save from the menu comes with no commit: it stores the chords as shown.
+    takeTypedChords();
     // A failed write has shown the database's message; it is not a save, and a
     // stored propeller keeps its key.
     const int32_t key = prop->id;
@@ -957,6 +1009,8 @@ bool PropDialog::SaveItem()
 
 void PropDialog::DeleteItem()
 {
+    if (db->RefuseWrite())
+        return;
     if (!Globals::KillConfirm())
         return;
     const int r = Combo->currentIndex();

@@ -146,9 +146,14 @@ private:
     void setComboText(const QString& text);
     void step(int32_t index, double direction);
     void clearEntry();
+    // Takes each typed chord that the chord factor and the radius now allow.
+    void takeTypedChords();
 
     // The close question saved the new propeller shown.
     bool savedOnClose = false;
     // Shift as it was when "New" was clicked, while that click is handled.
     std::optional<bool> shiftAtClick;
+    // Per chord field: a chord in mm typed while the chord factor or the radius
+    // gave no relative chord, waiting to be taken.
+    std::array<std::optional<double>, 9> typedChord{};
 };

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -232,7 +233,6 @@ TEST(PolarDiagram, OpensOnTheEditorsSelectionAndFollowsIt)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->res, 1);
     EXPECT_EQ(d->point, 3);
-    EXPECT_EQ(d->pos(), f.e->pos() + QPoint(332, -4));
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Foil Polar Diagram"));
     EXPECT_EQ(d->Content()->size(), QSize(540, 420));
     EXPECT_TRUE(d->CheckPoints->isChecked());
@@ -257,6 +257,37 @@ TEST(PolarDiagram, OpensOnTheEditorsSelectionAndFollowsIt)
     f.e->prof->name.clear();
     f.e->ShowPoints();
     EXPECT_EQ(d->windowTitle(), QStringLiteral(" Polar Diagram"));
+}
+
+TEST(PolarDiagram, OpensAtItsOffsetFromTheEditorInsideTheScreen)
+{
+    struct Case {
+        const char* what;
+        QPoint editor; // from the top left corner of the available area
+        bool offsetKept;
+    };
+    const Case cases[] = {
+        {"room for the offset", {-250, 100}, true},
+        {"editor in the top left corner", {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        const QRect available = f.e->screen()->availableGeometry();
+        f.e->move(available.topLeft() + c.editor);
+        PolarDiagram* d = f.Open();
+        ASSERT_TRUE(d);
+        const QRect frame = d->frameGeometry();
+        EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y();
+        if (c.offsetKept) {
+            EXPECT_EQ(d->pos(), f.e->pos() + QPoint(332, -4));
+        } else {
+            EXPECT_EQ(frame.right(), available.right());
+            EXPECT_EQ(frame.top(), available.top());
+        }
+        f.main->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // The switch is shared by every diagram window through the preference.

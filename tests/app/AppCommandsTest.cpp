@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -118,6 +119,47 @@ TEST(AppCommands, PageSetupTextsNotOursFallBackToTheDefaultWithoutAMessage)
     TestSupport::Prompts().CancelPageSetup();
     app->_FilePrinterSetup_Action();
     EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+}
+
+TEST(AppCommands, PageSetupsNoPrinterTakesGiveTheDefault)
+{
+    auto custom = [](const char* mm, const char* margins) {
+        const QByteArray text = QByteArray("HarnveldPageSetup 1\nsize=custom\nmm=") + mm
+                                + "\norientation=portrait\nunit=mm\nmargins=" + margins;
+        return QString::fromLatin1(text.toBase64());
+    };
+    const QString insane[] = {
+        custom("0.001x0.001", "0,0,0,0"),
+        custom("1e-300x1e-300", "0,0,0,0"),
+        custom("5x297", "0,0,0,0"),
+        custom("100x100", "49.995,49.995,49.995,49.995"),
+        custom("3000x3000", "10,10,10,10"),
+        custom("210x3000", "10,10,10,10"),
+        custom("210x297", "95,10,95,10"), // 20 mm wide left of an A4
+    };
+    for (const QString& text : insane)
+        EXPECT_FALSE(PrinterSetup::Decode(text)) << QByteArray::fromBase64(text.toLatin1()).constData();
+
+    const QPageLayout sane[] = {
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 20, 15), QPageLayout::Millimeter),
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(0.75, 0.5, 0.75, 0.5), QPageLayout::Inch),
+        QPageLayout(QPageSize(QSizeF(62, 29), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(1.5, 1.5, 1.5, 1.5)),
+    };
+    for (const QPageLayout& layout : sane) {
+        const auto back = PrinterSetup::Decode(PrinterSetup::Encode(layout));
+        ASSERT_TRUE(back) << layout.pageSize().name().toStdString();
+        EXPECT_TRUE(back->pageSize().isEquivalentTo(layout.pageSize()));
+        EXPECT_EQ(back->orientation(), layout.orientation());
+        EXPECT_EQ(back->margins(), layout.margins());
+        EXPECT_EQ(back->units(), layout.units());
+    }
+
+    // A stored setup that is not sane leaves the printer as it comes.
+    QPrinter plain;
+    Globals::ToPrefs(QStringLiteral("PrinterSetup"), insane[3]);
+    QPrinter printer;
+    PrinterSetup::Apply(printer);
+    EXPECT_TRUE(printer.pageLayout().isEquivalentTo(plain.pageLayout()));
 }
 
 TEST(AppCommands, CreateNewDatabaseReplacesAnOldFileButNeverOneInUse)

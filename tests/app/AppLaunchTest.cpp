@@ -2,16 +2,20 @@
 
 #include "TestSupport.h"
 #include "app/IntroWindow.h"
+#include "app/ShippedDatabase.h"
 #include "mainwindow/MainWindow.h"
+#include "model/ClassProp.h"
 #include "model/ClassDB.h"
 #include "model/Globals.h"
 #include "platform/MenuBar.h"
 #include "platform/MenuCommands.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -193,9 +197,57 @@ TEST(AppLaunch, QuittingWhileAMainWindowWaitsNeverShowsIt)
     EXPECT_TRUE(mainWindows().isEmpty()); // its database is closed
 }
 
+// A fresh machine: no preferences, and the database the build made next to the
+// program. The default "file" names it, so it opens without a dialog and the main
+// window shows the propeller the default preferences choose, computed at its own
+// speed. With HARNVELD_SCREENSHOT_DIR set, the window is saved there as
+// mainwindow.png.
+TEST(AppLaunch, FirstLaunchOpensTheShippedDatabaseNextToTheProgramWithoutAsking)
+{
+    const QString shipped = QDir(App::ProgramFolder()).filePath(QStringLiteral("HarnveldData.rpd"));
+    struct Removed {
+        QString path;
+        ~Removed() { QFile::remove(path); }
+    } removed{shipped};
+    QFile::remove(shipped);
+    QString error;
+    ASSERT_EQ(ShippedDatabase::Build(QStringLiteral(HARNVELD_LAUNCH_DATA), shipped, &error), ShippedDatabase::Result::Built)
+        << error.toStdString();
+    auto app = StartedApp();
+    ASSERT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
+
+    app->Event_NewDocument();
+
+    EXPECT_TRUE(TestSupport::Prompts().shown.empty()) << TestSupport::Prompts().Messages().join(QLatin1Char('|')).toStdString();
+    const QList<MainWindow*> windows = mainWindows();
+    ASSERT_EQ(windows.size(), 1);
+    MainWindow* w = windows.first();
+    EXPECT_EQ(QFileInfo(w->db->DatabaseFile()).canonicalFilePath(), QFileInfo(shipped).canonicalFilePath());
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("file")), QFileInfo(shipped).absoluteFilePath());
+    app->intro->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->prop->id, 5); // the default "prop"
+    EXPECT_GT(w->prop->profil_id, 0);
+    ClassDB stored;
+    ASSERT_EQ(stored.OpenDB(shipped), ClassDB::Opened);
+    ClassProp shippedProp(&stored);
+    ASSERT_EQ(shippedProp.DB2Prop(5), 5);
+    EXPECT_GT(shippedProp.lastrpm, 0);
+    EXPECT_EQ(w->EditF_n->text(), QString::number(shippedProp.lastrpm));
+    EXPECT_GT(w->results.count, 0);
+
+    const QString dir = qEnvironmentVariable("HARNVELD_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath(QStringLiteral("mainwindow.png"))));
+    w->close();
+}
+
 TEST(AppLaunch, LastWindowClosedQuitsUnlessAMainWindowWaits)
 {
+    QTemporaryDir dir;
     auto app = StartedApp();
+    // Not the default: a database next to the test program would open without a dialog.
+    Globals::ToPrefs(QStringLiteral("file"), dir.filePath(QStringLiteral("gone.rpd")));
     TestSupport::Prompts().ChooseFile(QString());
     TestSupport::Prompts().ChooseFile(QString());
     app->Event_NewDocument(); // both dialogs cancelled: only the intro window

@@ -184,12 +184,26 @@ TEST(DiagramFrame, EverySecondXLabelWhenTheWidestTakesNineTenthsOfAPart)
 
 TEST(DiagramFrame, ScaleLabelsShowTheRoundedSteps)
 {
-    EXPECT_EQ(ClassDiagram::ScaleText(0.1 * 3, 0.1), "0.3");
-    EXPECT_EQ(ClassDiagram::ScaleText(5.551115123125783e-17, 0.1), "0");
-    EXPECT_EQ(ClassDiagram::ScaleText(-5.551115123125783e-17, 0.1), "0");
-    EXPECT_EQ(ClassDiagram::ScaleText(1.0, 0.2), "1");
-    EXPECT_EQ(ClassDiagram::ScaleText(3e-7, 1e-7), "3e-7");
-    EXPECT_EQ(ClassDiagram::ScaleText(25000000, 5000000), "2.5e+7");
+    // Each axis writes all its labels in the notation of its largest one.
+    struct Case { double bottom, step; int parts; QStringList labels; };
+    const Case cases[] = {
+        {0, 0.1, 3, {"0", "0.1", "0.2", "0.3"}},
+        // 0.1 x 3 - 0.3 and its mirror are a few ulps off 0.
+        {-0.3, 0.1, 3, {"-0.3", "-0.2", "-0.1", "0"}},
+        {0.3, -0.1, 3, {"0.3", "0.2", "0.1", "0"}},
+        {0, 0.2, 5, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+        {0, 1e-7, 3, {"0", "1e-7", "2e-7", "3e-7"}},
+        {0, 5000000, 5, {"0", "5e+6", "1e+7", "1.5e+7", "2e+7", "2.5e+7"}},
+        {-2e7, 5000000, 2, {"-2e+7", "-1.5e+7", "-1e+7"}},
+        {0, 0.0001, 5, {"0", "0.0001", "0.0002", "0.0003", "0.0004", "0.0005"}},
+        {0, 0.00005, 2, {"0", "0.00005", "0.0001"}},
+        {-0.00004, 0.00002, 2, {"-4e-5", "-2e-5", "0"}},
+        {1234560, 10, 1, {"1234560", "1234570"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<QString> labels = ClassDiagram::ScaleTexts(c.bottom, c.step, c.parts);
+        EXPECT_EQ(QStringList(labels.begin(), labels.end()).join(' ').toStdString(), c.labels.join(' ').toStdString());
+    }
 
     // An axis from a negative minimum in steps of 0.1: no representation noise anywhere.
     ClassDiagram d;
@@ -202,6 +216,23 @@ TEST(DiagramFrame, ScaleLabelsShowTheRoundedSteps)
     EXPECT_TRUE(labels.contains("0"));
     for (const QString& label : labels)
         EXPECT_LE(label.size(), 4) << label.toStdString();
+
+    // Up to 1.1e+7 in steps of 1e+6: no axis switches from "9000000" to "1e+7".
+    ClassDiagram big;
+    big.Placement(100, 20, 1236, 600);
+    big.scaleX(0, 1e7, 0);
+    big.Placement(100, 20, 1236, 600);
+    big.scaleY(0, 1e7, 0);
+    RecordingGraphics xs;
+    big.DrawXScale(xs, 0, 0, 1);
+    RecordingGraphics ys;
+    big.DrawYScale(ys, 0, 0, 11, 1);
+    for (const QStringList& axis : {texts(xs), texts(ys)}) {
+        ASSERT_GE(axis.size(), 3);
+        EXPECT_EQ(axis.front(), "0");
+        for (const QString& label : axis.mid(1))
+            EXPECT_TRUE(label.contains("e+")) << label.toStdString();
+    }
 }
 
 TEST(DiagramFrame, YScaleLabelsBesideTheAxis)

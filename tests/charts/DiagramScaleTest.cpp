@@ -265,26 +265,32 @@ TEST(DiagramScale, DegenerateRangesLeaveTheAxisEmptyWithoutAMessage)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Near-constant data far from 0 put the zero point, or the pixel of value 0, beyond
+    // 32 bits: the axis could not hold the data, or every point would be clamped off it.
     const double ranges[][2] = {{0, 0}, {3, 3}, {5, 1}, {nan, 1}, {0, nan}, {0, inf}, {-inf, 0},
-                                {0, 1e-320}, {-1.7e308, 1.7e308}};
+                                {0, 1e-320}, {-1.7e308, 1.7e308}, {-5000000.00015, -5000000}, {1e6, 1e6 + 0.01}};
     for (const auto& r : ranges) {
         for (const int parts : {0, 10}) {
-            ClassDiagram d;
-            d.Placement(50, 20, 200, 150);
-            d.scaleX(r[0], r[1], parts);
-            d.Placement(50, 20, 200, 150);
-            d.scaleY(r[0], r[1], parts);
-            SCOPED_TRACE(QStringLiteral("%1..%2 parts %3").arg(r[0]).arg(r[1]).arg(parts).toStdString());
-            EXPECT_EQ(d.sizeX, 0);
-            EXPECT_EQ(d.partsX, 0);
-            EXPECT_EQ(d.factorX, 0);
-            EXPECT_EQ(d.sizeY, 0);
-            EXPECT_EQ(d.partsY, 0);
-            EXPECT_EQ(d.baseX, 50);
-            EXPECT_EQ(d.baseY, 170);
-            EXPECT_TRUE(drawEverything(d).ops.empty());
+            for (const int width : {200, 1236}) {
+                ClassDiagram d;
+                d.Placement(50, 20, width, 150);
+                d.scaleX(r[0], r[1], parts);
+                d.Placement(50, 20, width, 150);
+                d.scaleY(r[0], r[1], parts);
+                SCOPED_TRACE(QStringLiteral("%1..%2 parts %3 width %4")
+                                 .arg(r[0], 0, 'g', 17).arg(r[1], 0, 'g', 17).arg(parts).arg(width).toStdString());
+                EXPECT_EQ(d.sizeX, 0);
+                EXPECT_EQ(d.partsX, 0);
+                EXPECT_EQ(d.factorX, 0);
+                EXPECT_EQ(d.sizeY, 0);
+                EXPECT_EQ(d.partsY, 0);
+                EXPECT_EQ(d.baseX, 50);
+                EXPECT_EQ(d.baseY, 170);
+                EXPECT_TRUE(drawEverything(d).ops.empty());
+            }
         }
     }
+    EXPECT_EQ(tooSmallCount(), 0);
     // One fixed part with the zero inside can never reach max; the widening ends at the
     // largest double instead of looping on.
     ClassDiagram d;
@@ -326,6 +332,46 @@ TEST(DiagramScale, SetScaleYWithoutAUsableGridStoresZeros)
     EXPECT_TRUE(g.ops.empty());
     d.DrawYScale(g, 0, 0, 11, 1);
     EXPECT_FALSE(g.ops.empty());
+    EXPECT_EQ(tooSmallCount(), 0);
+}
+
+// A grid whose zero row is at the top edge still scales axes that stay at or below 0;
+// only a maximum above 0 can never be reached there.
+TEST(DiagramScale, SetScaleYAtOrBelowZeroOnAGridWhoseZeroRowIsAtTheTop)
+{
+    ClassDiagram d;
+    d.Placement(0, 0, 300, 58);
+    d.scaleX(0, 10, 0);
+    d.Placement(0, 0, 300, 58);
+    d.scaleY(-30, -7.6e-5, 2);
+    ASSERT_EQ(d.partsY, 2);
+    ASSERT_EQ(d.ZeroPointY, 2);
+    d.SetScaleY(1, -36, -15);
+    EXPECT_DOUBLE_EQ(d.minY1Val, -40);
+    EXPECT_DOUBLE_EQ(d.valY1, 20);
+    EXPECT_DOUBLE_EQ(d.factorY1, 1.45);
+    EXPECT_DOUBLE_EQ(d.maxY1Val, 0);
+
+    d.SetScaleY(2, -36, 0);
+    EXPECT_DOUBLE_EQ(d.maxY2Val, 0);
+    EXPECT_LE(d.minY2Val, -36);
+    EXPECT_GT(d.factorY2, 0);
+
+    // A maximum above 0 can never be reached there: the search ends, with nothing on the axis.
+    d.SetScaleY(3, -36, 1e-9);
+    EXPECT_EQ(d.factorY3, 0);
+    EXPECT_EQ(d.valY3, 0);
+
+    // Zero row far above the top edge: the top falls as the range widens.
+    d.Placement(0, 0, 300, 200);
+    d.scaleY(-40, -30, 0);
+    ASSERT_GT(d.ZeroPointY, d.partsY);
+    d.SetScaleY(2, -40, -30);
+    EXPECT_DOUBLE_EQ(d.minY2Val, d.minY1Val);
+    EXPECT_DOUBLE_EQ(d.maxY2Val, d.maxY1Val);
+    d.SetScaleY(2, -41, -30);
+    EXPECT_EQ(d.factorY2, 0);
+    EXPECT_EQ(d.maxY2Val, 0);
     EXPECT_EQ(tooSmallCount(), 0);
 }
 

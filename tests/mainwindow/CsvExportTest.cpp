@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "ReadOnlyFiles.h"
 #include "TestSupport.h"
 #include "app/App.h"
@@ -213,4 +214,38 @@ TEST(CsvExport, AReadOnlyFolderKeepsTheOldFileAsItWas)
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The file \"P1.csv\" could not be saved: "))) << messages[0].toStdString();
     EXPECT_EQ(readAll(path), QByteArray("old content\n"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("P1.csv")});
+}
+
+TEST(CsvExport, AFullDiskKeepsTheOldFileAndSaysSo)
+{
+    QTemporaryDir dir;
+    setDelimiter(0);
+    const QString path = dir.filePath(QStringLiteral("P1.csv"));
+    const QByteArray old("old content\n");
+    ListWindow* w = filledTable(QStringLiteral("P1"), 36);
+    struct Case {
+        bool oldFile;
+        rlim_t bytesLeft;
+    };
+    for (const Case& k : {Case{true, 0}, Case{true, 100}, Case{false, 0}, Case{false, 100}}) {
+        SCOPED_TRACE(testing::Message() << k.oldFile << " " << k.bytesLeft);
+        QFile::remove(path);
+        if (k.oldFile) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        TestSupport::Prompts().shown.clear();
+        TestSupport::Prompts().ChooseFile(path);
+        {
+            FullDisk full(k.bytesLeft);
+            w->SaveCSV();
+        }
+        const QStringList messages = TestSupport::Prompts().Messages();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The file \"P1.csv\" could not be saved: "))) << messages[0].toStdString();
+        EXPECT_EQ(QFileInfo::exists(path), k.oldFile);
+        EXPECT_EQ(readAll(path), k.oldFile ? old : QByteArray());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), k.oldFile ? 1 : 0);
+    }
 }

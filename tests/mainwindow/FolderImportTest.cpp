@@ -4,6 +4,8 @@
 #include "model/ClassDB.h"
 #include "model/ClassProfile.h"
 #include "model/ClassProp.h"
+#include "model/TextLineReader.h"
+#include "platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +16,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <new>
 
 // Readable texts in failure messages.
 static void PrintTo(const QString& text, std::ostream* out)
@@ -69,6 +73,12 @@ class Folder {
 public:
     Folder() { QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther); }
+    // Qt's own removal passes over names that are not UTF-8.
+    ~Folder()
+    {
+        std::error_code failure;
+        std::filesystem::remove_all(QFile::encodeName(dir_.path()).toStdString(), failure);
+    }
     QString Path(const QString& name = QString()) const { return name.isEmpty() ? dir_.path() : dir_.filePath(name); }
     void Write(const QString& name, const QByteArray& bytes) const
     {
@@ -80,6 +90,11 @@ public:
     {
         QDir(dir_.path()).mkpath(name);
         return Path(name);
+    }
+    // A file whose name is these bytes, UTF-8 or not.
+    void WriteRaw(const QString& sub, const QByteArray& name, const QByteArray& bytes) const
+    {
+        ASSERT_TRUE(TestSupport::WriteNativeFile(QFile::encodeName(Path(sub)) + '/' + name, bytes));
     }
 
 private:
@@ -242,7 +257,7 @@ TEST(FolderImport, AFileThatFailsPartWayLeavesNothingAndTheNextFileIsStored)
     EXPECT_TRUE(db->SetShowErrors(true));
 }
 
-TEST(FolderImport, ACommitThatFailsCountsEveryFileOfItsSliceAsNotImported)
+TEST(FolderImport, ACommitThatFailsTriesEachFileOfItsSliceAgainAlone)
 {
     Folder folder;
     auto db = newDatabase(folder.Path(QStringLiteral("t.rpd")));
@@ -258,22 +273,114 @@ TEST(FolderImport, ACommitThatFailsCountsEveryFileOfItsSliceAsNotImported)
     folder.Write(QStringLiteral("in/2.prf"), polarFile(QStringLiteral("Doomed"), {{1e5, 2}}));
     folder.Write(QStringLiteral("in/3.prf"), "");
 
+    // All in one slice: its commit fails for the doomed file, the fine one stays.
     FolderImport run(db.get(), Kind::Profiles, FolderImport::MatchingFiles(in, Kind::Profiles));
-    run.ImportAll(); // one slice
-    EXPECT_EQ(run.Imported(), 0);
-    EXPECT_EQ(failedNames(run), (QStringList{"3.prf", "1.prf", "2.prf"}));
-    EXPECT_TRUE(reasonFor(run, QStringLiteral("1.prf")).contains(QStringLiteral("FOREIGN KEY")));
-    EXPECT_TRUE(run.Summary().startsWith(QStringLiteral("0 of 3 airfoil files imported.")));
-    EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Profile")), 0);
-    EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Polare")), 0);
+    run.ImportAll();
+    EXPECT_EQ(run.Imported(), 1);
+    EXPECT_EQ(failedNames(run), (QStringList{"3.prf", "2.prf"}));
+    EXPECT_TRUE(reasonFor(run, QStringLiteral("2.prf")).contains(QStringLiteral("FOREIGN KEY")));
+    EXPECT_TRUE(run.Summary().startsWith(QStringLiteral("1 of 3 airfoil files imported.")));
+    EXPECT_EQ(column(*db, QStringLiteral("select Name from Profile")), QStringList{QStringLiteral("Fine")});
+    EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Polare")), 2);
 
-    // One file at a time, only the doomed one fails.
+    // One file at a time, the same.
     FolderImport single(db.get(), Kind::Profiles, FolderImport::MatchingFiles(in, Kind::Profiles));
     while (single.Step(0)) {
     }
     EXPECT_EQ(single.Imported(), 1);
     EXPECT_EQ(failedNames(single), (QStringList{"2.prf", "3.prf"}));
-    EXPECT_EQ(column(*db, QStringLiteral("select Name from Profile")), QStringList{QStringLiteral("Fine")});
+    EXPECT_EQ(column(*db, QStringLiteral("select Name from Profile")), (QStringList{"Fine", "Fine"}));
+}
+
+TEST(FolderImport, AFileThatFailsNeverUndoesOrHidesTheOthers)
+{
+    Folder folder;
+    auto db = newDatabase(folder.Path(QStringLiteral("t.rpd")));
+    ASSERT_TRUE(db);
+    // A failure that undoes the whole transaction, not just the file's own writes.
+    ASSERT_TRUE(db->Execute(QStringLiteral("create trigger undo before insert on Profile when new.Name='Undo' "
+                                           "begin select raise(rollback, 'undone by the test'); end")));
+    const QString in = folder.Sub(QStringLiteral("in"));
+    auto good = [](int n) { return polarFile(QStringLiteral("Good %1").arg(n), {{1e5, 3}}); };
+    folder.Write(QStringLiteral("in/1.prf"), good(1));
+    // One endless line, read no further than the limit.
+    folder.Write(QStringLiteral("in/2.prf"), QByteArray(200 * 1024, 'x'));
+    folder.Write(QStringLiteral("in/3.prf"), good(3));
+    // A readable polar file at its start, text well past the part the type check
+    // reads, and then so long that it is no polar file (sparse: little on disk).
+    {
+        folder.Write(QStringLiteral("in/4.prf"), good(4) + QByteArray(100 * 1024, '\n'));
+        QFile huge(folder.Path(QStringLiteral("in/4.prf")));
+        ASSERT_TRUE(huge.resize(TextLineReader::MaxFileBytes + 1));
+    }
+    folder.Write(QStringLiteral("in/5.prf"), good(5)); // throws while it is stored
+    folder.Write(QStringLiteral("in/6.prf"), good(6));
+    folder.Write(QStringLiteral("in/7.prf"), polarFile(QStringLiteral("Undo"), {{1e5, 3}}));
+    folder.Write(QStringLiteral("in/8.prf"), good(8));
+
+    FolderImport run(db.get(), Kind::Profiles, FolderImport::MatchingFiles(in, Kind::Profiles));
+    run.Storing = [](const QString& path) {
+        if (path.endsWith(QLatin1String("/5.prf")))
+            throw std::bad_alloc();
+    };
+    run.ImportAll();
+    EXPECT_TRUE(run.Done());
+    EXPECT_EQ(run.Imported(), 4);
+    EXPECT_EQ(failedNames(run), (QStringList{"2.prf", "4.prf", "5.prf", "7.prf"}));
+    EXPECT_EQ(reasonFor(run, QStringLiteral("2.prf")), QStringLiteral("Line 1 is longer than 8 KiB."));
+    EXPECT_EQ(reasonFor(run, QStringLiteral("4.prf")), QStringLiteral("The file is larger than 4 MiB."));
+    EXPECT_EQ(reasonFor(run, QStringLiteral("5.prf")), QStringLiteral("Fehler std::bad_alloc"));
+    EXPECT_EQ(reasonFor(run, QStringLiteral("7.prf")), QStringLiteral("The database refused it: undone by the test"));
+    EXPECT_TRUE(run.Summary().startsWith(QStringLiteral("4 of 8 airfoil files imported.\n\nNot imported:\n2.prf: ")));
+    EXPECT_EQ(column(*db, QStringLiteral("select Name||':'||count(Polare.myid) from Profile left join Polare "
+                                         "on Polare.profil_id=Profile.myid group by Profile.myid order by Name")),
+              (QStringList{"Good 1:3", "Good 3:3", "Good 6:3", "Good 8:3"}));
+    EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Polare")), 12);
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+    EXPECT_TRUE(db->SetShowErrors(true));
+
+    // A file on its own: the exception is its failure, nothing of it is stored.
+    QString reason;
+    EXPECT_FALSE(run.ImportFile(folder.Path(QStringLiteral("in/5.prf")), &reason));
+    EXPECT_EQ(reason, QStringLiteral("Fehler std::bad_alloc"));
+    EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Profile")), 4);
+    EXPECT_TRUE(db->SetShowErrors(true));
+
+    // The propeller reader has the same limits.
+    folder.Write(QStringLiteral("in/long.prp"), propFile(QStringLiteral("Long")).replace("254", QByteArray(9000, '2')));
+    FolderImport props(db.get(), Kind::Props, FolderImport::MatchingFiles(in, Kind::Props));
+    props.ImportAll();
+    EXPECT_EQ(props.Imported(), 0);
+    EXPECT_EQ(reasonFor(props, QStringLiteral("long.prp")), QStringLiteral("Line 2 is longer than 8 KiB."));
+}
+
+TEST(FolderImport, FileNamesThatAreNotUtf8AreImportedAndShownEscaped)
+{
+    Folder folder;
+    auto db = newDatabase(folder.Path(QStringLiteral("t.rpd")));
+    ASSERT_TRUE(db);
+    const QString in = folder.Sub(QStringLiteral("in"));
+    folder.WriteRaw(QStringLiteral("in"), "bad\xFF.prf", polarFile(QStringLiteral("Bad"), {{1e5, 3}}));
+    folder.WriteRaw(QStringLiteral("in"), "latin\xE9.prf", polarFile(QStringLiteral("Latin"), {{1e5, 3}}));
+    folder.WriteRaw(QStringLiteral("in"), "good.prf", polarFile(QStringLiteral("Good"), {{1e5, 3}}));
+    folder.WriteRaw(QStringLiteral("in"), "empty\xFF\x01.prf", "");
+
+    FolderImport run(db.get(), Kind::Profiles, FolderImport::MatchingFiles(in, Kind::Profiles));
+    run.ImportAll();
+    EXPECT_EQ(run.Total(), 4);
+    EXPECT_EQ(run.Imported(), 3);
+    EXPECT_EQ(failedNames(run), QStringList{QStringLiteral("empty\\xFF\\x01.prf")});
+    EXPECT_EQ(reasonFor(run, QStringLiteral("empty\\xFF\\x01.prf")), QStringLiteral("The file is empty."));
+    EXPECT_EQ(column(*db, QStringLiteral("select Name from Profile order by Name")), (QStringList{"Bad", "Good", "Latin"}));
+
+    // A folder of such a name too.
+    const QByteArray odd = QFile::encodeName(folder.Path()) + "/odd\xFE";
+    ASSERT_TRUE(std::filesystem::create_directory(odd.toStdString()));
+    ASSERT_TRUE(TestSupport::WriteNativeFile(odd + "/p\xFF.prp", propFile(QStringLiteral("Odd"))));
+    FolderImport props(db.get(), Kind::Props, FolderImport::MatchingFiles(NativePath::FromNative(odd), Kind::Props));
+    props.ImportAll();
+    EXPECT_EQ(props.Imported(), 1);
+    EXPECT_EQ(column(*db, QStringLiteral("select Name from Props")), QStringList{QStringLiteral("Odd")});
 }
 
 TEST(FolderImport, StoresPropellersWithoutAirfoilRpmOrAdjustment)
@@ -432,6 +539,7 @@ TEST(FolderImport, AReadOnlyDatabaseIsToldBeforeAnyFolderIsAsked)
         ASSERT_EQ(db->OpenDB(file), ClassDB::Opened);
     }
     ASSERT_TRUE(db->IsReadOnly());
+    TestSupport::Prompts().shown.clear(); // what the open told
     QWidget window;
     EXPECT_EQ(FolderImport::Run(&window, db.get(), Kind::Profiles), nullptr);
     EXPECT_EQ(TestSupport::Prompts().Messages(),

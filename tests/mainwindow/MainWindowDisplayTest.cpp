@@ -220,6 +220,29 @@ TEST(MainWindowDisplay, KeyTable)
     EXPECT_EQ(f.StoredRpm(f.bravo), 6500);
 }
 
+// Whatever is typed stays the text of "n": no separator in it reaches another
+// preference, at once or after the save at quit.
+TEST(MainWindowDisplay, TypedSeparatorsChangeNoOtherPreference)
+{
+    Fixture f;
+    Globals::SetDefaultPrefs();
+    Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("1.3"));
+    MainWindow* w = OpenWindow(f.data, f.bravo);
+    const QString rho = Globals::FromPrefs(QStringLiteral("rho"));
+    const qsizetype entries = Globals::ThePrefs.count(QLatin1Char(';'));
+    ChangeEvents::SetText(w->EditF_n, QString());
+    QTest::keyClicks(w->EditF_n, QStringLiteral("8000;rho=0"));
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("8000;rho=0"));
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("rho")), rho);
+    EXPECT_EQ(Globals::ThePrefs.count(QLatin1Char(';')), entries);
+    Globals::SaveThePrefs();
+    Globals::GetThePrefs();
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("rho")), rho);
+    EXPECT_EQ(Globals::ThePrefs.count(QLatin1Char(';')), entries);
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("8000;rho=0"));
+    EXPECT_EQ(w->prop->lastrpm, 8000);
+}
+
 TEST(MainWindowDisplay, ChoosingPropellersAndTheRowsWithoutOne)
 {
     Fixture f;

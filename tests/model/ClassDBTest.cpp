@@ -83,6 +83,11 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
     reordered.replace(QStringLiteral("myid integer,Name varchar"), QStringLiteral("Name varchar,myid integer"));
     QString otherType = kProps;
     otherType.replace(QStringLiteral("Dia double"), QStringLiteral("Dia integer"));
+    // The right columns, with schema code of another writer's that would run in our writes.
+    const QString layout = withProps(kProps) + QStringLiteral(";create table Versioninfo(version VarChar,myid integer);");
+    const QString profileView = QStringLiteral("create table P0(") + kProfile
+        + QStringLiteral(");create view Profile as select * from P0;create table Polare(") + kPolare
+        + QStringLiteral(");create table Props(") + kProps + ')';
 
     QFile::copy(path, folder.Path(QStringLiteral("truncated.rpd")));
     {
@@ -117,6 +122,22 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
         {"a column of another type", foreignFile("type.rpd", withProps(otherType)), 0, {}},
         {"no Profile table", foreignFile("noprofile.rpd", QStringLiteral("create table Props(") + kProps + ')'), 0, {}},
         {"type words in capitals", foreignFile("caps.rpd", withProps(kProps.toUpper())), 1, {}},
+        {"a trigger on a table",
+         foreignFile("trigger.rpd", layout
+                         + QStringLiteral("create trigger wipe after insert on Props begin delete from Profile; "
+                                          "delete from Polare; end")),
+         0, {}},
+        {"a trigger on a table not checked",
+         foreignFile("trigger2.rpd",
+                     layout + QStringLiteral("create trigger t before delete on Versioninfo begin select 1; end")),
+         0, {}},
+        {"a table without rowid",
+         foreignFile("norowid.rpd", withProps(kProps + QStringLiteral(",primary key(myid)")) + " without rowid"), 0, {}},
+        {"a view in place of a table", foreignFile("profileview.rpd", profileView), 0, {}},
+        {"a computed column", foreignFile("computed.rpd", withProps(kProps + QStringLiteral(",twice as (Dia*2)"))), 0,
+         {}},
+        {"another writer's own view and index", foreignFile("extras.rpd", layout + QStringLiteral(
+            "create view names as select name from Props;create index byname on Props(Name)")), 1, {}},
         {"schema query fails", foreignFile("view.rpd", QStringLiteral("create view Profile as select * from gone")),
          101, {QStringLiteral("no such table: main.gone"), QStringLiteral("no such table: main.gone")}},
         {"text file", folder.Path(QStringLiteral("text.rpd")), 100, {cannotOpen}},
@@ -135,7 +156,7 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
         EXPECT_EQ(other.IsOpen(), c.result == 1 || c.result == 101) << c.what;
         other.CloseDB();
         if (c.result != 1) {
-            EXPECT_EQ(FileBytes(c.file), before) << c.what;
+            EXPECT_TRUE(FileBytes(c.file) == before) << c.what;
         }
     }
     EXPECT_FALSE(QFileInfo::exists(folder.Path(QStringLiteral("missing.rpd"))));
@@ -220,6 +241,49 @@ TEST_F(ClassDBTest, DeleteEntryChoosesTheRowToShowNext)
     addProp(QStringLiteral("b"));
     db.DeleteEntry(QStringLiteral("Props"), 2);
     EXPECT_EQ(addProp(QStringLiteral("c")), 2);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ClassDBTest, KeysComeFromIntegerKeysOnlyAndWritesLeaveOtherRowsAlone)
+{
+    // Rows keyed 1, 2, 3 and one row another writer keyed with something else.
+    struct Case {
+        const char* key; // as an SQL literal
+        int32_t smallest;
+    };
+    const Case cases[] = {
+        {"'abc'", 1}, {"'7x'", 1}, {"9.5", 1}, {"0.5", 1}, {"x'ff'", 1}, {"0", 0},
+    };
+    const QString props = QStringLiteral("Props");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Exec(path, QStringLiteral("delete from Props; insert into Props(myid, Name) values(1, 'one'), (2, 'two'), "
+                                  "(3, 'three'), (%1, 'foreign')")
+                       .arg(QLatin1String(c.key)));
+        const QStringList foreign = Query(path, QStringLiteral("select quote(myid) from Props where Name='foreign'"));
+        EXPECT_EQ(db.GetLastRow(props), 3);
+        EXPECT_EQ(db.GetMinID(props), c.smallest);
+
+        // New keys are unique and above every integer key; a new record never
+        // takes the place of a stored one.
+        EXPECT_EQ(addProp(QStringLiteral("new 1")), 4);
+        EXPECT_EQ(addProp(QStringLiteral("new 2")), 5);
+        EXPECT_EQ(addProp(QStringLiteral("new 1 saved again"), 4), 4);
+        DatabaseRecord polar;
+        EXPECT_EQ(db.InsertRec(QStringLiteral("Polare"), polar), 1);
+
+        // A delete takes exactly its own row.
+        EXPECT_EQ(db.DeleteEntry(props, 5), 4);
+        EXPECT_EQ(db.DeleteEntry(props, 2), 1);
+        EXPECT_EQ(db.DeleteEntry(props, 0), c.smallest);
+        EXPECT_TRUE(db.SetEntry(props, QStringLiteral("rpm"), 0, DbValue(1)));
+        EXPECT_EQ(Query(path, QStringLiteral("select myid, Name from Props where Name<>'foreign' order by rowid")),
+                  QStringList({QStringLiteral("1|one"), QStringLiteral("3|three"),
+                               QStringLiteral("4|new 1 saved again")}));
+        EXPECT_EQ(Query(path, QStringLiteral("select quote(myid), rpm from Props where Name='foreign'")),
+                  QStringList(foreign.value(0) + QStringLiteral("|NULL")));
+        Exec(path, QStringLiteral("delete from Polare"));
+    }
     EXPECT_TRUE(messages().isEmpty());
 }
 
@@ -341,7 +405,7 @@ TEST_F(ClassDBTest, TwoWindowsOnOneFileBothWrite)
     EXPECT_TRUE(messages().isEmpty());
 }
 
-TEST_F(ClassDBTest, ReadOnlyFileReadsAndRefusesWritesWithTheEnginesText)
+TEST_F(ClassDBTest, ReadOnlyFileIsToldAtOpenReadsAndRefusesWritesWithTheEnginesText)
 {
     addProp(QStringLiteral("kept"));
     db.CloseDB();
@@ -351,6 +415,9 @@ TEST_F(ClassDBTest, ReadOnlyFileReadsAndRefusesWritesWithTheEnginesText)
         ClassDB other;
         ASSERT_EQ(other.OpenDB(path), ClassDB::Opened) << other.ErrorMessage().toStdString();
         EXPECT_TRUE(other.IsReadOnly());
+        EXPECT_EQ(messages(),
+                  QStringList(QStringLiteral("The database \"test.rpd\" is read-only: changes will not be stored.")));
+        TestSupport::Prompts().shown.clear();
         DatabaseRecord record;
         EXPECT_EQ(other.GetRecord(QStringLiteral("Props"), record, 1), 1);
         EXPECT_EQ(other.SetRecord(QStringLiteral("Props"), record, 1), 0);
@@ -364,6 +431,54 @@ TEST_F(ClassDBTest, ReadOnlyFileReadsAndRefusesWritesWithTheEnginesText)
             EXPECT_EQ(text, QStringLiteral("attempt to write a readonly database"));
     }
     EXPECT_EQ(FileBytes(path), before);
+}
+
+TEST_F(ClassDBTest, ADamagedFileOpensReadOnlyAndIsNeverWritten)
+{
+    // About 20 pages of airfoils, polar points and propellers.
+    {
+        ClassDB::Transaction transaction(db);
+        for (int i = 1; i <= 40; ++i) {
+            DatabaseRecord airfoil;
+            airfoil.SetColumn(QStringLiteral("name"), QStringLiteral("Airfoil %1").arg(i));
+            airfoil.SetColumn(QStringLiteral("pic"), QString(200, QLatin1Char('p')));
+            ASSERT_EQ(db.InsertRec(QStringLiteral("Profile"), airfoil), i);
+            for (int k = 0; k < 20; ++k)
+                ASSERT_TRUE(db.Execute(QStringLiteral("insert into Polare values(?,?,100000,0.1,0.01,?)"),
+                                       {DbValue(i * 20 + k), DbValue(i), DbValue(k)}));
+            addProp(QStringLiteral("Propeller %1").arg(i));
+        }
+        ASSERT_TRUE(transaction.Commit());
+    }
+    db.CloseDB();
+    const QString damaged = folder.Path(QStringLiteral("damaged.rpd"));
+    const QString told = QStringLiteral("The database \"damaged.rpd\" is damaged. It is opened read-only: changes will "
+                                        "not be stored.");
+    // The engine's check stops at the first pair and lists what it finds in the second.
+    const std::pair<int, int> swaps[] = {{5, 18}, {12, 20}};
+    for (const auto& [first, second] : swaps) {
+        SCOPED_TRACE(first);
+        QFile::remove(damaged);
+        QByteArray bytes = FileBytes(path);
+        ASSERT_GE(bytes.size(), second * 4096);
+        const QByteArray page = bytes.mid((first - 1) * 4096, 4096);
+        bytes.replace((first - 1) * 4096, 4096, bytes.mid((second - 1) * 4096, 4096));
+        bytes.replace((second - 1) * 4096, 4096, page);
+        ModelTest::WriteFile(damaged, bytes);
+
+        TestSupport::Prompts().shown.clear();
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(damaged), ClassDB::Opened);
+        EXPECT_EQ(messages(), QStringList(told));
+        EXPECT_TRUE(other.IsReadOnly());
+        DatabaseRecord record;
+        record.SetColumn(QStringLiteral("Name"), QStringLiteral("new"));
+        EXPECT_EQ(other.SetRecord(QStringLiteral("Props"), record, 0), 0);
+        other.DeleteEntry(QStringLiteral("Props"), 1);
+        other.CloseDB();
+        EXPECT_TRUE(FileBytes(damaged) == bytes);
+        EXPECT_FALSE(QFileInfo::exists(damaged + QStringLiteral("-journal")));
+    }
 }
 
 TEST_F(ClassDBTest, APathIsAFileNameNeverAnAddress)

@@ -280,6 +280,8 @@ TEST_F(ClassProfileTest, GarbledPolarFilesNeverWritePastTheRecord)
         {"34 points in the first of three polars", "three\n0\n3\n100000\n34\n" + points(34), false, 1, 33, ""},
         {"point count 1e12", polarText("1e12", 40), false, 1, 33, ""},
         {"binary junk", junk, true, -1, -1, nullptr},
+        {"name of 8 KiB", QByteArray(8192, 'n') + "\n0\n0\nx\nr1\n", true, 0, -1, "r1"},
+        {"name past 8 KiB", QByteArray(8193, 'n') + "\n0\n0\nx\nr1\n", false, 0, -1, nullptr},
     };
     for (const Case& c : cases) {
         ClassProfile prof(&db);

@@ -1,3 +1,5 @@
+#include "FullDisk.h"
+#include "TestSupport.h"
 #include "model/Globals.h"
 #include "platform/AppVersion.h"
 
@@ -72,17 +74,28 @@ TEST_F(Prefs, KeysMatchWithoutLetterCaseAndKeepTheirPlace)
     EXPECT_EQ(FromPrefs("absent"), "");
 }
 
-TEST_F(Prefs, ValuesKeepEqualsSignsAndEndAtSemicolons)
+TEST_F(Prefs, EveryValueComesBackWholeAndAddsNoEntry)
 {
-    ThePrefs.clear();
-    ToPrefs("PrinterSetup", "QUJD\nREVG==");
-    EXPECT_EQ(FromPrefs("printersetup"), "QUJD\nREVG==");
-
-    ToPrefs("x", "a;b=c");
-    EXPECT_EQ(FromPrefs("x"), "a");
-    EXPECT_EQ(FromPrefs("b"), "c"); // the rest became an entry of its own
-    ToPrefs("x", "1");
-    EXPECT_EQ(FromPrefs("b"), "c");
+    // Typed text must never end its entry early, add entries or change others.
+    const QString values[] = {
+        "QUJD\nREVG==", "a;b=c", "8000;rho=0", ";", "%", "%3B", "%253b", "100%;x=%25", "=;=", "a;;b;",
+        QString("n") + QChar(0) + "ul", "",
+    };
+    for (const QString& value : values) {
+        SetDefaultPrefs();
+        ToPrefs("n", value);
+        EXPECT_EQ(FromPrefs("n"), value) << value.toStdString();
+        EXPECT_EQ(keysOf(ThePrefs), DefaultKeys) << value.toStdString();
+        EXPECT_EQ(FromPrefs("rho"), "1.225");
+        ToPrefs("rho", "1.1"); // a later write leaves it as it is
+        EXPECT_EQ(FromPrefs("n"), value);
+        SaveThePrefs();
+        ThePrefs.clear();
+        GetThePrefs();
+        EXPECT_EQ(FromPrefs("n"), value) << value.toStdString();
+        EXPECT_EQ(FromPrefs("rho"), "1.1");
+        EXPECT_EQ(keysOf(ThePrefs), DefaultKeys);
+    }
 
     ThePrefs = "k=1;K=2;bare;";
     EXPECT_EQ(FromPrefs("k"), "1");
@@ -94,6 +107,32 @@ TEST_F(Prefs, ValuesKeepEqualsSignsAndEndAtSemicolons)
     EXPECT_EQ(FromPrefs("tail"), "9");
     ToPrefs("a", "2");
     EXPECT_EQ(ThePrefs, "a=2;");
+}
+
+TEST_F(Prefs, FilesWrittenBeforeReadTheSameAndAreSavedUnchanged)
+{
+    const QString head = "version=" + AppVersion::LongVersion() + ";";
+    struct Case { QString entries; const char* key; QString value; };
+    const Case cases[] = {
+        {"file=/home/u/a%3Bb %253B 100%25/x.rpd;", "file", "/home/u/a;b %3B 100%/x.rpd"},
+        {"file=/home/u/a%3bb.rpd;", "file", "/home/u/a;b.rpd"},
+        {"PrinterSetup=SGFy\nbnZl==;", "PrinterSetup", "SGFy\nbnZl=="},
+        {"rho=1.1;n=8000abc;", "n", "8000abc"},
+        {"n=50%;", "n", "50%"},
+        {"n=%4;", "n", "%4"},
+        {"n=%zz%;", "n", "%zz%"},
+        {"k=a=b=c;", "k", "a=b=c"},
+        {"rho=1.1;tail=9", "tail", "9"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray old = (head + c.entries).toUtf8();
+        writePrefsFile(old);
+        ThePrefs.clear();
+        GetThePrefs();
+        EXPECT_EQ(FromPrefs(c.key), c.value) << old.constData();
+        SaveThePrefs();
+        EXPECT_EQ(readPrefsFile(), old);
+    }
 }
 
 TEST_F(Prefs, DatabasePathWithSemicolonsAndPercentSurvivesTheRoundTrip)
@@ -158,6 +197,34 @@ TEST_F(Prefs, AWriteProtectedFileIsLeftAlone)
     SetDefaultPrefs();
     SaveThePrefs();
     EXPECT_EQ(readPrefsFile(), "rho=2;");
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty()); // the user's own choice
+}
+
+TEST_F(Prefs, AFullDiskKeepsTheOldFileAndSaysSoOnce)
+{
+    const QByteArray old = "version=" + AppVersion::LongVersion().toUtf8() + ";rho=1.1;PrinterSetup=QUJD;";
+    writePrefsFile(old);
+    GetThePrefs();
+    ToPrefs("rho", "1.3");
+    for (rlim_t bytesLeft : {rlim_t(0), rlim_t(16)}) {
+        TestSupport::Prompts().shown.clear();
+        {
+            FullDisk full(bytesLeft);
+            SaveThePrefs();
+        }
+        EXPECT_EQ(readPrefsFile(), old) << bytesLeft;
+        const QStringList messages = TestSupport::Prompts().Messages();
+        ASSERT_EQ(messages.size(), 1) << bytesLeft;
+        EXPECT_TRUE(messages[0].startsWith("The file \"Harnveld Preferences\" could not be saved: "))
+            << messages[0].toStdString();
+        const QDir folder = QFileInfo(PrefsFilePath()).dir();
+        EXPECT_EQ(folder.entryList({"Harnveld Preferences*"}, QDir::Files | QDir::Hidden), QStringList{"Harnveld Preferences"});
+    }
+    // With room again the same save goes through without a word.
+    TestSupport::Prompts().shown.clear();
+    SaveThePrefs();
+    EXPECT_EQ(readPrefsFile(), ThePrefs.toUtf8());
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
 }
 
 TEST_F(Prefs, SetDelimiterKnowsFourCodes)

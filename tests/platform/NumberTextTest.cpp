@@ -92,6 +92,31 @@ TEST(NumberText, ExactNumberTextReadsBackToTheSameDouble)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(NumberText, GeneralNumberTextInAChosenNotation)
+{
+    struct Case { double value; const char* fixed; const char* exponent; };
+    const Case cases[] = {
+        {0, "0", "0"}, {1, "1", "1e+0"}, {-42.5, "-42.5", "-4.25e+1"}, {0.1 + 0.2, "0.3", "3e-1"},
+        {0.00005, "0.00005", "5e-5"}, {9000000, "9000000", "9e+6"}, {11000000, "11000000", "1.1e+7"},
+        {3.14159265, "3.141593", "3.141593e+0"}, {1e-7, "0.0000001", "1e-7"}, {-1.5e-300, nullptr, "-1.5e-300"},
+    };
+    for (const Case& c : cases) {
+        if (c.fixed) {
+            EXPECT_EQ(Str(c.value, Notation::Fixed).toStdString(), c.fixed);
+        }
+        EXPECT_EQ(Str(c.value, Notation::Exponent).toStdString(), c.exponent);
+    }
+    // In the notation Str chooses, the text is Str's own.
+    for (const double v : {1.225, 1234567.0, 12345678.0, 0.00001, 0.0001234, 9999999.5, -2.5e-320, 1e300})
+        EXPECT_EQ(Str(v, NotationOf(v)), Str(v)) << v;
+    EXPECT_EQ(NotationOf(9999999.0), Notation::Fixed);
+    EXPECT_EQ(NotationOf(9999999.5), Notation::Exponent); // rounds to 1e+7
+    const QString tiniest = Str(-std::numeric_limits<double>::denorm_min(), Notation::Fixed);
+    EXPECT_TRUE(tiniest.startsWith("-0.000")) << tiniest.toStdString();
+    EXPECT_TRUE(tiniest.endsWith("0004940656")) << tiniest.toStdString();
+    EXPECT_EQ(tiniest.size(), 333);
+}
+
 TEST(NumberText, FormatMasks)
 {
     struct Case { double value; const char* mask; const char* text; };

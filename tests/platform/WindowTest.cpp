@@ -139,3 +139,28 @@ TEST(ExceptionBarrier, AGuardedSlotMayTakeFewerArgumentsThanTheSignal)
     EXPECT_TRUE(checked);
     EXPECT_EQ(p.Messages(), QStringList{"Fehler tick"});
 }
+
+TEST(WindowBase, PlaceInsideMovesAFrameIntoTheAvailableArea)
+{
+    struct Case {
+        const char* what;
+        QRect frame;
+        QRect available;
+        QPoint expected;
+    };
+    const QRect screen(0, 0, 1280, 800);
+    const Case cases[] = {
+        {"inside", {100, 100, 544, 464}, screen, {100, 100}},
+        {"title bar above the top", {392, -4, 544, 464}, screen, {392, 0}},
+        {"beyond the right edge", {1051, 50, 544, 464}, screen, {736, 50}},
+        {"beyond the left and bottom edges", {-30, 700, 544, 464}, screen, {0, 336}},
+        {"touching the far edges", {736, 336, 544, 464}, screen, {736, 336}},
+        {"larger than the area: top left stays inside", {50, 50, 1400, 900}, screen, {0, 0}},
+        {"second screen below a panel", {1200, 0, 544, 464}, {1280, 24, 1920, 1056}, {1280, 24}},
+        {"no area known", {-40, -40, 544, 464}, QRect(), {-40, -40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WindowBase::PlaceInside(c.frame, c.available), c.expected);
+    }
+}

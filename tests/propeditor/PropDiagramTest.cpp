@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -83,7 +84,6 @@ TEST(PropDiagram, OpensBesideTheEditorInTheLayoutThePreferenceNames)
         PropDiagram* g = d.Open();
         ASSERT_NE(g, nullptr);
         EXPECT_TRUE(g->isVisible());
-        EXPECT_EQ(g->pos(), d.e->pos() + QPoint(392, -4));
         EXPECT_EQ(g->Content()->size(), QSize(540, 420));
         EXPECT_EQ(g->CombinedDia->isChecked(), c.checked);
         EXPECT_EQ(g->CombinedDia->geometry(), QRect(196, 389, 180, 20));
@@ -100,6 +100,39 @@ TEST(PropDiagram, OpensBesideTheEditorInTheLayoutThePreferenceNames)
         g->DrawCharts(r);
         EXPECT_EQ(r.Strings(QStringLiteral("Blade Angle, Chord, Pitch")).size(), c.checked ? 1u : 0u);
         EXPECT_EQ(r.Strings(QStringLiteral("Relative Pitch")).size(), c.checked ? 0u : 1u);
+        d.w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(PropDiagram, OpensAtItsOffsetFromTheEditorInsideTheScreen)
+{
+    struct Case {
+        const char* what;
+        QPoint editor; // from the top left corner of the available area
+        bool offsetKept;
+        bool bottom; // else at the top edge
+    };
+    const Case cases[] = {
+        {"room for the offset", {-300, 100}, true, false},
+        {"editor in the top left corner", {0, 0}, false, false},
+        {"editor past the bottom right corner", {2000, 2000}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Diagrams d;
+        const QRect available = d.e->screen()->availableGeometry();
+        d.e->move(available.topLeft() + c.editor);
+        PropDiagram* g = d.Open();
+        ASSERT_NE(g, nullptr);
+        const QRect frame = g->frameGeometry();
+        EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y();
+        if (c.offsetKept) {
+            EXPECT_EQ(g->pos(), d.e->pos() + QPoint(392, -4));
+        } else {
+            EXPECT_EQ(frame.right(), available.right());
+            EXPECT_EQ(frame.top(), c.bottom ? available.bottom() + 1 - frame.height() : available.top());
+        }
         d.w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

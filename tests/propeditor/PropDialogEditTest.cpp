@@ -96,6 +96,55 @@ TEST(PropDialogEdit, ADiameterCommitShowsTheChordsForItAndAChordFactorDoesNot)
     EXPECT_FALSE(e->PushB[2]->isEnabled());
 }
 
+// What a chord field shows is what the propeller gets: a chord typed while the
+// chord factor or the radius is 0 is kept and taken once both allow.
+TEST(PropDialogEdit, AChordTypedWithoutAFactorOrARadiusIsTakenOnceTheyAllow)
+{
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "chord factor 0, then 1" : "chord factor typed back to 1, saved from the menu");
+        Editing t;
+        PropDialog* e = t.e;
+        Enter(e->EditF[20], QStringLiteral("0"));
+        Enter(e->EditF[5], QStringLiteral("30"));
+        if (committed) {
+            Enter(e->EditF[20], QStringLiteral("1"));
+            EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("30"));
+            EXPECT_DOUBLE_EQ(e->prop->t[5], 30);
+            EXPECT_DOUBLE_EQ(e->prop->otr[5], 30.0 / 127);
+            EXPECT_DOUBLE_EQ(e->prop->otr[6], 0.13); // untouched stations keep theirs
+        } else {
+            Type(e->EditF[20], QStringLiteral("1"));
+            TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+            e->_FileSave_Action();
+            ClassProp stored(t.w->db.get());
+            stored.DB2Prop(t.f.alpha);
+            EXPECT_DOUBLE_EQ(stored.otr[5], 30.0 / 127);
+        }
+    }
+    {
+        SCOPED_TRACE("diameter 0");
+        Editing t;
+        PropDialog* e = t.e;
+        Enter(e->EditF[0], QStringLiteral("0"));
+        EXPECT_EQ(e->EditF[6]->text(), QStringLiteral("0.0"));
+        Enter(e->EditF[5], QStringLiteral("30"));
+        Enter(e->EditF[0], QStringLiteral("200"));
+        EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("30.0"));
+        EXPECT_DOUBLE_EQ(e->prop->t[5], 30);
+        EXPECT_DOUBLE_EQ(e->prop->otr[5], 0.3);
+        // The chords shown for no radius were never typed: the relative chords stay.
+        EXPECT_EQ(e->EditF[6]->text(), QStringLiteral("13.0"));
+        EXPECT_DOUBLE_EQ(e->prop->otr[6], 0.13);
+        // Loading a propeller forgets what was waiting.
+        Enter(e->EditF[0], QStringLiteral("0"));
+        Enter(e->EditF[7], QStringLiteral("44"));
+        e->SelectMsg(t.f.bravo);
+        ASSERT_TRUE(Loaded(e));
+        Enter(e->EditF[0], QStringLiteral("200"));
+        EXPECT_EQ(e->EditF[7]->text(), QStringLiteral("12.0"));
+    }
+}
+
 TEST(PropDialogEdit, ArrowsStepWithinTheirBoundsAndCommit)
 {
     struct Case {

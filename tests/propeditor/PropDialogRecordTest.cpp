@@ -108,8 +108,9 @@ TEST(PropDialogRecord, NewClearsTheEntryAndTheValuesBehindIt)
     Enter(e->EditF[0], QStringLiteral("250"));
     Enter(e->EditF[1], QStringLiteral("2"));
     EXPECT_TRUE(e->PushB[2]->isEnabled());
-    // The chords typed before the diameter are shown anew for it.
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("0.0"));
+    // The chords typed before the diameter are taken for it.
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("20.0"));
+    EXPECT_DOUBLE_EQ(e->prop->otr[2], 20.0 / 125);
 }
 
 TEST(PropDialogRecord, ShiftNewCopiesTheShownPropeller)
@@ -222,15 +223,48 @@ TEST(PropDialogRecord, SavingIsRefusedWithoutANameOrUnderAStoredName)
             // The name is a value like any other.
             EXPECT_EQ(r.Stored(e->prop->id)->name, QString::fromLatin1(c.name));
         }
-        if (QString::fromLatin1(c.name).isEmpty()) {
-            EXPECT_TRUE(e->PushB[2]->isEnabled()); // an empty name leaves Save as it was
-        } else if (c.message) {
-            EXPECT_FALSE(e->PushB[2]->isEnabled());
+        // A refusal leaves Save as it was: the entry is still unsaved.
+        if (c.message) {
+            EXPECT_TRUE(e->PushB[2]->isEnabled());
         }
         e->PushB[2]->setEnabled(false);
         r.w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A new propeller refused for its name is asked about like any other unsaved
+// entry, when another row is chosen and when the editor closes.
+TEST(PropDialogRecord, ANewPropellerRefusedForItsNameIsNotDropped)
+{
+    Records r;
+    PropDialog* e = r.e;
+    e->SelectMsg(0);
+    r.TypeComplete(QStringLiteral("Bravo"));
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+    e->PushB[2]->click();
+    EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Bravo  is already registered")}));
+    EXPECT_TRUE(e->PushB[2]->isEnabled());
+
+    r.p().shown.clear();
+    r.p().ClickButton(QStringLiteral("Cancel"));
+    e->Combo->setCurrentIndex(3); // Charlie
+    EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Save changes?")}));
+    EXPECT_EQ(e->prop->id, 0);
+    EXPECT_EQ(e->prop->name, QStringLiteral("Bravo"));
+    EXPECT_EQ(e->prop->Dia, 250);
+    EXPECT_EQ(e->EditF[0]->text(), QStringLiteral("250"));
+    EXPECT_EQ(e->Combo->currentIndex(), 0);
+
+    // Renamed, it is saved by the question on closing.
+    Type(e->Combo->lineEdit(), QStringLiteral("Delta"));
+    r.p().shown.clear();
+    r.p().ClickButton(QStringLiteral("Save"));
+    e->close();
+    EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Save changes?")}));
+    const int32_t id = r.w->db->FindName(QStringLiteral("Props"), QStringLiteral("Delta"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(r.Stored(id)->Blattzahl, 3);
 }
 
 TEST(PropDialogRecord, SavingAStoredPropellerAsksFirst)

@@ -1,0 +1,205 @@
+#include "ShippedDatabase.h"
+
+#include "airfoileditor/PictureFit.h"
+#include "mainwindow/FolderImport.h"
+#include "model/ClassDB.h"
+#include "model/ClassProfile.h"
+#include "model/ClassProp.h"
+#include "model/Globals.h"
+#include "model/TextLineReader.h"
+#include "platform/NumberText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// A shipped picture is a small drawing; anything larger is not one.
+constexpr qint64 kMaxPictureBytes = 1024 * 1024;
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool isOrLinks(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The picture drawn into a blank well as a dropped picture would be, so any size
+// of drawing fits the 180 x 40 pixels of the record.
+bool storePicture(ClassDB& db, int32_t id, const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot open the picture: ") + file.errorString());
+    if (file.size() > kMaxPictureBytes)
+        return fail(error, QStringLiteral("the picture is too large"));
+    const QImage source = Globals::String2Pic(file.read(kMaxPictureBytes + 1));
+    if (source.isNull())
+        return fail(error, QStringLiteral("not a picture"));
+    ClassProfile airfoil(&db);
+    if (airfoil.DB2Profil(id) != id)
+        return fail(error, QStringLiteral("the stored airfoil cannot be read back: ") + db.ErrorMessage());
+    airfoil.Makepic();
+    PictureFit::Draw(airfoil.pic, source);
+    airfoil.SetPic(airfoil.pic);
+    airfoil.Profil2DB();
+    return airfoil.id == id || fail(error, QStringLiteral("the database refused the picture: ") + db.ErrorMessage());
+}
+
+// The airfoils' keys by the name of the polar file each came from.
+using AirfoilKeys = QHash<QString, int32_t>;
+
+bool linkPropeller(ClassDB& db, int32_t id, const ShippedDatabase::Link& link, const AirfoilKeys& airfoils,
+                   QString* error)
+{
+    const int32_t airfoil = airfoils.value(link.airfoilFile, 0);
+    if (airfoil <= 0)
+        return fail(error, QStringLiteral("its airfoil file \"%1\" is not among the airfoils").arg(link.airfoilFile));
+    ClassProp prop(&db);
+    if (prop.DB2Prop(id) != id)
+        return fail(error, QStringLiteral("the stored propeller cannot be read back: ") + db.ErrorMessage());
+    prop.profil_id = airfoil;
+    prop.lastrpm = link.rpm;
+    prop.Prop2DB();
+    return prop.id == id || fail(error, QStringLiteral("the database refused it: ") + db.ErrorMessage());
+}
+
+bool importAirfoils(ClassDB& db, const QString& folder, AirfoilKeys& keys, QString* error)
+{
+    FolderImport import(&db, FolderImport::Kind::Profiles, {});
+    const QStringList files = FolderImport::MatchingFiles(folder, FolderImport::Kind::Profiles);
+    if (files.isEmpty())
+        return fail(error, QStringLiteral("no airfoil files (\"*.prf\") in %1").arg(folder));
+    for (const QString& path : files) {
+        const QFileInfo file(path);
+        QString reason;
+        if (!import.ImportFile(path, &reason))
+            return fail(error, file.fileName() + QStringLiteral(": ") + reason);
+        const int32_t id = db.GetLastRow(QStringLiteral("Profile"));
+        keys.insert(file.fileName(), id);
+        const QString picture = file.dir().filePath(file.completeBaseName() + QStringLiteral(".png"));
+        if (QFileInfo(picture).isFile() && !storePicture(db, id, picture, &reason))
+            return fail(error, QFileInfo(picture).fileName() + QStringLiteral(": ") + reason);
+    }
+    return true;
+}
+
+bool importPropellers(ClassDB& db, const QString& folder, const AirfoilKeys& airfoils, QString* error)
+{
+    const QStringList files = FolderImport::MatchingFiles(folder, FolderImport::Kind::Props);
+    if (files.isEmpty())
+        return fail(error, QStringLiteral("no propeller files (\"*.prp\") in %1").arg(folder));
+    const QString linkFile = QDir(folder).filePath(ShippedDatabase::LinkFileName());
+    const bool linked = QFileInfo(linkFile).isFile();
+    QHash<QString, ShippedDatabase::Link> links;
+    QString reason;
+    if (linked && !ShippedDatabase::ReadLinks(linkFile, links, &reason))
+        return fail(error, reason);
+
+    FolderImport import(&db, FolderImport::Kind::Props, {});
+    QSet<QString> used;
+    for (const QString& path : files) {
+        const QString name = QFileInfo(path).fileName();
+        if (!import.ImportFile(path, &reason))
+            return fail(error, name + QStringLiteral(": ") + reason);
+        if (!linked)
+            continue;
+        // A shipped propeller without its airfoil would show no results.
+        const auto link = links.constFind(name);
+        if (link == links.constEnd())
+            return fail(error, QStringLiteral("%1: not named in %2").arg(name, ShippedDatabase::LinkFileName()));
+        used.insert(name);
+        if (!linkPropeller(db, db.GetLastRow(QStringLiteral("Props")), *link, airfoils, &reason))
+            return fail(error, name + QStringLiteral(": ") + reason);
+    }
+    for (auto it = links.constBegin(); it != links.constEnd(); ++it)
+        if (!used.contains(it.key()))
+            return fail(error, QStringLiteral("%1 names \"%2\", which is no propeller file of the folder")
+                                   .arg(ShippedDatabase::LinkFileName(), it.key()));
+    return true;
+}
+
+} // namespace
+
+QString ShippedDatabase::LinkFileName()
+{
+    return QStringLiteral("links.txt");
+}
+
+bool ShippedDatabase::ReadLinks(const QString& path, QHash<QString, Link>& links, QString* error)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    TextLineReader file;
+    if (!file.Open(path))
+        return fail(error, QStringLiteral("%1: cannot open the file: %2").arg(fileName, file.ErrorString()));
+    for (int number = 1; !file.AtEnd(); ++number) {
+        const QString line = file.ReadLine();
+        const QString propFile = Globals::NthPart(line, 1);
+        if (propFile.isEmpty() || propFile.startsWith(QLatin1Char('#')))
+            continue;
+        const QString rpmText = Globals::NthPart(line, 3);
+        const double rpm = NumberText::Val(rpmText);
+        // A fourth field would be a file name with a blank in it, which links the wrong thing.
+        if (rpmText.isEmpty() || !Globals::NthPart(line, 4).isEmpty() || !(rpm >= 1) || rpm != std::trunc(rpm)
+            || rpm > INT32_MAX)
+            return fail(error, QStringLiteral("%1, line %2: not \"propeller-file airfoil-file rpm\"").arg(fileName).arg(number));
+        if (links.contains(propFile))
+            return fail(error, QStringLiteral("%1, line %2: \"%3\" is named twice").arg(fileName).arg(number).arg(propFile));
+        links.insert(propFile, Link{Globals::NthPart(line, 2), NumberText::ToInt32(rpm)});
+    }
+    // A line past the reader's limit ends the file early.
+    if (!file.Refusal().isEmpty())
+        return fail(error, QStringLiteral("%1: %2").arg(fileName, file.Refusal()));
+    return true;
+}
+
+ShippedDatabase::Result ShippedDatabase::Build(const QString& dataFolder, const QString& target, QString* error)
+{
+    if (isOrLinks(target))
+        return Result::AlreadyThere;
+    if (!QFileInfo(dataFolder).isDir()) {
+        fail(error, QStringLiteral("no data folder %1").arg(dataFolder));
+        return Result::Failed;
+    }
+    const QDir data(dataFolder);
+
+    // A name of this process next to the target, so the rename at the end stays on
+    // one file system and two builds at once never share a half-made file.
+    const QString part = QStringLiteral("%1.%2.part").arg(target).arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    bool ok = false;
+    {
+        ClassDB db;
+        // A build has no one to show a message to: the failure is told once, below.
+        db.SetShowErrors(false);
+        ok = db.NewDB(part) || fail(error, QStringLiteral("cannot create the database: ") + db.ErrorMessage());
+        AirfoilKeys airfoils;
+        ok = ok && importAirfoils(db, data.filePath(QStringLiteral("airfoils")), airfoils, error);
+        ok = ok && importPropellers(db, data.filePath(QStringLiteral("propellers")), airfoils, error);
+    }
+    // Never onto a file that appeared meanwhile: QFile::rename does not replace one.
+    if (ok && !QFile::rename(part, target)) {
+        ok = false;
+        if (isOrLinks(target)) {
+            QFile::remove(part);
+            return Result::AlreadyThere;
+        }
+        fail(error, QStringLiteral("cannot rename %1 to %2").arg(part, target));
+    }
+    if (!ok) {
+        QFile::remove(part);
+        return Result::Failed;
+    }
+    return Result::Built;
+}

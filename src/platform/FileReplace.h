@@ -1,0 +1,14 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Writing a file whole in place of the one that is there. Every writer of a
+// user's file goes through here.
+namespace FileReplace {
+
+// Makes bytes the whole content of the file at path. The old file is replaced only
+// once every byte is on the disk; on any failure it stays as it was and one
+// message says why. False when the file was not written.
+bool Save(const QString& path, const QByteArray& bytes);
+
+} // namespace FileReplace

@@ -1,0 +1,29 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QFile;
+
+// File names as the system stores them. On Unix a name is bytes and need not be
+// UTF-8; such a name keeps each stray byte as a lone surrogate (U+DC80 + byte), so
+// it goes through a QString and back to the same bytes.
+namespace NativePath {
+
+QString FromNative(const QByteArray& bytes);
+QByteArray ToNative(const QString& path);
+
+// The name for a message: stray bytes and control characters as \xHH.
+QString Readable(const QString& name);
+
+// Opens file, which is not open, for reading by the path's own bytes; false with
+// the system's text in error.
+bool OpenForReading(QFile& file, const QString& path, QString* error);
+
+// The names of the regular files in folder (links followed), every name whatever
+// its bytes, in no particular order; empty when folder cannot be listed.
+QStringList FileNames(const QString& folder);
+
+bool IsFolder(const QString& path);
+
+} // namespace NativePath
