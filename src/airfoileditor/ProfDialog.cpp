@@ -23,7 +23,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -42,25 +41,6 @@ QFont pixelFont(int size)
     QFont font = QApplication::font();
     font.setPixelSize(size);
     return font;
-}
-
-QLabel* makeLabel(QWidget* parent, int index, const QString& text, QRect geometry, Qt::Alignment align)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("StaticT_%1").arg(index));
-    label->setGeometry(geometry);
-    const QFont font = pixelFont(11);
-    label->setFont(font);
-    label->setAlignment(align | Qt::AlignVCenter);
-    // The labels were laid out for a narrower system font: a right-aligned text that
-    // does not fit grows to the left, toward the free margin, rather than being cut.
-    const int textWidth = QFontMetrics(font).horizontalAdvance(text) + 2;
-    if ((align & Qt::AlignRight) && textWidth > geometry.width())
-        label->setGeometry(geometry.adjusted(geometry.width() - textWidth, 0, 0, 0));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(pal);
-    return label;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect geometry)
@@ -140,13 +120,83 @@ void ProfDialog::CreateControls()
     AddMenuHandlers();
 }
 
+// --- Template settings and binding of the arrays ------------------------------------
+
+void ProfDialog::ApplyTemplate(ProfControls::StaticT* label)
+{
+    label->Index = 0;
+    label->setGeometry(91, 56, 40, 20);
+    label->setText(QStringLiteral("Name"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setWordWrap(false);
+    label->setFont(pixelFont(11));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
+    label->setVisible(false);
+}
+
+void ProfDialog::ApplyTemplate(ProfControls::EditF* field)
+{
+    field->Index = 0;
+    field->setGeometry(136, 143, 40, 22);
+    field->SetMultiLine(false);
+    field->setFont(pixelFont(11));
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    field->setPalette(pal);
+}
+
+void ProfDialog::BindEditF(ProfControls::EditF* field)
+{
+    // Setting the text from code raises the handler as typing does; it ignores both
+    // while the editor fills its fields.
+    field->BindTextChange([this, field] { EditF_TextChange(field); });
+    // Return in a one-line field presses the default button, Add.
+    if (QLineEdit* line = field->LineField()) {
+        connect(line, &QLineEdit::returnPressed, this, ExceptionBarrier::Guard([this] {
+                    if (PushAdd && PushAdd->isEnabled())
+                        PushAdd_Action();
+                }));
+    }
+}
+
+// --- Controls -------------------------------------------------------------------------
+
 void ProfDialog::_CreateControls0()
 {
     QWidget* c = Content();
     auto guard = [](auto f) { return ExceptionBarrier::Guard(std::move(f)); };
 
-    StaticT[0] = makeLabel(c, 0, QStringLiteral("Name"), {91, 56, 40, 20}, Qt::AlignRight);
-    StaticT[0]->setVisible(false);
+    auto label = [&](int index, QRect geometry, const QString& text, Qt::Alignment align) {
+        auto* l = new ProfControls::StaticT(index, c);
+        ApplyTemplate(l);
+        l->Index = index;
+        l->setObjectName(QStringLiteral("StaticT_%1").arg(index));
+        l->setText(text);
+        l->setAlignment(align | Qt::AlignVCenter);
+        l->setVisible(index != 0);
+        // The labels were laid out for a narrower system font: a right-aligned text
+        // that does not fit grows to the left, toward the free margin, rather than being cut.
+        const int textWidth = QFontMetrics(l->font()).horizontalAdvance(text) + 2;
+        if ((align & Qt::AlignRight) && textWidth > geometry.width())
+            geometry.adjust(geometry.width() - textWidth, 0, 0, 0);
+        l->setGeometry(geometry);
+        StaticT[std::size_t(index)] = l;
+    };
+    auto field = [&](int index, QRect geometry, bool multiLine) {
+        auto* f = new ProfControls::EditF(index, c);
+        ApplyTemplate(f);
+        f->Index = index;
+        f->setObjectName(QStringLiteral("EditF_%1").arg(index));
+        f->setGeometry(geometry);
+        f->SetMultiLine(multiLine);
+        BindEditF(f);
+        EditF[std::size_t(index)] = f;
+    };
+
+    label(0, {91, 56, 40, 20}, QStringLiteral("Name"), Qt::AlignRight);
 
     Combo = new MyCombo(c);
     Combo->setObjectName(QStringLiteral("Combo"));
@@ -163,38 +213,10 @@ void ProfDialog::_CreateControls0()
     connect(Combo, &QComboBox::activated, this, guard([this](int) { Combo_TextChanged(); }));
     OnControlOpen([this] { Combo_Open(); });
 
-    EditF1 = new QPlainTextEdit(c);
-    EditF1->setGeometry(136, 85, 196, 50);
-    EditF1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    EditF1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    EditF1->setTabChangesFocus(true);
-    EditF[1] = EditF1;
-    // Setting the text from code raises the handler as typing does; it ignores both
-    // while the editor fills its fields.
-    connect(EditF1, &QPlainTextEdit::textChanged, this, guard([this] { EditF_TextChange(1); }));
-
-    const QRect lineFields[] = {{136, 143, 40, 22}, {}, {76, 353, 60, 22}, {136, 353, 60, 22},
-                                {196, 353, 60, 22}, {256, 353, 60, 22}};
-    for (int i : {0, 2, 3, 4, 5}) {
-        auto* edit = new QLineEdit(c);
-        edit->setGeometry(lineFields[i]);
-        EditF[std::size_t(i)] = edit;
-        ChangeEvents::Bind(edit, [this, i] { EditF_TextChange(i); });
-        // Return in a field presses the default button, Add.
-        connect(edit, &QLineEdit::returnPressed, this, guard([this] {
-                    if (PushAdd->isEnabled())
-                        PushAdd_Action();
-                }));
-    }
-    for (int i = 0; i < FieldCount; ++i) {
-        QWidget* field = EditF[std::size_t(i)];
-        field->setObjectName(QStringLiteral("EditF_%1").arg(i));
-        field->setFont(pixelFont(11));
-        QPalette pal = field->palette();
-        pal.setColor(QPalette::Base, Qt::white);
-        pal.setColor(QPalette::Text, Qt::black);
-        field->setPalette(pal);
-    }
+    field(1, {136, 85, 196, 50}, true);
+    field(0, {136, 143, 40, 22}, false);
+    for (int i = 2; i < FieldCount; ++i)
+        field(i, {76 + 60 * (i - 2), 353, 60, 22}, false);
 
     PushDelete = makeButton(c, "PushDelete", QStringLiteral("Delete"), {24, 400, 72, 20});
     ChangeEvents::Bind(PushDelete, [this] { PushDelete_Action(); });
@@ -205,14 +227,17 @@ void ProfDialog::_CreateControls0()
     PushSave->setEnabled(false);
     ChangeEvents::Bind(PushSave, [this] { PushSave_Action(); });
 
-    Timer1 = new QTimer(this);
+    Timer1 = new ProfControls::Timer1();
+    Timer1->setParent(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->_SetWindow(this);
+    Timer1->_SetIndex(0);
     Timer1->setSingleShot(true);
     Timer1->setInterval(2);
     connect(Timer1, &QTimer::timeout, this, [this] { ExceptionBarrier::Run([this] { Timer1_Action(); }); });
 
-    StaticT[1] = makeLabel(c, 1, QStringLiteral("Delta Beta [°]"), {61, 144, 70, 20}, Qt::AlignRight);
-    StaticT[2] = makeLabel(c, 2, QStringLiteral("Comments"), {51, 88, 80, 20}, Qt::AlignRight);
+    label(1, {61, 144, 70, 20}, QStringLiteral("Delta Beta [°]"), Qt::AlignRight);
+    label(2, {51, 88, 80, 20}, QStringLiteral("Comments"), Qt::AlignRight);
 
     Canv = new ClassDiaCanvas(c);
     Canv->setObjectName(QStringLiteral("Canv"));
@@ -229,9 +254,9 @@ void ProfDialog::_CreateControls0()
     OnControlOpen([this] { box_Open(); });
     connect(box, &QTableWidget::itemSelectionChanged, this, guard([this] { box_Change(); }));
 
-    StaticT[4] = makeLabel(c, 4, QStringLiteral("Re number"), {12, 355, 60, 20}, Qt::AlignRight);
-    StaticT[5] = makeLabel(c, 5, QStringLiteral(" points"), {344, 331, 80, 20}, Qt::AlignLeft);
-    StaticT[3] = makeLabel(c, 3, QStringLiteral(" of "), {362, 174, 48, 20}, Qt::AlignLeft);
+    label(4, {12, 355, 60, 20}, QStringLiteral("Re number"), Qt::AlignRight);
+    label(5, {344, 331, 80, 20}, QStringLiteral(" points"), Qt::AlignLeft);
+    label(3, {362, 174, 48, 20}, QStringLiteral(" of "), Qt::AlignLeft);
 
     LittleArrows1 = new LittleArrows(c);
     LittleArrows1->setObjectName(QStringLiteral("LittleArrows1"));
@@ -257,28 +282,18 @@ void ProfDialog::AddMenuHandlers()
 
 QLineEdit* ProfDialog::Field(int index) const
 {
-    return index >= 0 && index < FieldCount ? qobject_cast<QLineEdit*>(EditF[std::size_t(index)]) : nullptr;
+    return index >= 0 && index < FieldCount ? EditF[std::size_t(index)]->LineField() : nullptr;
 }
 
 QString ProfDialog::FieldText(int index) const
 {
-    if (index == 1)
-        return EditF1->toPlainText();
-    const QLineEdit* edit = Field(index);
-    return edit ? edit->text() : QString();
+    return index >= 0 && index < FieldCount ? EditF[std::size_t(index)]->Text() : QString();
 }
 
 void ProfDialog::SetFieldText(int index, const QString& text)
 {
-    if (index == 1) {
-        if (EditF1->toPlainText() != text)
-            EditF1->setPlainText(text);
-        else
-            EditF_TextChange(1);
-        return;
-    }
-    if (QLineEdit* edit = Field(index))
-        ChangeEvents::SetText(edit, text);
+    if (index >= 0 && index < FieldCount)
+        EditF[std::size_t(index)]->SetText(text);
 }
 
 // --- Window events -----------------------------------------------------------
@@ -296,14 +311,12 @@ void ProfDialog::Event_EnableMenuItems()
         item->SetEnabled(PushSave->isEnabled());
 }
 
-// Only a record that was never stored is asked about: a stored one's edits are
-// dropped when the window closes.
+// Unsaved changes are asked about, a stored airfoil's as a new one's: the record
+// is the editor's own, and its edits would go with the window.
 bool ProfDialog::Event_CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
-    if (prof->id == 0)
-        return !CheckSaved();
-    return false;
+    return !CheckSaved();
 }
 
 void ProfDialog::Event_Close()
@@ -501,17 +514,17 @@ void ProfDialog::Timer1_Action()
     IsOpen = true;
 }
 
-void ProfDialog::EditF_TextChange(int index)
+void ProfDialog::EditF_TextChange(ProfControls::EditF* field)
 {
     if (inhibit)
         return;
-    switch (index) {
+    switch (field->Index) {
     case 0:
-        prof->delta_beta = NumberText::CDbl(FieldText(0));
+        prof->delta_beta = NumberText::CDbl(field->Text());
         PushSave->setEnabled(SufficientData());
         break;
     case 1:
-        prof->Rem1 = FieldText(1);
+        prof->Rem1 = field->Text();
         PushSave->setEnabled(SufficientData());
         break;
     case 2:
@@ -520,7 +533,7 @@ void ProfDialog::EditF_TextChange(int index)
         // another airfoil would be chosen without a question. The text that showing
         // the polar puts in is no edit.
         if (res_index >= 0 && res_index < prof->n_res
-            && FieldText(2) != NumberText::Str(prof->re[std::size_t(res_index)]))
+            && field->Text() != NumberText::StrExact(prof->re[std::size_t(res_index)]))
             PushSave->setEnabled(SufficientData());
         PushAdd->setEnabled(addAllowed());
         break;
@@ -538,14 +551,19 @@ void ProfDialog::EditF_TextChange(int index)
 
 void ProfDialog::PushNew_Action()
 {
+    // The question about unsaved changes may come between the click and the new
+    // airfoil; Shift counts as it was at the click.
+    shiftAtClick = ShiftKeyDown();
     ChangeEvents::SetListIndex(Combo, 0);
+    shiftAtClick.reset();
 }
 
 void ProfDialog::NewItem()
 {
     inhibit = true;
     prof->id = 0;
-    if (ShiftKeyDown() && !prof->name.isEmpty()) {
+    const bool shift = shiftAtClick ? *shiftAtClick : ShiftKeyDown();
+    if (shift && !prof->name.isEmpty()) {
         prof->name += QStringLiteral(" copy");
         Combo->setEditText(prof->name);
     } else {
@@ -628,12 +646,22 @@ bool ProfDialog::SaveItem()
     }
     // Two airfoils of one name could not be told apart in any list.
     if (prof->id == 0 && db && db->FindName(QStringLiteral("Profile"), prof->name) > 0) {
+        // The entry stays unsaved, to be renamed or asked about when it is left.
         prompts.MsgBox(prof->name + QStringLiteral(" ") + QStringLiteral(" is already registered"));
-        PushSave->setEnabled(false);
         return false;
     }
-    // The polars as the table shows them, before they are checked.
+    // The polars as the table shows them, before they are checked; the lenient
+    // reading would take an empty or garbled Re field for 0 or its leading digits.
+    const bool shownReIsText = res_index < prof->n_res && box->rowCount() > 0 && !NumberText::IsNumeric(FieldText(2));
     GetPoints();
+    // A propeller on this airfoil needs a Reynolds number above 0 in every polar.
+    int unusable = prof->FirstUnusableRe();
+    if (shownReIsText && (unusable < 0 || res_index < unusable))
+        unusable = res_index;
+    if (unusable >= 0) {
+        prompts.MsgBox(QStringLiteral("Polar %1 of %2 needs a Re number above 0").arg(unusable + 1).arg(prof->n_res));
+        return false;
+    }
     // A polar's rows are found by its Reynolds number: two polars under one number
     // would share their rows, and the second would overwrite the first.
     const int polars = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
@@ -646,10 +674,29 @@ bool ProfDialog::SaveItem()
     }
     if (prof->id != 0 && !Globals::AskModify())
         return false;
+    sortPolars();
     if (!writeRecord())
         return false;
     Profs2Combo();
     return true;
+}
+
+// The interpolation takes the polars in ascending order of Reynolds number. The
+// polar shown and its selected point move with their polar.
+void ProfDialog::sortPolars()
+{
+    const int row = BoxListIndex();
+    const auto moved = prof->SortPolars();
+    const int n = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
+    if (std::is_sorted(moved.begin(), moved.begin() + n))
+        return;
+    if (res_index >= 0 && res_index < n)
+        res_index = moved[std::size_t(res_index)];
+    // The table refilled from the record has the same rows; selecting the row again
+    // tells the diagram where its point is now.
+    ShowPoints();
+    if (row >= 0 && row < box->rowCount())
+        box->selectRow(row);
 }
 
 // The airfoil row and its polars as one unit: a failure anywhere leaves the file

@@ -1,4 +1,5 @@
 #pragma once
+#include "ProfControls.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -7,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class ClassDB;
 class ClassDiaCanvas;
@@ -15,12 +17,9 @@ class LittleArrows;
 class MainWindow;
 class MyCombo;
 class PolarDiagram;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
-class QTimer;
 
 // The airfoil editor of one main window: choosing, creating, copying, renaming,
 // editing, checking, saving and deleting the airfoils of the main window's
@@ -66,17 +65,16 @@ public:
     bool IsOpen = false;
 
     // --- Controls ---
-    std::array<QLabel*, LabelCount> StaticT{};
+    std::array<ProfControls::StaticT*, LabelCount> StaticT{};
     MyCombo* Combo = nullptr;
-    // 0 delta beta, 1 comments (multi-line, in EditF1), 2 Reynolds number, 3 ca,
-    // 4 cw, 5 alpha of a new point.
-    std::array<QWidget*, FieldCount> EditF{};
+    // 0 delta beta, 1 comments (multi-line), 2 Reynolds number, 3 ca, 4 cw, 5 alpha
+    // of a new point.
+    std::array<ProfControls::EditF*, FieldCount> EditF{};
     QLineEdit* Field(int index) const; // nullptr for the comments
-    QPlainTextEdit* EditF1 = nullptr;
     QPushButton* PushDelete = nullptr;
     QPushButton* PushNew = nullptr;
     QPushButton* PushSave = nullptr;
-    QTimer* Timer1 = nullptr;
+    ProfControls::Timer1* Timer1 = nullptr;
     ClassDiaCanvas* Canv = nullptr;
     QTableWidget* box = nullptr;
     LittleArrows* LittleArrows1 = nullptr;
@@ -91,7 +89,8 @@ public:
     void Combo_Open();
     void Combo_Change();
     void Combo_TextChanged();
-    void EditF_TextChange(int index);
+    // The field that raised the change; its Index tells which it is.
+    void EditF_TextChange(ProfControls::EditF* field);
     void PushDelete_Action();
     void PushNew_Action();
     void PushSave_Action();
@@ -134,6 +133,12 @@ public:
     // The largest picture file the well reads.
     static constexpr qint64 MaxPictureFileBytes = 64 * 1024 * 1024;
 
+    // --- Binding of array members (the builder and the template members) ---
+    void BindEditF(ProfControls::EditF* field);
+    // Template settings of the arrays, shared by member 0 and Template().
+    static void ApplyTemplate(ProfControls::StaticT* label);
+    static void ApplyTemplate(ProfControls::EditF* field);
+
     // --- Menu commands ---
     bool _FileSave_Action();
     bool _FileCloseWindow_Action();
@@ -157,6 +162,7 @@ private:
     void Event_EnableMenuItems();
     bool mainExists() const;
     void clearRecord();
+    void sortPolars();
     bool writeRecord();
     bool deleteRecord(int32_t id);
     int rowOfId(int32_t id) const;
@@ -168,4 +174,6 @@ private:
     void selectionMaybeChanged();
 
     int lastReportedRow_ = -1;
+    // Shift as it was when "New" was clicked, while that click is handled.
+    std::optional<bool> shiftAtClick;
 };

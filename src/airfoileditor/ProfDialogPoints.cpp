@@ -232,14 +232,14 @@ void ProfDialog::ShowPoints()
         SetFieldText(2, QString());
     } else {
         showSlot();
-        SetFieldText(2, NumberText::Str(prof->re[std::size_t(res_index)]));
+        SetFieldText(2, NumberText::StrExact(prof->re[std::size_t(res_index)]));
         const int points = polar ? std::clamp(polar->n_points, 0, ClassPolare::MaxPoints) : 0;
         box->setRowCount(points);
         for (int i = 0; i < points; ++i) {
             const std::size_t k = std::size_t(i);
-            setCell(i, 0, NumberText::Str(polar->ca[k]));
-            setCell(i, 1, NumberText::Str(polar->cw[k]));
-            setCell(i, 2, NumberText::Str(polar->alpha[k]));
+            setCell(i, 0, NumberText::StrExact(polar->ca[k]));
+            setCell(i, 1, NumberText::StrExact(polar->cw[k]));
+            setCell(i, 2, NumberText::StrExact(polar->alpha[k]));
             setCell(i, 3, SortKey(polar->alpha[k]));
         }
     }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -162,7 +164,47 @@ bool ClassProfile::get_polaren(const QString& path, QString* error)
     Rem2 = file.ReadLine();
     if (!file.Refusal().isEmpty())
         return fail(file.Refusal());
+    // The interpolation needs positive Reynolds numbers in ascending order.
+    if (const int k = FirstUnusableRe(); k >= 0)
+        return fail(QStringLiteral("Polar %1 of the polar file has no Re number above 0.").arg(k + 1));
+    SortPolars();
     return true;
+}
+
+int ClassProfile::FirstUnusableRe() const
+{
+    const int n = std::clamp(n_res, 0, MaxPolars);
+    for (int k = 0; k < n; ++k) {
+        const double r = re[std::size_t(k)];
+        if (!(r > 0) || !std::isfinite(r))
+            return k;
+    }
+    return -1;
+}
+
+std::array<int, ClassProfile::MaxPolars> ClassProfile::SortPolars()
+{
+    const int n = std::clamp(n_res, 0, MaxPolars);
+    std::array<int, MaxPolars> order{}; // old slot of each new slot
+    std::iota(order.begin(), order.end(), 0);
+    // A NaN sorts first rather than breaking the order.
+    auto key = [this](int k) {
+        const double r = re[std::size_t(k)];
+        return std::isnan(r) ? -std::numeric_limits<double>::infinity() : r;
+    };
+    std::stable_sort(order.begin(), order.begin() + n, [&](int a, int b) { return key(a) < key(b); });
+    std::array<int, MaxPolars> moved{};
+    decltype(Polare) polars;
+    auto numbers = re;
+    for (int k = 0; k < MaxPolars; ++k) {
+        const std::size_t from = std::size_t(order[std::size_t(k)]);
+        polars[std::size_t(k)] = std::move(Polare[from]);
+        numbers[std::size_t(k)] = re[from];
+        moved[from] = k;
+    }
+    Polare = std::move(polars);
+    re = numbers;
+    return moved;
 }
 
 // --- interpolation ----------------------------------------------------------

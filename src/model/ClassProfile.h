@@ -30,10 +30,17 @@ public:
     // Stores the row (update of id, or a new row) and leaves its key, 0 after a
     // failure, in id. The polars are stored by the caller (ClassPolare::Polare2DB).
     void Profil2DB();
-    // Reads a polar file into the record. False with a reason in error when the file
-    // cannot be read or holds more polars or points than the record can take (what
-    // was read up to there stays in the record).
+    // Reads a polar file into the record, its polars in ascending order of Reynolds
+    // number. False with a reason in error when the file cannot be read, holds more
+    // polars or points than the record can take, or a Reynolds number that is not
+    // above 0 (what was read up to there stays in the record).
     bool get_polaren(const QString& path, QString* error = nullptr);
+    // The first polar whose Reynolds number the interpolation cannot take (not a
+    // number above 0), or -1.
+    int FirstUnusableRe() const;
+    // Puts the polars in ascending order of Reynolds number, each with its points
+    // and its number; returns the new slot of every old slot.
+    std::array<int, MaxPolars> SortPolars();
     // Lift and drag at an angle of attack (degrees) and a Reynolds number, into ca and cw.
     void interpolation_ca(double alpha, double Re);
     void interpolation_cw(double alpha, double Re);

@@ -1,10 +1,12 @@
 #include "NumberText.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace NumberText {
 namespace {
@@ -167,17 +169,37 @@ QString latin1(const std::string& s)
 // Seven significant digits: the mantissa has six after the point.
 constexpr int MantissaDecimals = 6;
 
-} // namespace
-
-QString Str(double value)
+// The general form with at most precision significant digits.
+QString generalText(double value, int precision)
 {
     if (const QString special = specialText(value); !special.isEmpty())
         return special;
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, MantissaDecimals + 1);
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
     std::string s(buf, res.ptr);
     trimExponent(s);
     return latin1(s);
+}
+
+} // namespace
+
+QString Str(double value)
+{
+    return generalText(value, MantissaDecimals + 1);
+}
+
+QString StrExact(double value)
+{
+    if (!std::isfinite(value))
+        return Str(value);
+    // The shortest digits that read back to the same double, from the shortest
+    // scientific form; never fewer than Str shows, so short values look the same.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view s(buf, std::size_t(res.ptr - buf));
+    const std::string_view mantissa = s.substr(0, s.find('e'));
+    const auto digits = std::count_if(mantissa.begin(), mantissa.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return generalText(value, std::max(int(digits), MantissaDecimals + 1));
 }
 
 QString Str(qint64 value)

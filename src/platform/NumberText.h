@@ -15,6 +15,9 @@ bool IsNumeric(const QString& text);
 // General number text: up to seven significant digits, exponent form for very
 // large or small values ("1.234568e+7"), no trailing zeros.
 QString Str(double value);
+// The same with as many digits as the value needs to read back as the same double:
+// what a field shows of a stored value that a save reads back.
+QString StrExact(double value);
 QString Str(qint64 value);
 
 // Positional digits ("0.00005") or a mantissa and a power of ten ("5e-5").

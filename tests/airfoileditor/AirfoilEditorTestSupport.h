@@ -47,6 +47,8 @@ public:
     explicit Editor(MainWindow* main) : ProfDialog(main) {}
     std::vector<Notice> notices;
     bool shift = false;
+    // When set, the Shift key as it is at each look (it may change while a question is open).
+    std::function<bool()> shiftNow;
     // Runs after each call into the main window, as a main window's answer would.
     std::function<void(const Notice&)> onNotice;
 
@@ -65,7 +67,7 @@ protected:
         if (onNotice)
             onNotice(notices.back());
     }
-    bool ShiftKeyDown() const override { return shift; }
+    bool ShiftKeyDown() const override { return shiftNow ? shiftNow() : shift; }
 };
 
 // An airfoil of n polars, polar k at Re 100000 * (k + 1) with points alpha = -4 + 2j,
@@ -89,8 +91,9 @@ inline int32_t AddAirfoil(ClassDB* db, const QString& name, int polars = 2, int 
         for (int j = 0; j < points; ++j) {
             const auto i = std::size_t(polar.n_points++);
             polar.alpha[i] = -4 + 2 * j;
-            polar.ca[i] = 0.1 * (k + 1) + 0.1 * j;
-            polar.cw[i] = 0.01 + 0.001 * j + 0.001 * k;
+            // Divided, so each value is the double its short text reads as.
+            polar.ca[i] = (k + 1 + j) / 10.0;
+            polar.cw[i] = (10 + j + k) / 1000.0;
         }
         polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
     }

@@ -406,4 +406,5 @@ TEST(PolarDiagram, TheHighlightFollowsTheSelectedRowWhenTheRowsAreSorted)
     AddPoint(f.e, QStringLiteral("0.05"), QStringLiteral("0.02"), QStringLiteral("-10"));
     EXPECT_EQ(f.e->BoxListIndex(), 3);
     EXPECT_EQ(d->point, 3);
+    f.e->PushSave->setEnabled(false);
 }

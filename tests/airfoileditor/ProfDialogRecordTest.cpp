@@ -118,7 +118,7 @@ TEST(ProfDialogRecord, SaveRefusesIncompleteEntries)
         EXPECT_EQ(p.Messages(), QStringList{c.message});
         EXPECT_EQ(f.profileRows(), 5);
         EXPECT_EQ(e->prof->id, 0);
-        EXPECT_EQ(e->PushSave->isEnabled(), c.message.endsWith(QLatin1String("registered")) ? false : true);
+        EXPECT_TRUE(e->PushSave->isEnabled());
         e->PushSave->setEnabled(false);
     }
 }
@@ -266,8 +266,8 @@ TEST(ProfDialogRecord, EditingTheFields)
     EXPECT_EQ(e->prof->delta_beta, 2.25);
     EXPECT_TRUE(e->PushSave->isEnabled());
     e->PushSave->setEnabled(false);
-    e->EditF1->selectAll();
-    QTest::keyClicks(e->EditF1, QStringLiteral("new remark"));
+    e->EditF[1]->TextBox()->selectAll();
+    QTest::keyClicks(e->EditF[1]->TextBox(), QStringLiteral("new remark"));
     EXPECT_EQ(e->prof->Rem1, QStringLiteral("new remark"));
     EXPECT_TRUE(e->PushSave->isEnabled());
     TypeField(e, 0, QStringLiteral(""));
@@ -275,7 +275,7 @@ TEST(ProfDialogRecord, EditingTheFields)
 
     e->inhibit = true;
     TypeField(e, 0, QStringLiteral("5"));
-    QTest::keyClicks(e->EditF1, QStringLiteral("!"));
+    QTest::keyClicks(e->EditF[1]->TextBox(), QStringLiteral("!"));
     EXPECT_EQ(e->prof->delta_beta, 0);
     EXPECT_EQ(e->prof->Rem1, QStringLiteral("new remark"));
     e->inhibit = false;
@@ -593,4 +593,182 @@ TEST(ProfDialogRecord, ASaveThroughTheQuestionIsAnnounced)
     ChangeEvents::SetListIndex(e->Combo, 3);
     ASSERT_EQ(e->prof->name, QStringLiteral("Charlie"));
     EXPECT_EQ(e->notices, (std::vector<Notice>{{"changed", f.ids["Beta"], 0}, {"changed", f.ids["Charlie"], 0}}));
+}
+
+// The calculation cannot use a Reynolds number that is not above 0: Save refuses it,
+// naming the polar, whether it is in the field on view or in a polar stepped past,
+// and writes nothing.
+TEST(ProfDialogRecord, SaveRefusesAReynoldsNumberNotAbove0)
+{
+    struct Case {
+        const char* what;
+        const char* firstRe;  // typed into polar 1, then stepped to polar 2
+        const char* secondRe; // typed into polar 2, on view at the save
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty field on view", nullptr, "", "Polar 2 of 2 needs a Re number above 0"},
+        {"text on view", nullptr, "abc", "Polar 2 of 2 needs a Re number above 0"},
+        {"leading digits on view", nullptr, "12abc", "Polar 2 of 2 needs a Re number above 0"},
+        {"0 on view", nullptr, "0", "Polar 2 of 2 needs a Re number above 0"},
+        {"negative on view", nullptr, "-5", "Polar 2 of 2 needs a Re number above 0"},
+        {"0 stepped past", "0", nullptr, "Polar 1 of 2 needs a Re number above 0"},
+        {"emptied and stepped past, text on view", "", "x", "Polar 1 of 2 needs a Re number above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(QStringList{});
+        auto& p = TestSupport::Prompts();
+        p.shown.clear();
+        const int32_t id = AddAirfoil(f.db, QStringLiteral("Two"));
+        Editor* e = EditAirfoil(f.main, id);
+        if (c.firstRe)
+            TypeField(e, 2, QString::fromLatin1(c.firstRe));
+        e->LittleArrows1_Down();
+        if (c.secondRe)
+            TypeField(e, 2, QString::fromLatin1(c.secondRe));
+        TypeField(e, 0, QStringLiteral("2"));
+        ASSERT_TRUE(e->PushSave->isEnabled());
+        p.ClickButton(QStringLiteral("Yes"));
+        e->PushSave_Action();
+        EXPECT_EQ(p.Messages(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(CountRows(f.db, QStringLiteral("select myid from Polare where profil_id=? and Re in (100000, 200000)"),
+                            {DbValue(id)}),
+                  12);
+        EXPECT_EQ(CountRows(f.db, QStringLiteral("select myid from Profile where re0=100000 and re1=200000 and delta_beta=1.5")),
+                  1);
+        EXPECT_TRUE(e->PushSave->isEnabled());
+        e->PushSave->setEnabled(false);
+    }
+}
+
+// Polars entered out of order are stored in ascending order of Reynolds number,
+// each with its points; the polar on view, its selected row and the diagram's
+// highlighted point go with it.
+TEST(ProfDialogRecord, SaveStoresThePolarsInAscendingReynoldsOrder)
+{
+    Fixture f(QStringList{});
+    const int32_t id = AddAirfoil(f.db, QStringLiteral("Three"), 3);
+    Editor* e = EditAirfoil(f.main, id);
+    TypeField(e, 2, QStringLiteral("400000")); // polar 1 becomes the highest
+    e->box->selectRow(3);
+    e->Canv_DoubleClick(0, 0);
+    ASSERT_TRUE(e->poldgm);
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    ASSERT_TRUE(e->SaveItem());
+
+    EXPECT_EQ(e->prof->re[0], 200000);
+    EXPECT_EQ(e->prof->re[1], 300000);
+    EXPECT_EQ(e->prof->re[2], 400000);
+    EXPECT_EQ(e->res_index, 2);
+    EXPECT_EQ(e->StaticT[3]->text(), QStringLiteral("3 of 3"));
+    EXPECT_EQ(e->FieldText(2), QStringLiteral("400000"));
+    EXPECT_EQ(e->BoxListIndex(), 3);
+    EXPECT_EQ(TableRows(e->box).at(3), QStringLiteral("0.4 0.013 2"));
+    EXPECT_EQ(e->poldgm->res, 2);
+    EXPECT_EQ(e->poldgm->point, 3);
+
+    ClassProfile stored(f.db);
+    ASSERT_EQ(stored.DB2Profil(id), id);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(stored.re[std::size_t(k)], 200000.0 + 100000 * k);
+        // Polar 1's points, at the angles of every polar, went with its number.
+        EXPECT_EQ(stored.Polare[std::size_t(k)]->ca[0], k == 2 ? 0.1 : (k + 2) / 10.0);
+    }
+    e->PushSave->setEnabled(false);
+}
+
+// A save after an edit elsewhere stores every value of the polars as it was, bit
+// for bit: the table and the Re field show as many digits as a value needs.
+TEST(ProfDialogRecord, ASaveKeepsEveryValueNotEditedBitForBit)
+{
+    const double awkward[] = {123456789, 0.0123456789, 1e-7, 0.1 + 0.2, 1.0 / 3, -2.0 / 3 * 1e-5, 6.02214076e23};
+    const double re[] = {98765.4321 + 0.1, 123456789};
+    const double alpha[] = {-4.123456789, -1e-7, 0.1 + 0.2, 20.0 / 3, 12.3456789012, 14.7, 16 + 1e-9};
+    constexpr int points = 7;
+    Fixture f(QStringList{});
+    ClassProfile prof(f.db);
+    prof.name = QStringLiteral("Awkward");
+    prof.n_res = 2;
+    prof.re = {re[0], re[1]};
+    prof.Profil2DB();
+    for (int k = 0; k < 2; ++k) {
+        ClassPolare polar(f.db);
+        polar.n_points = points;
+        for (int j = 0; j < points; ++j) {
+            polar.alpha[std::size_t(j)] = alpha[j];
+            polar.ca[std::size_t(j)] = awkward[(j + k) % points];
+            polar.cw[std::size_t(j)] = awkward[(j + 3) % points];
+        }
+        polar.Polare2DB(prof.id, re[k]);
+    }
+
+    Editor* e = EditAirfoil(f.main, prof.id);
+    e->SetFieldText(1, QStringLiteral("only the comment"));
+    e->LittleArrows1_Down(); // the first polar goes back into the record from the table
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    e->PushSave_Action();
+    ASSERT_EQ(TestSupport::Prompts().Messages(), QStringList{"Do you really want to modify this database entry?"});
+
+    auto stored = f.db->Select(QStringLiteral("select re0, re1, Rem1 from Profile where myid=?"), {DbValue(prof.id)});
+    ASSERT_TRUE(stored && !stored->Eof());
+    EXPECT_EQ(stored->IdxField(1).DoubleValue(), re[0]);
+    EXPECT_EQ(stored->IdxField(2).DoubleValue(), re[1]);
+    EXPECT_EQ(stored->IdxField(3).StringValue(), QStringLiteral("only the comment"));
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        auto rows = f.db->Select(QStringLiteral("select ca, cw, alpha from Polare where profil_id=? and Re=? order by alpha"),
+                                 {DbValue(prof.id), DbValue(re[k])});
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->RowCount(), points);
+        for (int j = 0; !rows->Eof(); rows->MoveNext(), ++j) {
+            EXPECT_EQ(rows->IdxField(1).DoubleValue(), awkward[(j + k) % points]) << j;
+            EXPECT_EQ(rows->IdxField(2).DoubleValue(), awkward[(j + 3) % points]) << j;
+            EXPECT_EQ(rows->IdxField(3).DoubleValue(), alpha[j]) << j;
+        }
+    }
+}
+
+// A new airfoil whose name is taken stays unsaved after the refusal: leaving it
+// asks, as for any unsaved airfoil, so it can be renamed and stored.
+TEST(ProfDialogRecord, ANewAirfoilWhoseNameIsTakenStaysUnsaved)
+{
+    Fixture f;
+    auto& p = TestSupport::Prompts();
+    Editor* e = EditAirfoil(f.main, 0);
+    EnterNewAirfoil(e, QStringLiteral("Charlie"));
+    QTest::mouseClick(e->PushSave, Qt::LeftButton);
+    EXPECT_EQ(p.Messages(), QStringList{"Charlie  is already registered"});
+    EXPECT_TRUE(e->PushSave->isEnabled());
+
+    p.ClickButton(QStringLiteral("Cancel"));
+    ChangeEvents::SetListIndex(e->Combo, 1);
+    EXPECT_EQ(p.Messages().last(), QStringLiteral("Save changes?"));
+    EXPECT_EQ(e->prof->id, 0);
+    EXPECT_EQ(e->prof->n_res, 2);
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Charlie"));
+
+    TypeName(e, QStringLiteral("Charlie 2"));
+    QTest::mouseClick(e->PushSave, Qt::LeftButton);
+    EXPECT_GT(f.db->FindName(QStringLiteral("Profile"), QStringLiteral("Charlie 2")), 0);
+    EXPECT_EQ(f.profileRows(), 6);
+}
+
+// Shift counts as it was at the click on New, not as it is once the question about
+// unsaved changes has been answered.
+TEST(ProfDialogRecord, ShiftOnNewIsTakenAtTheClick)
+{
+    Fixture f;
+    auto& p = TestSupport::Prompts();
+    Editor* e = EditAirfoil(f.main, f.ids["Beta"]);
+    TypeField(e, 0, QStringLiteral("3"));
+    e->shiftNow = [&p] { return p.shown.empty(); }; // released while answering
+    p.ClickButton(QStringLiteral("Don't save"));
+    QTest::mouseClick(e->PushNew, Qt::LeftButton);
+    EXPECT_EQ(p.Messages(), QStringList{"Save changes?"});
+    EXPECT_EQ(e->prof->name, QStringLiteral("Beta copy"));
+    EXPECT_EQ(e->prof->id, 0);
+    EXPECT_EQ(e->prof->n_res, 2);
+    EXPECT_EQ(e->box->rowCount(), 6);
 }

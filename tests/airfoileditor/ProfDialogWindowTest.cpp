@@ -8,6 +8,7 @@
 #include "platform/MenuBar.h"
 #include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
+#include "platform/RuntimeException.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -110,6 +111,46 @@ TEST(ProfDialogWindow, ControlsStandWhereTheyBelong)
     EXPECT_EQ(ComboRows(e->Combo), (QStringList{"", "Alpha", "Beta"}));
 }
 
+// Every member of an array knows its index; a template member is member 0 with the
+// array's settings, and its changes reach the handler of member 0. The timer knows
+// its window and its index.
+TEST(ProfDialogWindow, ControlArraysAreClassesThatKnowTheirIndex)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.beta);
+    for (std::size_t i = 0; i < e->StaticT.size(); ++i)
+        EXPECT_EQ(e->StaticT[i]->Index, int32_t(i));
+    for (std::size_t i = 0; i < e->EditF.size(); ++i) {
+        EXPECT_EQ(e->EditF[i]->Index, int32_t(i));
+        EXPECT_EQ(e->EditF[i]->TextBox() != nullptr, i == 1) << i;
+        EXPECT_EQ(e->EditF[i]->LineField() == nullptr, i == 1) << i;
+    }
+
+    auto* label = ProfControls::StaticT::Template(e);
+    EXPECT_EQ(label->Index, 0);
+    EXPECT_EQ(label->geometry(), QRect(91, 56, 40, 20));
+    EXPECT_EQ(label->text(), QStringLiteral("Name"));
+    EXPECT_TRUE(label->isHidden());
+
+    auto* field = ProfControls::EditF::Template(e);
+    EXPECT_EQ(field->Index, 0);
+    EXPECT_EQ(field->geometry(), QRect(136, 143, 40, 22));
+    QTest::keyClicks(field->LineField(), QStringLiteral("2.5"));
+    EXPECT_EQ(e->prof->delta_beta, 2.5); // the delta beta field's handler
+    EXPECT_TRUE(e->PushSave->isEnabled());
+
+    // Only the editor can hold a member with a handler.
+    QWidget other;
+    EXPECT_THROW(ProfControls::EditF::Template(&other), RuntimeException);
+    EXPECT_NE(ProfControls::StaticT::Template(&other), nullptr);
+
+    EXPECT_EQ(e->Timer1->Window(), e);
+    EXPECT_EQ(e->Timer1->_Index(), 0);
+    EXPECT_EQ(e->Timer1->interval(), 2);
+    EXPECT_TRUE(e->Timer1->isSingleShot());
+    e->PushSave->setEnabled(false);
+}
+
 // The editor first shows a new airfoil, then the one asked for; that load is not
 // reported to the main window, every later one is.
 TEST(ProfDialogWindow, OpeningOnAStoredAirfoil)
@@ -149,23 +190,29 @@ TEST(ProfDialogWindow, OpeningOnAStoredAirfoil)
     EXPECT_EQ(e->notices, (std::vector<Notice>{{"changed", f.beta, 0}}));
 }
 
-// Only a record that was never stored is asked about, and only while Save is enabled.
-TEST(ProfDialogWindow, ClosingAsksOnlyAboutAnUnsavedNewAirfoil)
+// Closing asks about unsaved changes, of a stored airfoil as of a new one, and only
+// while Save is enabled.
+TEST(ProfDialogWindow, ClosingAsksAboutUnsavedChanges)
 {
     struct Case {
         const char* what;
         bool stored;
         bool edited;
-        const char* answer; // nullptr: no question
+        QStringList answers; // empty: no question
         bool closes;
         int airfoilsAfter;
+        double betaStored;
     };
     const Case cases[] = {
-        {"stored airfoil with edits", true, true, nullptr, true, 2},
-        {"new airfoil, nothing to save", false, false, nullptr, true, 2},
-        {"new airfoil, cancel", false, true, "Cancel", false, 2},
-        {"new airfoil, don't save", false, true, "Don't save", true, 2},
-        {"new airfoil, save", false, true, "Save", true, 3},
+        {"stored airfoil, nothing to save", true, false, {}, true, 2, 1.5},
+        {"stored airfoil, cancel", true, true, {"Cancel"}, false, 2, 1.5},
+        {"stored airfoil, don't save", true, true, {"Don't save"}, true, 2, 1.5},
+        {"stored airfoil, save", true, true, {"Save", "Yes"}, true, 2, 2},
+        {"stored airfoil, save declined", true, true, {"Save", "No"}, false, 2, 1.5},
+        {"new airfoil, nothing to save", false, false, {}, true, 2, 1.5},
+        {"new airfoil, cancel", false, true, {"Cancel"}, false, 2, 1.5},
+        {"new airfoil, don't save", false, true, {"Don't save"}, true, 2, 1.5},
+        {"new airfoil, save", false, true, {"Save"}, true, 3, 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,14 +227,22 @@ TEST(ProfDialogWindow, ClosingAsksOnlyAboutAnUnsavedNewAirfoil)
         if (c.edited)
             TypeField(e, 0, QStringLiteral("2"));
         EXPECT_EQ(e->PushSave->isEnabled(), c.edited);
-        if (c.answer)
-            p.ClickButton(QString::fromLatin1(c.answer));
+        for (const QString& answer : c.answers)
+            p.ClickButton(answer);
         QPointer<Editor> editor = e;
         e->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(editor.isNull(), c.closes);
-        EXPECT_EQ(p.Messages(), c.answer ? QStringList{"Save changes?"} : QStringList{});
+        QStringList asked;
+        if (!c.answers.isEmpty())
+            asked << QStringLiteral("Save changes?");
+        if (c.answers.size() > 1)
+            asked << QStringLiteral("Do you really want to modify this database entry?");
+        EXPECT_EQ(p.Messages(), asked);
         EXPECT_EQ(CountRows(f.main->db.get(), QStringLiteral("select myid from Profile")), c.airfoilsAfter);
+        ClassProfile stored(f.main->db.get());
+        stored.DB2Profil(f.beta);
+        EXPECT_EQ(stored.delta_beta, c.betaStored);
         EXPECT_EQ(f.main->profdia.isNull(), c.closes);
         if (editor) {
             editor->PushSave->setEnabled(false);
@@ -211,6 +266,7 @@ TEST(ProfDialogWindow, AFailedSaveOnClosingKeepsTheWindow)
     EXPECT_TRUE(editor);
     EXPECT_TRUE(e->isVisible());
     EXPECT_EQ(p.Messages(), (QStringList{"Save changes?", "Alpha  is already registered"}));
+    e->PushSave->setEnabled(false);
 }
 
 // The menu's Save follows the button and does what it does.

@@ -207,6 +207,36 @@ TEST_F(ClassProfileTest, ReadsThePolarFile)
     }
 }
 
+// The interpolation needs ascending Reynolds numbers above 0: a file gives its
+// polars in that order, each with its points, and one without such a number is refused.
+TEST_F(ClassProfileTest, APolarFileReadsInAscendingReynoldsOrder)
+{
+    ClassProfile prof(&db);
+    QString error;
+    ASSERT_TRUE(prof.get_polaren(writeFile(QStringLiteral("desc.prf"),
+                                           "d\n0\n3\n300000\n1\n0.3 0.03 3\n100000\n2\n0.1 0.01 1\n0.15 0.01 2\n"
+                                           "200000\n1\n0.2 0.02 2\nskip\nr1\nr2\n"),
+                                 &error))
+        << error.toStdString();
+    ASSERT_EQ(prof.n_res, 3);
+    const double firstCa[] = {0.1, 0.2, 0.3};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(prof.re[std::size_t(k)], 100000.0 * (k + 1));
+        EXPECT_EQ(prof.Polare[std::size_t(k)]->n_points, k == 0 ? 2 : 1);
+        EXPECT_EQ(prof.Polare[std::size_t(k)]->ca[0], firstCa[k]);
+    }
+    EXPECT_EQ(prof.Rem1, QStringLiteral("r1"));
+
+    for (const char* re : {"0", "-5", "abc", ""}) {
+        SCOPED_TRACE(re);
+        error.clear();
+        const QByteArray text = "bad\n0\n2\n100000\n1\n0.1 0.01 1\n" + QByteArray(re) + "\n1\n0.2 0.02 2\n";
+        EXPECT_FALSE(prof.get_polaren(writeFile(QStringLiteral("bad.prf"), text), &error));
+        EXPECT_EQ(error, QStringLiteral("Polar 2 of the polar file has no Re number above 0."));
+    }
+}
+
 TEST_F(ClassProfileTest, GarbledPolarFilesNeverWritePastTheRecord)
 {
     auto points = [](int n, const char* line = "0.5 0.02 3") {

@@ -3,7 +3,10 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace NumberText;
 
@@ -51,6 +54,42 @@ TEST(NumberText, GeneralNumberTextHasSevenSignificantDigits)
     for (const Case& c : cases)
         EXPECT_EQ(Str(c.value).toStdString(), c.text);
     EXPECT_EQ(Str(qint64(-17)), QStringLiteral("-17"));
+}
+
+// A stored value shown in a field must read back as the very same double, also
+// under a comma-decimal system; values Str shows in full look the same.
+TEST(NumberText, ExactNumberTextReadsBackToTheSameDouble)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {0, "0"}, {100000, "100000"}, {1.5, "1.5"}, {1e7, "1e+7"}, {0.00001, "1e-5"},
+        {123456789, "123456789"}, {0.0123456789, "0.0123456789"}, {1e-7, "1e-7"},
+        {0.1 + 0.2, "0.30000000000000004"}, {12345678, "12345678"}, {-2.0 / 3, "-0.6666666666666666"},
+        {1e22, "1e+22"}, {1234567890123456789.0, "1.2345678901234568e+18"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StrExact(c.value).toStdString(), c.text);
+
+    std::vector<double> values = {5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(),
+                                  std::nextafter(1.0, 2.0), std::nextafter(1e5, 0.0)};
+    uint64_t bits = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 2000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+    }
+    for (const char* locale : {"C", "de_DE"}) {
+        QLocale::setDefault(QLocale(QLatin1String(locale)));
+        for (double v : values) {
+            const double back = CDbl(StrExact(v));
+            EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << locale << " " << StrExact(v).toStdString();
+        }
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(NumberText, GeneralNumberTextInAChosenNotation)
