@@ -1,0 +1,123 @@
+#include "TestSupport.h"
+#include "app/ShippedDatabase.h"
+#include "mainwindow/FolderImport.h"
+#include "mainwindow/PerformanceCalculation.h"
+#include "model/ClassDB.h"
+#include "model/ClassProfile.h"
+#include "model/ClassProp.h"
+#include "model/Globals.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
+
+// The airfoils and propellers that ship with the program, in the database that
+// the build makes of them.
+
+namespace {
+
+std::vector<int32_t> keys(ClassDB& db, const QString& table)
+{
+    std::vector<int32_t> ids;
+    auto rows = db.Select(QStringLiteral("select myid from ") + table + QStringLiteral(" order by myid"));
+    if (rows)
+        for (RecordSet set = *rows; !set.Eof(); set.MoveNext())
+            ids.push_back(set.IdxField(1).IntegerValue());
+    return ids;
+}
+
+int filesIn(const QString& folder, FolderImport::Kind kind)
+{
+    return int(FolderImport::MatchingFiles(QDir(QStringLiteral(HARNVELD_SHIPPED_DATA)).filePath(folder), kind).size());
+}
+
+class ShippedData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i <= 10; ++i)
+            Globals::rR[std::size_t(i)] = i / 10.0;
+        const QString path = dir_.filePath(QStringLiteral("HarnveldData.rpd"));
+        QString error;
+        ASSERT_EQ(ShippedDatabase::Build(QStringLiteral(HARNVELD_SHIPPED_DATA), path, &error),
+                  ShippedDatabase::Result::Built)
+            << error.toStdString();
+        ASSERT_EQ(db_.OpenDB(path), ClassDB::Opened);
+    }
+
+    QTemporaryDir dir_;
+    ClassDB db_;
+};
+
+} // namespace
+
+TEST_F(ShippedData, EveryAirfoilHasSixPolarsInOrderAndItsPicture)
+{
+    const std::vector<int32_t> airfoils = keys(db_, QStringLiteral("Profile"));
+    EXPECT_GE(airfoils.size(), 8u);
+    EXPECT_EQ(int(airfoils.size()), filesIn(QStringLiteral("airfoils"), FolderImport::Kind::Profiles));
+    for (const int32_t id : airfoils) {
+        ClassProfile prof(&db_);
+        ASSERT_EQ(prof.DB2Profil(id), id);
+        SCOPED_TRACE(prof.name.toStdString());
+        EXPECT_FALSE(prof.name.isEmpty());
+        // Where the numbers come from.
+        EXPECT_FALSE(prof.Rem1.isEmpty());
+        EXPECT_FALSE(prof.Rem2.isEmpty());
+        EXPECT_EQ(prof.pic.size(), QSize(ClassProfile::PicWidth, ClassProfile::PicHeight));
+        ASSERT_EQ(prof.n_res, ClassProfile::MaxPolars);
+        EXPECT_LE(prof.re[0], 50000);
+        EXPECT_GE(prof.re[5], 500000);
+        for (int k = 0; k < prof.n_res; ++k) {
+            SCOPED_TRACE(prof.re[std::size_t(k)]);
+            if (k > 0)
+                EXPECT_GT(prof.re[std::size_t(k)], prof.re[std::size_t(k - 1)]);
+            const ClassPolare& polar = *prof.Polare[std::size_t(k)];
+            ASSERT_GE(polar.n_points, 10);
+            for (int j = 0; j < polar.n_points; ++j) {
+                const auto p = std::size_t(j);
+                if (j > 0)
+                    EXPECT_GT(polar.alpha[p], polar.alpha[p - 1]);
+                // What the interpolation takes logarithms of.
+                EXPECT_GT(polar.cw[p], 0);
+                EXPECT_GT(polar.ca[p], -2);
+            }
+            // A blade's working range up to its stall.
+            EXPECT_LE(polar.alpha[0], -5);
+            EXPECT_GE(polar.alpha[std::size_t(polar.n_points - 1)], 12);
+        }
+    }
+}
+
+TEST_F(ShippedData, EveryPropellerComputesAtItsStoredRpmWithItsAirfoil)
+{
+    const std::vector<int32_t> props = keys(db_, QStringLiteral("Props"));
+    EXPECT_GE(props.size(), 6u);
+    EXPECT_EQ(int(props.size()), filesIn(QStringLiteral("propellers"), FolderImport::Kind::Props));
+    std::set<int> blades;
+    double largest = 0;
+    for (const int32_t id : props) {
+        ClassProp prop(&db_);
+        ASSERT_EQ(prop.DB2Prop(id), id);
+        SCOPED_TRACE(prop.name.toStdString());
+        ASSERT_GT(prop.profil_id, 0);
+        EXPECT_GE(prop.lastrpm, 1000);
+        EXPECT_LE(prop.lastrpm, 80000);
+        blades.insert(prop.Blattzahl);
+        largest = std::max(largest, prop.Dia);
+
+        const PerformanceResults r = CalculatePerformance(prop, 1.225);
+        ASSERT_GT(r.count, 0);
+        EXPECT_GT(r.S[0], 0);
+        const double peak = *std::max_element(r.eta.begin(), r.eta.begin() + r.count);
+        EXPECT_GE(peak, 0.4);
+        EXPECT_LE(peak, 0.9);
+        // A full sweep at once: from the start up to where the thrust runs out.
+        EXPECT_GE(r.count, 10);
+        EXPECT_LT(r.count, PerformanceResults::MaxPoints);
+    }
+    EXPECT_TRUE(blades.count(3));
+    EXPECT_GE(largest, 1500);
+}
