@@ -7,9 +7,8 @@
 #include "model/ClassProp.h"
 #include "model/Globals.h"
 #include "model/TextLineReader.h"
-#include "platform/NumberText.h"
-
 #include "platform/NativePath.h"
+#include "platform/NumberText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,11 +46,18 @@ bool isOrLinks(const QString& path)
 }
 
 // No database, the user's or ours, is empty: a zero-byte file is one that never
-// got written, and it only keeps the program from starting on a database.
+// got written, and it only keeps the program from starting on a database. With a
+// journal beside it, it is left alone: the engine would play that journal back
+// into whatever file then stands at the path.
 bool isEmptyFile(const QString& path)
 {
     const QFileInfo info(path);
-    return !info.isSymLink() && info.isFile() && info.size() == 0;
+    if (info.isSymLink() || !info.isFile() || info.size() != 0)
+        return false;
+    for (const char* companion : {"-journal", "-wal"})
+        if (isOrLinks(path + QLatin1String(companion)))
+            return false;
+    return true;
 }
 
 bool processRuns(qint64 pid)

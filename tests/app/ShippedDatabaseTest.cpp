@@ -242,6 +242,13 @@ TEST(ShippedDatabase, TheToolBuildsOverAnEmptyFile)
     ASSERT_EQ(db.OpenDB(copy.target), ClassDB::Opened);
     EXPECT_EQ(names(db, QStringLiteral("Props")).size(), 5);
     EXPECT_TRUE(copy.leftovers().isEmpty()) << copy.leftovers().join(QLatin1Char(' ')).toStdString();
+
+    // With a journal beside it, the engine would play that back into a new file.
+    DataCopy journalled;
+    ASSERT_TRUE(writeFile(journalled.target, QByteArray()));
+    ASSERT_TRUE(writeFile(journalled.target + QStringLiteral("-journal"), "pages"));
+    EXPECT_EQ(ShippedDatabase::Build(journalled.data, journalled.target), Result::AlreadyThere);
+    EXPECT_EQ(QFileInfo(journalled.target).size(), 0);
 }
 
 // A build killed halfway leaves its part and journal behind; the next run removes
