@@ -206,11 +206,15 @@ QString App::CurrentLongVersion()
 void App::Start(const QStringList& documents)
 {
     Event_Open();
-    if (documents.isEmpty())
+    if (documents.isEmpty()) {
         Event_NewDocument();
-    else
+    } else {
+        bool opened = false;
         for (const QString& path : documents)
-            OpenDocument(path);
+            opened = OpenDocument(path) || opened;
+        if (!opened)
+            askForDatabase();
+    }
     // A launch that ends with no window at all (a document that did not open)
     // must not linger.
     QTimer::singleShot(0, this, [this] { ExceptionBarrier::Run([this] { checkLastWindow(); }); });
@@ -245,26 +249,38 @@ void App::Event_NewDocument()
     SetAutoQuit(false);
     bringToFront(intro);
 
-    QString f = resolvePath(Globals::FromPrefs(QStringLiteral("file")));
-    if (!isFile(f))
-        f = Prompts::Current().OpenFile(databaseDialog(QStringLiteral("New Harnveld database")));
-    if (f.isEmpty())
-        f = CreateNewDB();
-    if (isFile(f))
-        OpenDocument(f);
+    const QString f = resolvePath(Globals::FromPrefs(QStringLiteral("file")));
+    if (!(isFile(f) && OpenDocument(f)))
+        askForDatabase();
 }
 
-void App::OpenDocument(const QString& path)
+// A start whose database did not open would leave only the intro window, and
+// where there is no desktop-wide menu bar nothing to open another file from; the
+// failed file stays remembered, so every later start would end the same way.
+// The open dialog comes back after each file that fails, until it is cancelled.
+bool App::askForDatabase()
 {
-    Event_OpenDocument(path);
+    for (;;) {
+        const QString f = Prompts::Current().OpenFile(databaseDialog(QStringLiteral("New Harnveld database")));
+        if (f.isEmpty())
+            break;
+        if (OpenDocument(f))
+            return true;
+    }
+    return OpenDocument(CreateNewDB());
 }
 
-void App::Event_OpenDocument(const QString& path)
+bool App::OpenDocument(const QString& path)
+{
+    return Event_OpenDocument(path);
+}
+
+bool App::Event_OpenDocument(const QString& path)
 {
     if (!isFile(path))
-        return;
+        return false;
     if (FileType::TypeOfPath(path).compare(QLatin1String("hvdata"), Qt::CaseInsensitive) != 0)
-        return;
+        return false;
     // Remembered before the open, so a file that fails is named again next time.
     Globals::ToPrefs(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
     auto db = std::make_unique<ClassDB>();
@@ -277,10 +293,12 @@ void App::Event_OpenDocument(const QString& path)
             waiting_.push_back(w);
         else
             bringToFront(w);
-    } else if (r == ClassDB::FormatMismatch) {
-        Prompts::Current().MsgBox(QStringLiteral("Database format not compatible"));
+        return true;
     }
+    if (r == ClassDB::FormatMismatch)
+        Prompts::Current().MsgBox(QStringLiteral("Database format not compatible"));
     // Other results: ClassDB has shown its own message.
+    return false;
 }
 
 bool App::Event_UnhandledException(const QString& message)
@@ -318,8 +336,11 @@ bool App::_FilePreferences_Action()
 bool App::_HelpHelpIndex_Action()
 {
     const QString help = QDir(ProgramFolder()).filePath(QStringLiteral("HVHelp/help.html"));
-    if (isFile(help))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    // Where the desktop has no program for web pages the page is still there to
+    // open by hand; the system tells only its console.
+    if (isFile(help) && !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        Prompts::Current().MsgBox(QStringLiteral("The help page could not be opened. Open this file in a web browser:\n%1")
+                                      .arg(QDir::toNativeSeparators(help)));
     return false;
 }
 

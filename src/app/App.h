@@ -38,10 +38,11 @@ public:
     void SetAutoQuit(bool on) { autoQuit_ = on; }
 
     // The first events of a run: Open, then NewDocument for a plain launch or
-    // OpenDocument for each document handed over.
+    // OpenDocument for each document handed over. A start whose database does not
+    // open asks for one, as when the remembered file is missing.
     void Start(const QStringList& documents = {});
-    // The document-open path of the application.
-    void OpenDocument(const QString& path);
+    // The document-open path of the application; true when a main window was made.
+    bool OpenDocument(const QString& path);
 
     // The intro window of a plain launch; it goes on naming the closed window.
     QPointer<IntroWindow> intro;
@@ -49,7 +50,7 @@ public:
     void Event_Open();
     void Event_Close();
     void Event_NewDocument();
-    void Event_OpenDocument(const QString& path);
+    bool Event_OpenDocument(const QString& path);
     bool Event_UnhandledException(const QString& message);
     void Event_EnableMenuItems();
 
@@ -94,6 +95,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool askForDatabase();
     void showWaiting();
     void checkLastWindow();
     void closeWaiting();

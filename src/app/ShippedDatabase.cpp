@@ -7,15 +7,25 @@
 #include "model/ClassProp.h"
 #include "model/Globals.h"
 #include "model/TextLineReader.h"
+#include "platform/NativePath.h"
 #include "platform/NumberText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 namespace {
 
@@ -33,6 +43,78 @@ bool isOrLinks(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// No database, the user's or ours, is empty: a zero-byte file is one that never
+// got written, and it only keeps the program from starting on a database. With a
+// journal beside it, it is left alone: the engine would play that journal back
+// into whatever file then stands at the path.
+bool isEmptyFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() != 0)
+        return false;
+    for (const char* companion : {"-journal", "-wal"})
+        if (isOrLinks(path + QLatin1String(companion)))
+            return false;
+    return true;
+}
+
+bool processRuns(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    // EPERM: it runs, under another user.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    return true;
+#endif
+}
+
+// A build stopped hard (killed, power lost) leaves its part and the engine's
+// journal next to the target, and nothing else would ever remove them. A part
+// whose process still runs belongs to a build going on now.
+void removeStaleParts(const QString& target)
+{
+    const QFileInfo info(target);
+    const QRegularExpression ours(QStringLiteral("^%1\\.([0-9]{1,10})\\.part(-journal|-wal|-shm)?$")
+                                      .arg(QRegularExpression::escape(info.fileName())));
+    const qint64 self = QCoreApplication::applicationPid();
+    const QDir folder = info.dir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch())
+            continue;
+        const qint64 pid = match.captured(1).toLongLong();
+        if (pid <= 0 || pid > INT32_MAX)
+            continue;
+        if (pid == self || !processRuns(pid))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+// Files of the folder whose names end in the extension, sorted. The folder import
+// takes a wider set of names; an editor's backup ("clarky.prf~") is no data here.
+QStringList dataFiles(const QString& folder, const QString& extension)
+{
+    QStringList names = NativePath::FileNames(folder);
+    names.removeIf([&](const QString& name) { return !name.endsWith(extension, Qt::CaseInsensitive); });
+    std::sort(names.begin(), names.end());
+    const QDir dir(folder);
+    QStringList files;
+    for (const QString& name : std::as_const(names))
+        files << dir.absoluteFilePath(name);
+    return files;
+}
+
+// The part replaces the target only where none stands or where an empty file does.
+bool movePartToTarget(const QString& part, const QString& target)
+{
+    if (!isEmptyFile(target))
+        return QFile::rename(part, target);
+    std::error_code ec;
+    std::filesystem::rename(NativePath::ToNative(part).toStdString(), NativePath::ToNative(target).toStdString(), ec);
+    return !ec;
 }
 
 // The picture drawn into a blank well as a dropped picture would be, so any size
@@ -78,7 +160,7 @@ bool linkPropeller(ClassDB& db, int32_t id, const ShippedDatabase::Link& link, c
 bool importAirfoils(ClassDB& db, const QString& folder, AirfoilKeys& keys, QString* error)
 {
     FolderImport import(&db, FolderImport::Kind::Profiles, {});
-    const QStringList files = FolderImport::MatchingFiles(folder, FolderImport::Kind::Profiles);
+    const QStringList files = dataFiles(folder, QStringLiteral(".prf"));
     if (files.isEmpty())
         return fail(error, QStringLiteral("no airfoil files (\"*.prf\") in %1").arg(folder));
     for (const QString& path : files) {
@@ -97,14 +179,14 @@ bool importAirfoils(ClassDB& db, const QString& folder, AirfoilKeys& keys, QStri
 
 bool importPropellers(ClassDB& db, const QString& folder, const AirfoilKeys& airfoils, QString* error)
 {
-    const QStringList files = FolderImport::MatchingFiles(folder, FolderImport::Kind::Props);
+    const QStringList files = dataFiles(folder, QStringLiteral(".prp"));
     if (files.isEmpty())
         return fail(error, QStringLiteral("no propeller files (\"*.prp\") in %1").arg(folder));
+    // Without it every shipped propeller would lack its airfoil and speed.
     const QString linkFile = QDir(folder).filePath(ShippedDatabase::LinkFileName());
-    const bool linked = QFileInfo(linkFile).isFile();
     QHash<QString, ShippedDatabase::Link> links;
     QString reason;
-    if (linked && !ShippedDatabase::ReadLinks(linkFile, links, &reason))
+    if (!ShippedDatabase::ReadLinks(linkFile, links, &reason))
         return fail(error, reason);
 
     FolderImport import(&db, FolderImport::Kind::Props, {});
@@ -113,8 +195,6 @@ bool importPropellers(ClassDB& db, const QString& folder, const AirfoilKeys& air
         const QString name = QFileInfo(path).fileName();
         if (!import.ImportFile(path, &reason))
             return fail(error, name + QStringLiteral(": ") + reason);
-        if (!linked)
-            continue;
         // A shipped propeller without its airfoil would show no results.
         const auto link = links.constFind(name);
         if (link == links.constEnd())
@@ -142,7 +222,8 @@ bool ShippedDatabase::ReadLinks(const QString& path, QHash<QString, Link>& links
     const QString fileName = QFileInfo(path).fileName();
     TextLineReader file;
     if (!file.Open(path))
-        return fail(error, QStringLiteral("%1: cannot open the file: %2").arg(fileName, file.ErrorString()));
+        return fail(error, QStringLiteral("%1: cannot open the file: %2")
+                               .arg(NativePath::Readable(QDir::toNativeSeparators(path)), file.ErrorString()));
     for (int number = 1; !file.AtEnd(); ++number) {
         const QString line = file.ReadLine();
         const QString propFile = Globals::NthPart(line, 1);
@@ -166,7 +247,8 @@ bool ShippedDatabase::ReadLinks(const QString& path, QHash<QString, Link>& links
 
 ShippedDatabase::Result ShippedDatabase::Build(const QString& dataFolder, const QString& target, QString* error)
 {
-    if (isOrLinks(target))
+    removeStaleParts(target);
+    if (isOrLinks(target) && !isEmptyFile(target))
         return Result::AlreadyThere;
     if (!QFileInfo(dataFolder).isDir()) {
         fail(error, QStringLiteral("no data folder %1").arg(dataFolder));
@@ -189,9 +271,9 @@ ShippedDatabase::Result ShippedDatabase::Build(const QString& dataFolder, const 
         ok = ok && importPropellers(db, data.filePath(QStringLiteral("propellers")), airfoils, error);
     }
     // Never onto a file that appeared meanwhile: QFile::rename does not replace one.
-    if (ok && !QFile::rename(part, target)) {
+    if (ok && !movePartToTarget(part, target)) {
         ok = false;
-        if (isOrLinks(target)) {
+        if (isOrLinks(target) && !isEmptyFile(target)) {
             QFile::remove(part);
             return Result::AlreadyThere;
         }

@@ -6,7 +6,7 @@
 // folder: airfoils/*.prf, each with an optional picture of the same base name
 // (*.png), and propellers/*.prp, read and stored the same way as a folder import.
 // What a propeller file cannot carry, its airfoil and its speed of rotation, comes
-// from the links file propellers/links.txt when there is one.
+// from the links file propellers/links.txt, which must be there.
 class ShippedDatabase {
 public:
     enum class Result { Built, AlreadyThere, Failed };
@@ -18,8 +18,10 @@ public:
     };
 
     // Builds target from dataFolder unless a file already stands there: that one
-    // is the user's working database and is never touched. The database is made
-    // under a temporary name and renamed at the end, so a failed build leaves no file.
+    // is the user's working database and is never touched, unless it is empty. The
+    // database is made under a temporary name (target.<pid>.part) and renamed at the
+    // end, so a failed build leaves no file; parts that earlier builds left behind
+    // are removed unless their process still runs.
     static Result Build(const QString& dataFolder, const QString& target, QString* error = nullptr);
 
     // The links file's entries by propeller file name. Each line that is not blank

@@ -1,5 +1,6 @@
 // harnveld-makedb <data folder> <database file>: builds the shipped database from
-// the data folder's text files when no file stands at <database file>.
+// the data folder's text files when no file, or an empty one, stands at
+// <database file>.
 #include "app/ShippedDatabase.h"
 #include "platform/ScriptedPrompts.h"
 

@@ -67,6 +67,29 @@ TEST(AppCommands, HelpAndFeedbackGoToTheDesktopAsUrls)
     EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
 }
 
+// The offscreen platform has no program for web pages, as a desktop without one.
+TEST(AppCommands, HelpThatNoProgramOpensNamesThePageToOpenByHand)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a platform that opens no URL";
+    auto app = StartedApp();
+    const QString help = QDir(App::ProgramFolder()).filePath(QStringLiteral("HVHelp/help.html"));
+    QFile::remove(help);
+    app->_HelpHelpIndex_Action(); // no page: silent
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(help).path()));
+    QFile page(help);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    app->_HelpHelpIndex_Action();
+    QFile::remove(help);
+    QDir().rmdir(QFileInfo(help).path());
+    const QStringList messages = TestSupport::Prompts().Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(help))) << messages[0].toStdString();
+}
+
 TEST(AppCommands, PageSetupIsStoredOnlyWhenConfirmedAndReadsBack)
 {
     auto app = StartedApp();

@@ -38,6 +38,12 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // A database whose Props table has one column more than the program's.
 bool makeOtherLayout(const QString& path)
 {
@@ -59,17 +65,22 @@ TEST(AppLaunch, PlainLaunchRoads)
     struct Road {
         const char* name;
         Remembered remembered;
-        QStringList answers; // file dialogs in order: "" cancels, "valid", "new"
+        QStringList answers; // file dialogs in order: "" cancels, "valid", "new", "remembered"
         bool mainWindow;
-        const char* message; // nullptr: none; "*": ClassDB's own
+        int failures; // messages of the remembered file failing to open
         bool autoQuit;
     } roads[] = {
-        {"remembered file valid", Remembered::Valid, {}, true, nullptr, true},
-        {"missing, chosen in the open dialog", Remembered::Missing, {"valid"}, true, nullptr, true},
-        {"missing, open cancelled, new file created", Remembered::Missing, {"", "new"}, true, nullptr, true},
-        {"both dialogs cancelled", Remembered::Missing, {"", ""}, false, nullptr, false},
-        {"a file of another layout", Remembered::OtherLayout, {}, false, "Database format not compatible", false},
-        {"a file that cannot be opened", Remembered::NotADatabase, {}, false, "*", false},
+        {"remembered file valid", Remembered::Valid, {}, true, 0, true},
+        {"missing, chosen in the open dialog", Remembered::Missing, {"valid"}, true, 0, true},
+        {"missing, open cancelled, new file created", Remembered::Missing, {"", "new"}, true, 0, true},
+        {"both dialogs cancelled", Remembered::Missing, {"", ""}, false, 0, false},
+        {"a file of another layout, then both dialogs cancelled", Remembered::OtherLayout, {"", ""}, false, 1, false},
+        {"a file that cannot be opened, then a new file created", Remembered::NotADatabase, {"", "new"}, true, 1, true},
+        // The open dialog comes back after a chosen file that fails too.
+        {"a file that cannot be opened, chosen again, then one that opens", Remembered::NotADatabase,
+         {"remembered", "valid"}, true, 2, true},
+        {"a file that cannot be opened, chosen again, then both cancelled", Remembered::NotADatabase,
+         {"remembered", "", ""}, false, 2, false},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -95,7 +106,10 @@ TEST(AppLaunch, PlainLaunchRoads)
         }
         Globals::ToPrefs(QStringLiteral("file"), remembered);
         for (const QString& a : road.answers)
-            TestSupport::Prompts().ChooseFile(a == QLatin1String("valid") ? valid : a == QLatin1String("new") ? created : QString());
+            TestSupport::Prompts().ChooseFile(a == QLatin1String("valid")        ? valid
+                                              : a == QLatin1String("new")        ? created
+                                              : a == QLatin1String("remembered") ? remembered
+                                                                                 : QString());
 
         app->Event_NewDocument();
 
@@ -106,22 +120,28 @@ TEST(AppLaunch, PlainLaunchRoads)
         ASSERT_EQ(windows.size(), road.mainWindow ? 1 : 0);
         EXPECT_EQ(app->AutoQuit(), road.autoQuit);
         const QStringList messages = TestSupport::Prompts().Messages();
-        if (!road.message) {
-            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-        } else if (QLatin1String(road.message) == QLatin1String("*")) {
-            EXPECT_TRUE(messages.size() == 1 && messages.first() != QLatin1String("Database format not compatible"));
-        } else {
-            EXPECT_EQ(messages, QStringList{QString::fromLatin1(road.message)});
+        EXPECT_EQ(messages.size(), road.failures) << messages.join(QLatin1Char('|')).toStdString();
+        if (road.remembered == Remembered::OtherLayout) {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Database format not compatible")});
         }
 
-        if (road.answers.size() >= 1) {
-            EXPECT_EQ(TestSupport::Prompts().shown[0].file.title, QStringLiteral("New Harnveld database"));
-            EXPECT_EQ(TestSupport::Prompts().shown[0].file.filter, QStringLiteral("hvdata (*.rpd)"));
+        std::vector<FileDialogSpec> dialogs;
+        for (const ScriptedPrompts::Shown& shown : TestSupport::Prompts().shown)
+            if (shown.kind == ScriptedPrompts::Kind::OpenFile || shown.kind == ScriptedPrompts::Kind::SaveFile)
+                dialogs.push_back(shown.file);
+        ASSERT_EQ(dialogs.size(), std::size_t(road.answers.size()));
+        if (!dialogs.empty()) {
+            EXPECT_EQ(dialogs[0].title, QStringLiteral("New Harnveld database"));
+            EXPECT_EQ(dialogs[0].filter, QStringLiteral("hvdata (*.rpd)"));
         }
-        if (road.answers.size() >= 2) {
-            const FileDialogSpec& save = TestSupport::Prompts().shown[1].file;
-            EXPECT_EQ(save.title, QStringLiteral("Create new database ..."));
-            EXPECT_EQ(save.suggestedName, QStringLiteral("HarnveldData_new.rpd"));
+        // A cancelled open dialog is followed by the offer to create a database.
+        for (std::size_t i = 0; i + 1 < dialogs.size(); ++i) {
+            if (road.answers[qsizetype(i)].isEmpty()) {
+                EXPECT_EQ(dialogs[i + 1].title, QStringLiteral("Create new database ..."));
+                EXPECT_EQ(dialogs[i + 1].suggestedName, QStringLiteral("HarnveldData_new.rpd"));
+            } else {
+                EXPECT_EQ(dialogs[i + 1].title, QStringLiteral("New Harnveld database"));
+            }
         }
         if (road.mainWindow) {
             MainWindow* w = windows.first();
@@ -139,6 +159,82 @@ TEST(AppLaunch, PlainLaunchRoads)
             }
             app->intro->close();
         }
+    }
+}
+
+// A start whose database does not open goes on as when the remembered file is
+// missing: the failure is told, then the open dialog asks for another file. The
+// remembered file stays remembered, so without this every later start would end
+// with only the intro window and, on most desktops, no menu to open a file from.
+TEST(AppLaunch, AStartWhoseDatabaseDoesNotOpenAsksForAnother)
+{
+    enum class Bad { ZeroBytes, Text, Trigger };
+    const struct {
+        const char* name;
+        Bad bad;
+        bool handedOver; // a document named at launch rather than the remembered file
+        const char* message; // nullptr: whatever the database layer tells
+    } cases[] = {
+        {"zero-byte file", Bad::ZeroBytes, false, nullptr},
+        {"text file", Bad::Text, false, nullptr},
+        {"file with a trigger", Bad::Trigger, false, "Database format not compatible"},
+        {"file with a trigger handed over at launch", Bad::Trigger, true, "Database format not compatible"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("Good.rpd"));
+        const QString bad = dir.filePath(QStringLiteral("HarnveldData.rpd"));
+        ASSERT_TRUE(MakeDatabase(good));
+        switch (c.bad) {
+        case Bad::ZeroBytes: ASSERT_TRUE(writeFile(bad, QByteArray())); break;
+        case Bad::Text: ASSERT_TRUE(writeFile(bad, "propellers and airfoils\n")); break;
+        case Bad::Trigger: {
+            ASSERT_TRUE(MakeDatabase(bad));
+            ClassDB db;
+            ASSERT_EQ(db.OpenDB(bad), ClassDB::Opened);
+            ASSERT_TRUE(db.Execute(QStringLiteral("create trigger t after insert on Props begin select 1; end")));
+            db.CloseDB();
+            break;
+        }
+        }
+        const QByteArray badBytes = readFile(bad);
+        // The remembered file comes from the preferences file, as at a real start.
+        auto app = StartedApp();
+        Globals::ToPrefs(QStringLiteral("file"), c.handedOver ? good : bad);
+        Globals::SaveThePrefs();
+        Globals::ThePrefs.clear();
+        TestSupport::Prompts().ChooseFile(good);
+
+        app->Start(c.handedOver ? QStringList{bad} : QStringList{});
+
+        const auto& shown = TestSupport::Prompts().shown;
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].kind, ScriptedPrompts::Kind::MsgBox);
+        if (c.message) {
+            EXPECT_EQ(shown[0].text, QString::fromLatin1(c.message));
+        }
+        EXPECT_EQ(shown[1].kind, ScriptedPrompts::Kind::OpenFile);
+        EXPECT_EQ(shown[1].file.title, QStringLiteral("New Harnveld database"));
+        EXPECT_EQ(readFile(bad), badBytes); // refused, never changed
+
+        const QList<MainWindow*> windows = mainWindows();
+        ASSERT_EQ(windows.size(), 1);
+        MainWindow* w = windows.first();
+        EXPECT_EQ(QFileInfo(w->db->DatabaseFile()).canonicalFilePath(), QFileInfo(good).canonicalFilePath());
+        EXPECT_EQ(Globals::FromPrefs(QStringLiteral("file")), QFileInfo(good).absoluteFilePath());
+        EXPECT_TRUE(app->AutoQuit());
+        if (c.handedOver) {
+            EXPECT_FALSE(app->intro); // no intro window: shown at once
+        } else {
+            ASSERT_TRUE(app->intro);
+            app->intro->close();
+        }
+        EXPECT_TRUE(w->isVisible());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(app->Quitting());
+        w->close();
+        TestSupport::Prompts().shown.clear();
     }
 }
 

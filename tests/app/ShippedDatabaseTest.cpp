@@ -6,6 +6,7 @@
 #include "model/ClassProfile.h"
 #include "model/ClassProp.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -124,19 +125,20 @@ TEST(ShippedDatabase, StoresEveryFileWithItsPictureAirfoilAndSpeed)
     }
 }
 
-TEST(ShippedDatabase, WithoutTheLinksFilePropellersAreStoredAsAFolderImportStoresThem)
+// An editor's backup or a renamed copy next to the data is no further record.
+TEST(ShippedDatabase, TakesOnlyNamesThatEndInTheDataEndings)
 {
     DataCopy copy;
-    ASSERT_TRUE(QFile::remove(copy.path(QStringLiteral("propellers/links.txt"))));
-    QFile::remove(copy.path(QStringLiteral("airfoils/test_section.png")));
-    ASSERT_EQ(ShippedDatabase::Build(copy.data, copy.target), Result::Built);
+    for (const char* name : {"airfoils/test_section.prf~", "airfoils/test_section.prf.orig"})
+        ASSERT_TRUE(QFile::copy(copy.path("airfoils/test_section.prf"), copy.path(name)));
+    for (const char* name : {"propellers/test_08x4.prp~", "propellers/test_08x4.prp.bak"})
+        ASSERT_TRUE(QFile::copy(copy.path("propellers/test_08x4.prp"), copy.path(name)));
+    QString error;
+    ASSERT_EQ(ShippedDatabase::Build(copy.data, copy.target, &error), Result::Built) << error.toStdString();
     ClassDB db;
     ASSERT_EQ(db.OpenDB(copy.target), ClassDB::Opened);
-    ClassProp prop(&db);
-    ASSERT_EQ(prop.DB2Prop(2), 2);
-    EXPECT_EQ(prop.profil_id, 0);
-    EXPECT_EQ(prop.lastrpm, 0);
-    EXPECT_TRUE(prop.prof.pic.isNull());
+    EXPECT_EQ(names(db, QStringLiteral("Profile")), QStringList{QStringLiteral("Test section")});
+    EXPECT_EQ(names(db, QStringLiteral("Props")).size(), 5);
 }
 
 TEST(ShippedDatabase, AFailedBuildLeavesNoFileAndNamesTheCulprit)
@@ -171,6 +173,15 @@ TEST(ShippedDatabase, AFailedBuildLeavesNoFileAndNamesTheCulprit)
         {"a links line past the reader's limit", links("", "# " + QByteArray(9000, 'x') + "\n"), "is longer than"},
         {"a links line with a file name holding a blank", links("test_section.prf    7000", "test section.prf 7000"), "line 4"},
         {"a propeller named twice", links("test_10x6", "test_08x4"), "named twice"},
+        // Without it the propellers would lack their airfoil and speed.
+        {"no links file", [](DataCopy& c) { return QFile::remove(c.path("propellers/links.txt")); },
+         "propellers/links.txt"},
+        {"a links file that cannot be read",
+         [](DataCopy& c) {
+             const QString path = c.path("propellers/links.txt");
+             return QFile::remove(path) && QDir().mkdir(path);
+         },
+         "propellers/links.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +226,64 @@ TEST(ShippedDatabase, TheToolNeverTouchesAnExistingFile)
     ASSERT_TRUE(writeFile(copy.target, "no database"));
     EXPECT_EQ(ShippedDatabase::Build(copy.data, copy.target), Result::AlreadyThere);
     EXPECT_EQ(readFile(copy.target), QByteArray("no database"));
+}
+
+// No database is empty: an empty file where the database belongs keeps every
+// start from opening one, so the tool builds over it.
+TEST(ShippedDatabase, TheToolBuildsOverAnEmptyFile)
+{
+    DataCopy copy;
+    ASSERT_TRUE(writeFile(copy.target, QByteArray()));
+    QProcess tool;
+    tool.start(QStringLiteral(HARNVELD_MAKEDB), {copy.data, copy.target});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(copy.target), ClassDB::Opened);
+    EXPECT_EQ(names(db, QStringLiteral("Props")).size(), 5);
+    EXPECT_TRUE(copy.leftovers().isEmpty()) << copy.leftovers().join(QLatin1Char(' ')).toStdString();
+
+    // With a journal beside it, the engine would play that back into a new file.
+    DataCopy journalled;
+    ASSERT_TRUE(writeFile(journalled.target, QByteArray()));
+    ASSERT_TRUE(writeFile(journalled.target + QStringLiteral("-journal"), "pages"));
+    EXPECT_EQ(ShippedDatabase::Build(journalled.data, journalled.target), Result::AlreadyThere);
+    EXPECT_EQ(QFileInfo(journalled.target).size(), 0);
+}
+
+// A build killed halfway leaves its part and journal behind; the next run removes
+// those of its own naming whose process is gone, and nothing else.
+TEST(ShippedDatabase, ABuildRemovesThePartsThatStoppedBuildsLeft)
+{
+    DataCopy copy;
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    const QStringList stale = {
+        "HarnveldData.rpd.2147483646.part", "HarnveldData.rpd.2147483646.part-journal", // no such process
+        "HarnveldData.rpd." + own + ".part", "HarnveldData.rpd." + own + ".part-journal", // this one's own
+    };
+    const QStringList kept = {
+        "HarnveldData.rpd.1.part", // a build that still runs
+        "HarnveldData.rpd.2147483646.part.bak", "HarnveldData.rpd.x.part", "Other.rpd.2147483646.part",
+        "HarnveldData.rpd.bak",
+    };
+    for (const QString& name : stale + kept)
+        ASSERT_TRUE(writeFile(QDir(copy.dir.path()).filePath(name), "half"));
+
+    QString error;
+    ASSERT_EQ(ShippedDatabase::Build(copy.data, copy.target, &error), Result::Built) << error.toStdString();
+    QStringList left = copy.leftovers();
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(left, expected);
+
+    // Also when the database is there already and nothing is built.
+    for (const QString& name : stale)
+        ASSERT_TRUE(writeFile(QDir(copy.dir.path()).filePath(name), "half"));
+    EXPECT_EQ(ShippedDatabase::Build(copy.data, copy.target), Result::AlreadyThere);
+    left = copy.leftovers();
+    left.sort();
+    EXPECT_EQ(left, expected);
 }
 
 TEST(ShippedDatabase, TheToolTellsAFailureAndBuildsNothing)
