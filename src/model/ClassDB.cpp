@@ -47,6 +47,18 @@ QString keyQuery(const char* aggregate, const QString& table)
     return QStringLiteral("select %1(myid) from %2 where typeof(myid)='integer'").arg(QLatin1String(aggregate), table);
 }
 
+// The one row that a key names: a file from elsewhere may hold a key twice, and
+// every read and write by key must reach the same row, the first, and no other.
+QString keyRowQuery(const QString& table)
+{
+    return QStringLiteral("select rowid from %1 where myid=? order by rowid limit 1").arg(table);
+}
+
+QString keyRowWhere(const QString& table)
+{
+    return QStringLiteral(" where rowid=(%1)").arg(keyRowQuery(table));
+}
+
 constexpr int kBusyTimeoutMs = 2000;
 constexpr int kMaxCachedStatements = 64;
 
@@ -406,11 +418,13 @@ bool ClassDB::plainSchema()
     return true;
 }
 
-// The quick check reads every page once; the file may also be so damaged that
-// the check itself stops with the engine's complaint.
+// The full check, not the quick one: only it compares every index entry with its
+// row, and an entry that names another row would hand that row to a read or a
+// save by key. The file may also be so damaged that the check itself stops with
+// the engine's complaint.
 ClassDB::Integrity ClassDB::checkIntegrity()
 {
-    const auto rows = Select(QStringLiteral("PRAGMA quick_check(1)"));
+    const auto rows = Select(QStringLiteral("PRAGMA integrity_check(1)"));
     if (rows)
         return !rows->Eof() && rows->IdxField(1).StringValue() == QLatin1String("ok") ? Integrity::Intact
                                                                                       : Integrity::Damaged;
@@ -663,14 +677,11 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
         showError();
         return 0;
     }
-    // The row that GetRecord reads: a file from elsewhere may hold a key twice, and
-    // the other row must not be overwritten with this record. A key below 1 is a
-    // record never stored, whatever row another writer keyed so.
+    // The row that GetRecord reads. A key below 1 is a record never stored,
+    // whatever row another writer keyed so.
     std::optional<RecordSet> found = RecordSet();
     if (key >= 1)
-        found = Select(QStringLiteral("select rowid from ") + name
-                           + QStringLiteral(" where myid=? order by rowid limit 1"),
-                       {DbValue(key)});
+        found = Select(keyRowQuery(name), {DbValue(key)});
     if (!found) {
         showError();
         return 0;
@@ -764,9 +775,7 @@ int32_t ClassDB::GetRecord(const QString& table, DatabaseRecord& record, int32_t
         setError(QStringLiteral("not a table of the program's layout"));
         return 0;
     }
-    const auto rows = GetRecordSet(QStringLiteral("select * from ") + name
-                                       + QStringLiteral(" where myid=? order by rowid limit 1"),
-                                   {DbValue(key)});
+    const auto rows = GetRecordSet(QStringLiteral("select * from ") + name + keyRowWhere(name), {DbValue(key)});
     if (!rows) {
         // Shown a second time, as the row read itself failed.
         showError();
@@ -811,7 +820,7 @@ int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
     const int32_t last = GetLastRow(name);
     if (last < 1)
         return 0;
-    if (key >= 1 && !Execute(QStringLiteral("delete from ") + name + QStringLiteral(" where myid=?"), {DbValue(key)})) {
+    if (key >= 1 && !Execute(QStringLiteral("delete from ") + name + keyRowWhere(name), {DbValue(key)})) {
         showError();
         return 0;
     }
@@ -829,8 +838,9 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
     }
     if (key < 1)
         return true; // no stored record has such a key
-    if (!Execute(QStringLiteral("update ") + QString::fromLatin1(layout->name) + QStringLiteral(" set ") + name
-                     + QStringLiteral("=? where myid=?"),
+    const QString tableName = QString::fromLatin1(layout->name);
+    if (!Execute(QStringLiteral("update ") + tableName + QStringLiteral(" set ") + name + QStringLiteral("=?")
+                     + keyRowWhere(tableName),
                  {value, DbValue(key)})) {
         showError();
         return false;

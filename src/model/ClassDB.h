@@ -18,7 +18,8 @@ struct sqlite3_stmt;
 // windows are built on. Rows are keyed by the integer column myid; a new row gets
 // the largest myid of its table plus 1. Keys are integers from 1 up: a row that
 // another writer keyed otherwise (text, a fraction, 0) decides no key and is never
-// written by key.
+// written by key; a key that stands twice names the first of its rows, for every
+// read and write by key.
 //
 // Values always travel as bound parameters; table and column names come only from
 // the layout below. Every write is committed when the call returns (a multi-row
@@ -56,7 +57,7 @@ public:
     // removed and the engine's text shown once.
     bool NewDB(const QString& path);
     // Connects to an existing file and checks its layout (see OpenResult) and that
-    // it is intact. A damaged file is opened read-only. A file opened read-only is
+    // it is intact, every index entry included. A damaged file is opened read-only. A file opened read-only is
     // told once, here; nothing should try to write to it after that.
     int OpenDB(const QString& path);
     // Commits a transaction if one is open (showing the engine's text if that

@@ -8,7 +8,9 @@ namespace FileReplace {
 
 // Makes bytes the whole content of the file at path. The old file is replaced only
 // once every byte is on the disk; on any failure it stays as it was and one
-// message says why. False when the file was not written.
+// message says why (the system's reason where it gives one). Only a regular file,
+// or a link to one, is replaced: a folder, pipe or device is refused untouched.
+// False when the file was not written.
 bool Save(const QString& path, const QByteArray& bytes);
 
 } // namespace FileReplace

@@ -483,6 +483,63 @@ TEST_F(ClassDBTest, ADamagedFileOpensReadOnlyAndIsNeverWritten)
     }
 }
 
+TEST_F(ClassDBTest, AnIndexEntryThatNamesAnotherRowIsDamageAndNoSaveOverwritesThatRow)
+{
+    for (int i = 1; i <= 5; ++i)
+        addProp(QStringLiteral("Propeller %1").arg(i));
+    db.CloseDB();
+    // One byte of the key index changed, as a flipped bit would: the entry of key 2
+    // (record header 3,1,1; key 2; row 2) names row 4. Every page is still well formed.
+    const int page = Query(path, QStringLiteral("select rootpage from sqlite_master where name='hv_props_myid'"))
+                         .value(0)
+                         .toInt();
+    QByteArray bytes = FileBytes(path);
+    const qsizetype start = qsizetype(page - 1) * 4096;
+    const qsizetype at = bytes.indexOf(QByteArray("\x03\x01\x01\x02\x02", 5), start);
+    ASSERT_TRUE(page > 1 && at > start && at < start + 4096);
+    bytes[at + 4] = '\x04';
+    ModelTest::WriteFile(path, bytes);
+    ASSERT_EQ(Query(path, QStringLiteral("PRAGMA quick_check")), QStringList(QStringLiteral("ok")));
+
+    ClassDB other;
+    ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The database \"test.rpd\" is damaged. It is opened read-only: "
+                                                     "changes will not be stored.")));
+    EXPECT_TRUE(other.IsReadOnly());
+    TestSupport::Prompts().shown.clear();
+    DatabaseRecord record;
+    record.SetColumn(QStringLiteral("Name"), QStringLiteral("Propeller 2 edited"));
+    EXPECT_EQ(other.SetRecord(QStringLiteral("Props"), record, 2), 0);
+    EXPECT_FALSE(other.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 2, DbValue(9000)));
+    EXPECT_EQ(other.DeleteEntry(QStringLiteral("Props"), 2), 0);
+    other.CloseDB();
+    EXPECT_EQ(messages().size(), 3); // the engine's refusal of each write
+    EXPECT_TRUE(FileBytes(path) == bytes);
+    EXPECT_EQ(Query(path, QStringLiteral("select myid, Name from Props not indexed order by rowid")),
+              QStringList({QStringLiteral("1|Propeller 1"), QStringLiteral("2|Propeller 2"),
+                           QStringLiteral("3|Propeller 3"), QStringLiteral("4|Propeller 4"),
+                           QStringLiteral("5|Propeller 5")}));
+}
+
+TEST_F(ClassDBTest, AKeyThatStandsTwiceReachesOnlyTheRowThatReads)
+{
+    // Another writer's file, or one whose key index once misled a save.
+    Exec(path, QStringLiteral("insert into Props(myid, Name, rpm) values(1, 'one', 1), (2, 'two', 2), "
+                              "(2, 'twin', 2), (3, 'three', 3)"));
+    const QString all = QStringLiteral("select myid, Name, rpm from Props order by rowid");
+    EXPECT_TRUE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 2, DbValue(7000)));
+    EXPECT_EQ(Query(path, all), QStringList({QStringLiteral("1|one|1"), QStringLiteral("2|two|7000"),
+                                             QStringLiteral("2|twin|2"), QStringLiteral("3|three|3")}));
+    // The row shown goes; its twin stays, and is the row of that key from now on.
+    EXPECT_EQ(db.DeleteEntry(QStringLiteral("Props"), 2), 1);
+    EXPECT_EQ(Query(path, all), QStringList({QStringLiteral("1|one|1"), QStringLiteral("2|twin|2"),
+                                             QStringLiteral("3|three|3")}));
+    DatabaseRecord record;
+    EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), record, 2), 2);
+    EXPECT_EQ(record.Column(QStringLiteral("name")), QStringLiteral("twin"));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 TEST_F(ClassDBTest, APathIsAFileNameNeverAnAddress)
 {
     // A relative name that the engine could read as an address with options.

@@ -1,0 +1,125 @@
+#include "FullDisk.h"
+#include "TestSupport.h"
+#include "platform/FileReplace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+// Readable texts in failure messages.
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+mode_t typeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+TEST(FileReplace, OnlyARegularFileOrALinkToOneIsReplaced)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    auto at = [&](const char* name) { return folder.filePath(QLatin1String(name)); };
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("folder")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(at("pipe"), at("link to pipe")));
+    // A device node of our own (the null device), so that nothing outside the
+    // test folder is ever at stake.
+    const bool device = ::mknod(QFile::encodeName(at("device")).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+
+    struct Case {
+        const char* name;
+        mode_t type;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"folder", S_IFDIR, "it is a folder."},
+        {"pipe", S_IFIFO, "it is not a regular file."},
+        {"link to pipe", S_IFLNK, "it is not a regular file."},
+    };
+    if (device)
+        cases.push_back({"device", S_IFCHR, "it is not a regular file."});
+    const QStringList before = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::Prompts().shown.clear();
+        // A pipe is never opened: with no reader that would wait for ever.
+        EXPECT_FALSE(FileReplace::Save(at(c.name), "content"));
+        EXPECT_EQ(TestSupport::Prompts().Messages(),
+                  QStringList(QStringLiteral("The file \"%1\" could not be saved: %2")
+                                  .arg(QLatin1String(c.name), QLatin1String(c.reason))));
+        EXPECT_EQ(typeOf(at(c.name)), c.type);
+    }
+    EXPECT_EQ(typeOf(at("pipe")), mode_t(S_IFIFO));
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+
+    // A regular file, and one reached through a link, which stays a link.
+    TestSupport::Prompts().shown.clear();
+    QFile old(at("file"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    ASSERT_TRUE(QFile::link(at("file"), at("link to file")));
+    EXPECT_TRUE(FileReplace::Save(at("file"), "new"));
+    EXPECT_TRUE(FileReplace::Save(at("link to file"), "newer"));
+    EXPECT_TRUE(FileReplace::Save(at("fresh"), "made"));
+    EXPECT_EQ(readAll(at("file")), QByteArray("newer"));
+    EXPECT_EQ(typeOf(at("link to file")), mode_t(S_IFLNK));
+    EXPECT_EQ(readAll(at("fresh")), QByteArray("made"));
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+}
+
+TEST(FileReplace, AFullDiskKeepsTheOldFileAndGivesTheSystemsReason)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("out.csv"));
+    const QByteArray old("old content\n");
+    struct Case {
+        qsizetype size;
+        rlim_t bytesLeft;
+    };
+    // Small writes pass through a buffer; large ones go to the system at once, in
+    // part when only part fits.
+    for (const Case& c : {Case{100, 0}, Case{100, 16}, Case{64 * 1024, 0}, Case{64 * 1024, 4096},
+                          Case{3 * 1024 * 1024, 100 * 1024}}) {
+        SCOPED_TRACE(testing::Message() << c.size << " " << c.bytesLeft);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+        TestSupport::Prompts().shown.clear();
+        {
+            FullDisk full(c.bytesLeft);
+            EXPECT_FALSE(FileReplace::Save(path, QByteArray(c.size, 'x')));
+        }
+        // The kernel's file-size limit stands in for the full disk.
+        EXPECT_EQ(TestSupport::Prompts().Messages(),
+                  QStringList(QStringLiteral("The file \"out.csv\" could not be saved: ") + reason(EFBIG)));
+        EXPECT_EQ(readAll(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("out.csv")));
+    }
+}
