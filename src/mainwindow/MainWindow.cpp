@@ -13,6 +13,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/ListSeparator.h"
 #include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
 #include "platform/NumberText.h"
@@ -703,7 +704,7 @@ void MainWindow::Prop2Popup()
     for (; !rows->Eof(); rows->MoveNext())
         PopupProp->addItem(rows->Field(QStringLiteral("name")).StringValue(),
                            rows->Field(QStringLiteral("myid")).IntegerValue());
-    PopupProp->addItem(QStringLiteral("-"), 0);
+    ListSeparator::Add(PopupProp, 0);
     PopupProp->addItem(QStringLiteral("New"), 0);
     // Qt selects the first row added; the caller decides what is selected.
     PopupProp->setCurrentIndex(-1);
