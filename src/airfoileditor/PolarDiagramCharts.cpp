@@ -7,9 +7,11 @@
 #include "charts/ClassDiagram.h"
 #include "model/ClassProfile.h"
 #include "model/Globals.h"
+#include "platform/Graphics.h"
 #include "platform/NumberText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 namespace {
@@ -49,6 +51,49 @@ std::span<const double> values(const std::array<double, ClassPolare::MaxPoints>&
 {
     return std::span<const double>(a.data(), a.size());
 }
+
+QString legendText(const ClassProfile& prof, int32_t i)
+{
+    return QStringLiteral("Re ") + NumberText::Str(prof.re[std::size_t(i)]);
+}
+
+// Where the legend entry of each polar slot goes: 90 pixels apart in one row while
+// every entry ends inside the picture, else in as few rows of equal length as that
+// takes. A place follows the slot, so a polar without points leaves a gap.
+struct LegendLayout {
+    static constexpr int32_t Size = 10;  // text size
+    static constexpr int32_t Pitch = 90; // least distance between entries
+    static constexpr int32_t Sample = 24; // line sample and space before the text
+    static constexpr int32_t RowStep = 14;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t pitch = Pitch;
+    int32_t perRow = 1;
+
+    LegendLayout(Graphics& g, const ClassProfile& prof, int32_t left, int32_t top)
+        : left(left)
+        , top(top)
+    {
+        g.TextSize = Size;
+        g.Bold = false;
+        g.Italic = false;
+        g.Underline = false;
+        int32_t widest = 0;
+        forPolarsWithPoints(prof, [&](int32_t i, const ClassPolare&, int32_t) {
+            widest = std::max(widest, Sample + NumberText::ToInt32(std::ceil(g.StringWidth(legendText(prof, i)))));
+        });
+        pitch = std::max(Pitch, widest + 6);
+        const int32_t room = g.Width() - 4 - left - widest;
+        perRow = room > 0 ? 1 + room / pitch : 1;
+        const int32_t polars = polarCount(prof);
+        if (polars > perRow) {
+            const int32_t rows = (polars + perRow - 1) / perRow;
+            perRow = (polars + rows - 1) / rows;
+        }
+    }
+    int32_t X(int32_t i) const { return left + pitch * (i % perRow); }
+    int32_t Y(int32_t i) const { return top + RowStep * (i / perRow); }
+};
 
 } // namespace
 
@@ -141,13 +186,12 @@ void PolarDiagram::Plot_cw(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t
     dia.DrawYScale(g, 0, Green, 11, 1);
     dia.DrawYTitle(g, 0, 0, Green, 12, true, false, false, QStringLiteral("cl"));
 
+    const LegendLayout legend(g, *prof, dia.LBaseX, dia.LBaseY + 40);
     forPolarsWithPoints(*prof, [&](int32_t i, const ClassPolare& P, int32_t n) {
         dia.Plot(g, Black, 1, i, values(P.cw), values(P.ca), n, 1);
         if (ShowPoints)
             dia.PlotPoints(g, values(P.cw), values(P.ca), n, Black, 0, 1);
-        // The legend place follows the polar's slot, so a polar without points leaves a gap.
-        dia.DrawLegend(g, LegendLine, 10, dia.LBaseX + 90 * i, dia.LBaseY + 40, i,
-                       QStringLiteral("Re ") + NumberText::Str(prof->re[std::size_t(i)]));
+        dia.DrawLegend(g, LegendLine, LegendLayout::Size, legend.X(i), legend.Y(i), i, legendText(*prof, i));
     });
 
     if (const ClassPolare* Q = highlightedPolar()) {

@@ -65,9 +65,9 @@ std::vector<QPoint> ClassDiagram::CurvePoints(std::span<const double> x, std::sp
 
 ClassDiagram::Stroke ClassDiagram::SegmentStroke(int32_t style, int32_t i)
 {
-    // The remainder keeps the sign of style: a negative style other than a multiple of 5
-    // matches no pattern.
-    switch (style % 5) {
+    // The remainder keeps the sign of style: a negative style other than a multiple of
+    // LineStyles matches no pattern.
+    switch (style % LineStyles) {
     case 0:
         return Stroke::Line;
     case 1:
@@ -78,6 +78,9 @@ ClassDiagram::Stroke ClassDiagram::SegmentStroke(int32_t style, int32_t i)
         return i % 3 == 0 ? Stroke::Line : (i % 3 == 2 ? Stroke::Dot : Stroke::None);
     case 4:
         return i % 4 == 0 ? Stroke::Line : (i % 4 >= 2 ? Stroke::Dot : Stroke::None);
+    case 5:
+        // Dashes twice as long as the gaps, unlike the even dashes of style 1.
+        return i % 3 == 0 ? Stroke::None : Stroke::Line;
     default:
         return Stroke::None;
     }
@@ -180,7 +183,7 @@ void ClassDiagram::DrawLegend(Graphics& g, uint32_t color, int32_t size, int32_t
         g.DrawLine(at, y, at, y);
         g.PenWidth = 2;
     };
-    switch (style % 5) {
+    switch (style % LineStyles) {
     case 0:
         line(0, 18);
         break;
@@ -203,6 +206,10 @@ void ClassDiagram::DrawLegend(Graphics& g, uint32_t color, int32_t size, int32_t
         line(0, 6);
         dot(11);
         dot(17);
+        break;
+    case 5:
+        line(0, 11);
+        line(15, 18);
         break;
     default:
         return; // a negative style draws neither sample nor text

@@ -73,6 +73,20 @@ double columnValue(const PerformanceResults& r, int column, int i)
     }
 }
 
+QString csvField(const QString& text, const QString& delimiter)
+{
+    // RFC 4180: a field that holds the delimiter (a decimal comma in a comma-separated
+    // file, a heading's blank in a blank-separated one) is quoted, so each line still
+    // reads as eight fields.
+    const bool quote = (!delimiter.isEmpty() && text.contains(delimiter)) || text.contains(QLatin1Char('"'))
+                       || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!quote)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 } // namespace
 
 ListWindow* ListWindow::Open(const QString& prpname, const QString& prfname, int32_t rpm)
@@ -205,10 +219,15 @@ void ListWindow::Event_Close()
 
 QString ListWindow::CellText(int column, double value)
 {
-    QString text = NumberText::Format(value, QString::fromLatin1(kMasks[std::size_t(std::clamp(column, 0, Columns - 1))]));
-    if (Globals::FromPrefs(QStringLiteral("DecDelimiter")) == QLatin1String("1"))
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return text;
+    const QString mask = QString::fromLatin1(kMasks[std::size_t(std::clamp(column, 0, Columns - 1))]);
+    // The choice names the separator itself, so it holds under any locale; without
+    // a choice the user's own separator is kept.
+    const QString choice = Globals::FromPrefs(QStringLiteral("DecDelimiter"));
+    if (choice == QLatin1String("1"))
+        return NumberText::Format(value, mask, QStringLiteral("."));
+    if (choice == QLatin1String("0"))
+        return NumberText::Format(value, mask, QStringLiteral(","));
+    return NumberText::Format(value, mask);
 }
 
 void ListWindow::PopulateBox(const PerformanceResults& results)
@@ -297,7 +316,7 @@ QByteArray ListWindow::CsvText() const
     const int columns = box->columnCount();
     for (int c = 0; c < columns; ++c) {
         const QTableWidgetItem* heading = box->horizontalHeaderItem(c);
-        text += heading ? heading->text() : QString();
+        text += csvField(heading ? heading->text() : QString(), delimiter);
         if (c < columns - 1)
             text += delimiter;
     }
@@ -305,7 +324,7 @@ QByteArray ListWindow::CsvText() const
     for (int r = 0; r < box->rowCount(); ++r) {
         for (int c = 0; c < columns; ++c) {
             const QTableWidgetItem* item = box->item(r, c);
-            text += item ? item->text() : QString();
+            text += csvField(item ? item->text() : QString(), delimiter);
             if (c < columns - 1)
                 text += delimiter;
         }

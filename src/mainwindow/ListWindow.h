@@ -44,8 +44,9 @@ public:
 
     // The title for these three values.
     static QString TitleFor(const QString& prpname, const QString& prfname, int32_t rpm);
-    // The text of one cell: value in the column's mask, "," made "." when the
-    // preference "DecDelimiter" is "1".
+    // The text of one cell: value in the column's mask, with the decimal separator
+    // that the preference "DecDelimiter" chooses ("0" a comma, "1" a point; the
+    // locale's without a choice).
     static QString CellText(int column, double value);
     // A name made fit to suggest as a file name: no path separators.
     static QString SafeFileName(const QString& name);

@@ -13,6 +13,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/ListSeparator.h"
 #include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
 #include "platform/NumberText.h"
@@ -477,7 +478,7 @@ void MainWindow::Plot_S(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
     // The efficiency axis stands clear of the power labels.
     d->Y3Pos = d->baseX + d->sizeX + ThirdAxisOffset(Stringwidth(NumberText::Str(d->maxY2Val), 11));
     d->DrawGrid(g, GridGrey, 1);
-    d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QStringLiteral("Thrust, Power, Efficieny"));
+    d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QStringLiteral("Thrust, Power, Efficiency"));
     d->DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("v [m/s]"));
     d->DrawXAxis(g, 0, Black, 2);
     d->DrawXScale(g, 0, Black, 11);
@@ -657,7 +658,7 @@ void MainWindow::Plot_S_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32
         d->SetScaleY(2, 0, maxOf(r.P, r.count));
         d->SetScaleY(3, 0, 1);
     }
-    iconFrame(*d, g, {"Thrust, Power, Efficieny", Black, Blue, Red});
+    iconFrame(*d, g, {"Thrust, Power, Efficiency", Black, Blue, Red});
     if (r.count > 0) {
         d->Plot(g, Blue, 1, 0, r.vl, r.S, r.count, 1);
         d->Plot(g, Red, 1, 0, r.vl, r.P, r.count, 2);
@@ -703,7 +704,7 @@ void MainWindow::Prop2Popup()
     for (; !rows->Eof(); rows->MoveNext())
         PopupProp->addItem(rows->Field(QStringLiteral("name")).StringValue(),
                            rows->Field(QStringLiteral("myid")).IntegerValue());
-    PopupProp->addItem(QStringLiteral("-"), 0);
+    ListSeparator::Add(PopupProp, 0);
     PopupProp->addItem(QStringLiteral("New"), 0);
     // Qt selects the first row added; the caller decides what is selected.
     PopupProp->setCurrentIndex(-1);

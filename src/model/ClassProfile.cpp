@@ -90,8 +90,9 @@ void ClassProfile::Profil2DB()
     record.SetColumn(QStringLiteral("Name"), name);
     record.SetDoubleColumn(QStringLiteral("delta_beta"), delta_beta);
     record.SetIntegerColumn(QStringLiteral("polarcnt"), n_res);
+    // Slots past the polars in use may hold numbers of an airfoil shown before.
     for (int k = 0; k < MaxPolars; ++k)
-        record.SetDoubleColumn(QStringLiteral("re%1").arg(k), re[std::size_t(k)]);
+        record.SetDoubleColumn(QStringLiteral("re%1").arg(k), k < n_res ? re[std::size_t(k)] : 0.0);
     record.SetColumn(QStringLiteral("Rem1"), Rem1);
     record.SetColumn(QStringLiteral("Rem2"), Rem2);
     // A picture not replaced since it was read goes back exactly as it was stored,

@@ -13,7 +13,9 @@ MenuItem::MenuItem(const QString& name, const QString& text, const QString& shor
     , autoEnable_(autoEnable)
 {
     setObjectName(name);
-    action_ = new QAction(text, this);
+    // A separator's "-" names it in the model; on screen it is a line without text,
+    // which some styles would otherwise print beside it.
+    action_ = new QAction(kind == Kind::Separator ? QString() : text, this);
     action_->setObjectName(name);
     // Qt moves items with these roles into the application menu where there is one;
     // every other item stays where the model puts it.
@@ -47,7 +49,8 @@ MenuItem::~MenuItem()
 void MenuItem::SetText(const QString& text)
 {
     text_ = text;
-    action_->setText(text);
+    if (kind_ != Kind::Separator)
+        action_->setText(text);
 }
 
 QString MenuItem::ToQtShortcut(const QString& shortcut)

@@ -233,6 +233,11 @@ QString Str(double value, Notation notation)
 
 QString Format(double value, const QString& mask)
 {
+    return Format(value, mask, QLocale().decimalPoint());
+}
+
+QString Format(double value, const QString& mask, const QString& decimalPoint)
+{
     if (!std::isfinite(value))
         return Str(value);
     const qsizetype dot = mask.indexOf(QLatin1Char('.'));
@@ -294,7 +299,7 @@ QString Format(double value, const QString& mask)
         out += QLatin1Char('-');
     out += QString::fromLatin1(intPart.data(), qsizetype(intPart.size()));
     if (!fracPart.empty()) {
-        out += QLocale().decimalPoint();
+        out += decimalPoint;
         out += QString::fromLatin1(fracPart.data(), qsizetype(fracPart.size()));
     }
     return out;

@@ -29,7 +29,10 @@ QString Str(double value, Notation notation);
 
 // Format mask such as "##.00", "#####.0000" or "######": '0' always prints a digit,
 // '#' prints a digit when there is one; the decimal separator is the local one.
+// No digit grouping.
 QString Format(double value, const QString& mask);
+// The same with the given decimal separator, whatever the locale.
+QString Format(double value, const QString& mask, const QString& decimalPoint);
 
 // Double to 32-bit integer: truncation toward zero, NaN gives 0, out of range saturates.
 int32_t ToInt32(double value);

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace AirfoilTest;
 using Kind = RecordingGraphics::Kind;
@@ -221,6 +222,48 @@ TEST(PolarCharts, ShortAndEmptyPolars)
         if (op.color == 0x009900) {
             EXPECT_TRUE(op.v[0] == op.v[2] || std::abs(op.v[0] - op.v[2]) <= 2) << op.v[0] << "," << op.v[2];
         }
+}
+
+// Every polar of an airfoil, six at most, gets a legend entry that ends inside the
+// picture, clear of the others, with a line sample of its own.
+TEST(PolarCharts, EveryPolarHasAWholeLegendEntryWithALineOfItsOwn)
+{
+    const double re[] = {30000, 60000, 120000, 250000, 500000, 1000000};
+    struct Case {
+        int polars;
+        int perRow;
+    };
+    // Five stay in one row, 90 pixels apart; six take two rows of three.
+    for (const Case& k : {Case{5, 5}, Case{6, 3}}) {
+        SCOPED_TRACE(k.polars);
+        Charts c;
+        for (int i = 0; i < k.polars; ++i)
+            c.Polar(i, {{0, 0.2, 0.01}, {4, 0.6, 0.012}, {8, 1.0, 0.02}, {12, 1.2, 0.04}}, re[i]);
+        RecordingGraphics w = c.Cw();
+        const int left = c.dia().LBaseX;
+        const int top = c.dia().LBaseY + 40;
+        std::set<std::vector<std::array<int, 3>>> samples;
+        for (int i = 0; i < k.polars; ++i) {
+            const QString text = QStringLiteral("Re ") + NumberText::Str(re[i]);
+            const auto s = w.Strings(text);
+            ASSERT_EQ(s.size(), 1u) << text.toStdString();
+            const int x = s[0].v[0] - 24;
+            const int y = top + 14 * (i / k.perRow);
+            EXPECT_EQ(x, left + 90 * (i % k.perRow)) << text.toStdString();
+            EXPECT_LE(s[0].v[0] + NumberText::ToInt32(RecordingGraphics::CharWidth(10) * text.size()), w.Width());
+            // The next entry of the row starts after this text.
+            if ((i + 1) % k.perRow != 0 && i + 1 < k.polars) {
+                EXPECT_LT(s[0].v[0] + RecordingGraphics::CharWidth(10) * text.size(), x + 90);
+            }
+            std::vector<std::array<int, 3>> sample;
+            for (const auto& op : w.OpsOf(Kind::Line))
+                if (op.color == 0x333333 && op.v[1] == y && op.v[0] >= x - 1 && op.v[2] <= x + 18)
+                    sample.push_back({op.v[0] - x, op.v[2] - x, op.penWidth});
+            EXPECT_FALSE(sample.empty()) << text.toStdString();
+            samples.insert(sample);
+        }
+        EXPECT_EQ(samples.size(), std::size_t(k.polars));
+    }
 }
 
 TEST(PolarDiagram, OpensOnTheEditorsSelectionAndFollowsIt)

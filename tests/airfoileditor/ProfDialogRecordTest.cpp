@@ -150,6 +150,30 @@ TEST(ProfDialogRecord, SavingANewAirfoilStoresItAndTellsTheMainWindow)
     EXPECT_EQ(e->notices, (std::vector<Notice>{{"db", id, 0}, {"changed", id, 0}}));
 }
 
+// The Reynolds numbers of the six polars shown before stay in the record's slots;
+// only the two of the new airfoil may be stored.
+TEST(ProfDialogRecord, ANewAirfoilStoresNoReynoldsNumberOfTheAirfoilShownBefore)
+{
+    Database data;
+    int32_t six = 0;
+    data.Fill([&](ClassDB* d) { six = AddAirfoil(d, QStringLiteral("Six"), 6); });
+    MainWindow* main = ShownMain(data);
+    Editor* e = EditAirfoil(main, six);
+    ASSERT_EQ(e->prof->n_res, 6);
+    QTest::mouseClick(e->PushNew, Qt::LeftButton);
+    EnterNewAirfoil(e, QStringLiteral("Two"));
+    QTest::mouseClick(e->PushSave, Qt::LeftButton);
+    ASSERT_GT(e->prof->id, 0);
+
+    auto row = main->db->Select(QStringLiteral("select polarcnt,re0,re1,re2,re3,re4,re5 from Profile where myid=?"),
+                                {DbValue(e->prof->id)});
+    ASSERT_TRUE(row && !row->Eof());
+    EXPECT_EQ(row->IdxField(1).IntegerValue(), 2);
+    const double expected[] = {50000, 100000, 0, 0, 0, 0};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(row->IdxField(k + 2).DoubleValue(), expected[k]) << "re" << k;
+}
+
 TEST(ProfDialogRecord, SavingAStoredAirfoilAsksFirst)
 {
     Fixture f;

@@ -97,11 +97,14 @@ void checkBar(MenuBar* bar, const Row (&rows)[N])
             EXPECT_EQ(item->KeyboardShortcut(), QLatin1String(r.shortcut));
             EXPECT_EQ(item->ItemKind(), r.kind);
             EXPECT_EQ(item->AutoEnable(), r.autoEnable);
-            if (r.kind != Kind::Separator)
+            if (r.kind != Kind::Separator) {
                 EXPECT_EQ(item->Action()->shortcut(),
                           QKeySequence::fromString(QString::fromLatin1(r.shortcut).replace(QLatin1String("Cmd"), QLatin1String("Ctrl"))));
-            else
+            } else {
+                // A line on screen, with no "-" printed beside it.
                 EXPECT_TRUE(item->Action()->isSeparator());
+                EXPECT_TRUE(item->Action()->text().isEmpty());
+            }
         }
     }
     EXPECT_EQ(row, N);

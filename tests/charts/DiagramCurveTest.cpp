@@ -61,10 +61,11 @@ TEST(DiagramCurves, LinePatternsPerDataSegment)
     for (double v : x)
         pts.emplace_back(10 + int(v), 60);
 
+    // Six patterns, one for each polar of an airfoil, then the cycle starts again.
     struct Case { int style; const char* pattern; };
     const Case cases[] = {
-        {0, "LLLLLLLL"}, {1, "L-L-L-L-"}, {2, "DDDDDDDD"}, {3, "-DL-DL-D"}, {4, "-DDL-DDL"},
-        {5, "LLLLLLLL"}, {6, "L-L-L-L-"}, {-5, "LLLLLLLL"}, {-10, "LLLLLLLL"}, {-1, "--------"}, {-3, "--------"},
+        {0, "LLLLLLLL"}, {1, "L-L-L-L-"}, {2, "DDDDDDDD"}, {3, "-DL-DL-D"}, {4, "-DDL-DDL"}, {5, "LL-LL-LL"},
+        {6, "LLLLLLLL"}, {7, "L-L-L-L-"}, {-6, "LLLLLLLL"}, {-12, "LLLLLLLL"}, {-1, "--------"}, {-5, "--------"},
     };
     for (const Case& c : cases) {
         RecordingGraphics g;
@@ -266,9 +267,10 @@ TEST(DiagramCurves, LegendSamplesMatchTheCurvePatterns)
         {2, {{-1, -1, 3}, {5, 5, 3}, {11, 11, 3}, {17, 17, 3}}},
         {3, {{0, 4, 2}, {9, 9, 3}, {15, 18, 2}}},
         {4, {{0, 6, 2}, {11, 11, 3}, {17, 17, 3}}},
-        {5, {{0, 18, 2}}},
-        {-5, {{0, 18, 2}}},
-        {9, {{0, 6, 2}, {11, 11, 3}, {17, 17, 3}}},
+        {5, {{0, 11, 2}, {15, 18, 2}}},
+        {6, {{0, 18, 2}}},
+        {-6, {{0, 18, 2}}},
+        {10, {{0, 6, 2}, {11, 11, 3}, {17, 17, 3}}},
     };
     for (const Case& c : cases) {
         RecordingGraphics g;
@@ -293,9 +295,9 @@ TEST(DiagramCurves, LegendSamplesMatchTheCurvePatterns)
         EXPECT_EQ(g.PenWidth, 2);
         EXPECT_EQ(g.PenHeight, 2);
     }
-    // A negative style that is no multiple of 5: neither sample nor caption, the settings made.
+    // A negative style that is no multiple of 6: neither sample nor caption, the settings made.
     RecordingGraphics g;
-    d.DrawLegend(g, 0x0000CC, 11, 300, 40, -2, QStringLiteral("Thrust"));
+    d.DrawLegend(g, 0x0000CC, 11, 300, 40, -5, QStringLiteral("Thrust"));
     EXPECT_TRUE(g.ops.empty());
     EXPECT_EQ(g.ForeColor, 0x0000CCu);
     EXPECT_EQ(g.TextSize, 11);

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,83 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The records of text as a strict RFC 4180 reader takes them (with this platform's
+// line end), or nothing when it would refuse the text: a quote inside an unquoted
+// field, anything but a delimiter or a line end after a closing quote, a quote left
+// open, a last line without its line end.
+std::optional<std::vector<QStringList>> ReadCsv(const QString& text, QChar delimiter)
+{
+    std::vector<QStringList> records;
+    QStringList record;
+    QString field;
+    enum class State { Start, Plain, Quoted, QuoteInQuoted } state = State::Start;
+    auto endField = [&] {
+        record << field;
+        field.clear();
+        state = State::Start;
+    };
+    auto endRecord = [&] {
+        endField();
+        records.push_back(record);
+        record.clear();
+    };
+    for (const QChar ch : text) {
+        switch (state) {
+        case State::Start:
+            if (ch == QLatin1Char('"')) {
+                state = State::Quoted;
+                break;
+            }
+            state = State::Plain;
+            [[fallthrough]];
+        case State::Plain:
+            if (ch == delimiter)
+                endField();
+            else if (ch == QLatin1Char('\n'))
+                endRecord();
+            else if (ch == QLatin1Char('"') || ch == QLatin1Char('\r'))
+                return std::nullopt;
+            else
+                field += ch;
+            break;
+        case State::Quoted:
+            if (ch == QLatin1Char('"'))
+                state = State::QuoteInQuoted;
+            else
+                field += ch;
+            break;
+        case State::QuoteInQuoted:
+            if (ch == QLatin1Char('"')) {
+                field += ch;
+                state = State::Quoted;
+            } else if (ch == delimiter) {
+                endField();
+            } else if (ch == QLatin1Char('\n')) {
+                endRecord();
+            } else {
+                return std::nullopt;
+            }
+            break;
+        }
+    }
+    if (state != State::Start || !record.isEmpty() || !field.isEmpty())
+        return std::nullopt;
+    return records;
+}
+
+// The heading and the cells of the table, as a reader of its file should get them.
+std::vector<QStringList> TableFields(const ListWindow* w)
+{
+    std::vector<QStringList> fields{{"J", "CT", "CP", "eta", "Thr [N]", "P [W]", "v [m/s]", "Re 0.7"}};
+    for (int r = 0; r < w->box->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ListWindow::Columns; ++c)
+            cells << w->box->item(r, c)->text();
+        fields.push_back(cells);
+    }
+    return fields;
+}
+
 ListWindow* filledTable(const QString& name, int rows)
 {
     ListWindow* w = ListWindow::Open(name, QStringLiteral("A2"), 8000);
@@ -57,36 +136,46 @@ ListWindow* filledTable(const QString& name, int rows)
 
 } // namespace
 
+// Each delimiter and decimal choice gives a file whose every line reads as the
+// table's eight fields; a field that holds the delimiter is quoted.
 TEST(CsvExport, WritesTheHeadingAndEveryRowWithTheChosenDelimiter)
 {
     struct Case {
         int code;
-        const char* sep;
+        char sep;
+        const char* dec;
+        const char* firstRow; // as written
     };
-    const Case cases[] = {{0, ";"}, {1, " "}, {2, "\t"}, {3, ","}};
+    const Case cases[] = {
+        {0, ';', "1", "0.05;0.1000;0.0500;0.00;12.500;234.6;1.5;123456"},
+        {1, ' ', "1", "0.05 0.1000 0.0500 0.00 12.500 234.6 1.5 123456"},
+        {2, '\t', "1", "0.05\t0.1000\t0.0500\t0.00\t12.500\t234.6\t1.5\t123456"},
+        {3, ',', "1", "0.05,0.1000,0.0500,0.00,12.500,234.6,1.5,123456"},
+        {0, ';', "0", "0,05;0,1000;0,0500;0,00;12,500;234,6;1,5;123456"},
+        {3, ',', "0", "\"0,05\",\"0,1000\",\"0,0500\",\"0,00\",\"12,500\",\"234,6\",\"1,5\",123456"},
+    };
     QTemporaryDir dir;
     for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.code << " " << k.dec);
+        Globals::ToPrefs(QStringLiteral("DecDelimiter"), QString::fromLatin1(k.dec));
         setDelimiter(k.code);
         ListWindow* w = filledTable(QStringLiteral("P1"), 4);
-        const QString path = dir.filePath(QStringLiteral("out%1.csv").arg(k.code));
+        const QString path = dir.filePath(QStringLiteral("out%1%2.csv").arg(k.code).arg(QLatin1String(k.dec)));
         TestSupport::Prompts().ChooseFile(path);
         QTest::mouseClick(w->PushButton1, Qt::LeftButton); // the button runs the export
         const QString text = QString::fromUtf8(readAll(path));
-        ASSERT_TRUE(text.endsWith(QLatin1Char('\n'))) << k.code;
-        const QStringList lines = text.chopped(1).split(QLatin1Char('\n'));
-        ASSERT_EQ(lines.size(), 5) << k.code;
-        const QString sep = QString::fromLatin1(k.sep);
-        EXPECT_EQ(lines[0], QStringList({"J", "CT", "CP", "eta", "Thr [N]", "P [W]", "v [m/s]", "Re 0.7"}).join(sep));
-        for (int r = 0; r < 4; ++r) {
-            QStringList cells;
-            for (int c = 0; c < 8; ++c)
-                cells << w->box->item(r, c)->text();
-            EXPECT_EQ(lines[r + 1], cells.join(sep)) << k.code;
-        }
-        EXPECT_EQ(lines[1], QStringList({"0.05", "0.1000", "0.0500", "0.00", "12.500", "234.6", "1.5", "123456"}).join(sep));
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 6); // five lines, each ended by the line end
+        EXPECT_EQ(lines[1], QString::fromLatin1(k.firstRow));
+        const auto records = ReadCsv(text, QLatin1Char(k.sep));
+        ASSERT_TRUE(records.has_value()) << text.toStdString();
+        EXPECT_EQ(*records, TableFields(w));
         EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
         w->close();
     }
+    // The blank-separated heading quotes the headings that hold a blank.
+    EXPECT_TRUE(QString::fromUtf8(readAll(dir.filePath(QStringLiteral("out11.csv"))))
+                    .startsWith(QStringLiteral("J CT CP eta \"Thr [N]\" \"P [W]\" \"v [m/s]\" \"Re 0.7\"\n")));
 }
 
 TEST(CsvExport, TheDialogSuggestsTheNameWithoutPathSeparators)
@@ -142,21 +231,27 @@ TEST(CsvExport, ASecondExportReplacesTheFirst)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("P1.csv")});
 }
 
-TEST(CsvExport, CommaDelimiterWithPointDecimalsKeepsEightFields)
+// Under a comma locale too, a comma-separated file reads as eight fields a line
+// with either decimal choice.
+TEST(CsvExport, ACommaSeparatedFileReadsUnderACommaLocale)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Globals::ToPrefs(QStringLiteral("DecDelimiter"), QStringLiteral("1"));
     setDelimiter(3);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("x.csv"));
-    ListWindow* w = filledTable(QStringLiteral("P1"), 3);
-    TestSupport::Prompts().ChooseFile(path);
-    w->SaveCSV();
+    for (const char* dec : {"0", "1"}) {
+        SCOPED_TRACE(dec);
+        Globals::ToPrefs(QStringLiteral("DecDelimiter"), QString::fromLatin1(dec));
+        const QString path = dir.filePath(QStringLiteral("x%1.csv").arg(QLatin1String(dec)));
+        ListWindow* w = filledTable(QStringLiteral("P1"), 3);
+        TestSupport::Prompts().ChooseFile(path);
+        w->SaveCSV();
+        const auto records = ReadCsv(QString::fromUtf8(readAll(path)), QLatin1Char(','));
+        ASSERT_TRUE(records.has_value());
+        EXPECT_EQ(*records, TableFields(w));
+        EXPECT_EQ((*records)[1][1], *dec == '0' ? QStringLiteral("0,1000") : QStringLiteral("0.1000"));
+        w->close();
+    }
     QLocale::setDefault(QLocale::c());
-    const QList<QByteArray> lines = readAll(path).split('\n');
-    ASSERT_EQ(lines.size(), 5); // four lines and the empty text after the last line end
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(lines[i].count(','), 7) << lines[i].constData();
 }
 
 TEST(CsvExport, ATargetThatCannotBeWrittenIsReportedAndLeavesNoFile)

@@ -185,28 +185,47 @@ TEST(ListWindow, PopulateBoxFormatsEveryColumnWithItsMask)
     EXPECT_EQ(w->box->rowCount(), ListWindow::MaxRows);
 }
 
-TEST(ListWindow, DecDelimiterTurnsLocalCommasIntoPoints)
+// "," gives a decimal comma and "." a point whatever the user's locale; without a
+// choice the locale's own. The masks never group digits, so only the separator differs.
+TEST(ListWindow, TheDecimalChoiceHoldsUnderEveryLocale)
 {
+    PerformanceResults r;
+    const double values[] = {0.05, 0.12346, 0.06, 0.456, 1234.5678, 1234567.89, 12.34, 123456.5};
+    r.J[0] = values[0];
+    r.ks[0] = values[1];
+    r.kp[0] = values[2];
+    r.eta[0] = values[3];
+    r.S[0] = values[4];
+    r.P[0] = values[5];
+    r.vl[0] = values[6];
+    r.Re07[0] = values[7];
+    r.count = 1;
+    const QStringList pointTexts = {"0.05", "0.1235", "0.0600", "0.46", "1234.568", "1234567.9", "12.3", "123457"};
+
     struct Case {
+        QLocale locale;
         const char* dec;
-        bool commas;
+        char separator;
     };
-    const Case cases[] = {{"1", false}, {"0", true}, {"", true}};
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QLocale c = QLocale::c();
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const Case cases[] = {
+        {c, "0", ','}, {c, "1", '.'}, {c, "", '.'}, {de, "0", ','}, {de, "1", '.'}, {de, "", ','},
+    };
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.locale.name().toStdString() + " \"" + k.dec + "\"");
+        QLocale::setDefault(k.locale);
         Globals::ThePrefs.clear();
         if (*k.dec)
             Globals::ToPrefs(QStringLiteral("DecDelimiter"), QString::fromLatin1(k.dec));
         ListWindow* w = ListWindow::Open(QStringLiteral("P"), QStringLiteral("A"), 8000);
-        w->PopulateBox(sampleResults());
-        for (int r = 0; r < w->box->rowCount(); ++r) {
-            for (int c = 0; c < ListWindow::Columns; ++c) {
-                const QString text = w->box->item(r, c)->text();
-                const int expected = (k.commas && c != 7) ? 1 : 0; // "######" has no decimals
-                EXPECT_EQ(text.count(QLatin1Char(',')), expected) << k.dec << " " << text.toStdString();
-                EXPECT_EQ(text.count(QLatin1Char('.')), (!k.commas && c != 7) ? 1 : 0) << text.toStdString();
-            }
-        }
+        w->PopulateBox(r);
+        QStringList shown;
+        for (int col = 0; col < ListWindow::Columns; ++col)
+            shown << w->box->item(0, col)->text();
+        QStringList expected = pointTexts;
+        expected.replaceInStrings(QStringLiteral("."), QString(QLatin1Char(k.separator)));
+        EXPECT_EQ(shown, expected);
         w->close();
     }
     QLocale::setDefault(QLocale::c());

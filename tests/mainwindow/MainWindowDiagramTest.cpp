@@ -17,7 +17,7 @@ using Op = RecordingGraphics::Op;
 
 namespace {
 
-const QString Titles[4] = {QStringLiteral("Thrust, Power, Efficieny"), QStringLiteral("Real, ideal efficiency"),
+const QString Titles[4] = {QStringLiteral("Thrust, Power, Efficiency"), QStringLiteral("Real, ideal efficiency"),
                            QStringLiteral("Coefficient CT, CT parts"), QStringLiteral("Coefficient CP, CP parts")};
 
 // A window on an empty database, its results made up: n points of a plausible sweep.
@@ -197,7 +197,7 @@ TEST(MainWindowDiagrams, LargeDiagramFrames)
     };
     const Case cases[] = {
         {&MainWindow::Plot_S,
-         {{"Thrust, Power, Efficieny", 0x000000, 14}, {"v [m/s]", 0x000000, 12}, {"Thrust [N]", 0x0000FF, 12},
+         {{"Thrust, Power, Efficiency", 0x000000, 14}, {"v [m/s]", 0x000000, 12}, {"Thrust [N]", 0x0000FF, 12},
           {"P [W]", 0xCC0000, 12}, {"Eta", 0x009900, 12}}},
         {&MainWindow::Plot_Eta,
          {{"Real, ideal efficiency", 0x000000, 14}, {"J", 0x000000, 12}, {"Eta", 0x009900, 12},

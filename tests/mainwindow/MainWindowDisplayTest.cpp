@@ -60,10 +60,13 @@ TEST(MainWindowDisplay, OpenShowsTheRememberedPropellerWithItsResults)
     MainWindow* w = OpenWindow(f.data, f.bravo);
     ASSERT_TRUE(w->IsOpen);
     QStringList rows;
-    for (int i = 0; i < w->PopupProp->count(); ++i)
-        rows << w->PopupProp->itemText(i) + QLatin1Char('=') + w->PopupProp->itemData(i).toString();
+    for (int i = 0; i < w->PopupProp->count(); ++i) {
+        const bool line = w->PopupProp->itemData(i, Qt::AccessibleDescriptionRole) == QStringLiteral("separator");
+        rows << (line ? QStringLiteral("----") : w->PopupProp->itemText(i)) + QLatin1Char('=')
+                    + w->PopupProp->itemData(i).toString();
+    }
     EXPECT_EQ(rows.join(QLatin1Char(' ')),
-              QStringLiteral("Alpha=%1 Bravo=%2 Charlie=%3 Delta=%4 -=0 New=0")
+              QStringLiteral("Alpha=%1 Bravo=%2 Charlie=%3 Delta=%4 ----=0 New=0")
                   .arg(f.alpha).arg(f.bravo).arg(f.noFoil).arg(f.noRpm));
     EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Bravo"));
     EXPECT_EQ(w->prop->id, f.bravo);
@@ -82,7 +85,8 @@ TEST(MainWindowDisplay, OpenShowsTheRememberedPropellerWithItsResults)
 }
 
 // A remembered id that is no propeller: the middle row. Without propellers that
-// is "New", which leaves the list on "-"; otherwise the row in the middle is loaded.
+// is "New", which leaves the list on the separator row ("-"); otherwise the row in
+// the middle is loaded.
 TEST(MainWindowDisplay, RememberedPropellerNotFound)
 {
     struct Case {
@@ -107,12 +111,14 @@ TEST(MainWindowDisplay, RememberedPropellerNotFound)
         Globals::ToPrefs(QStringLiteral("prop"), QString::fromLatin1(c.pref));
         MainWindow* w = WindowBase::Create<MainWindow>(data.Open());
         const QString row = QString::fromLatin1(c.row);
-        EXPECT_EQ(w->PopupProp->currentText(), row);
         if (row == QLatin1String("-")) {
+            EXPECT_EQ(w->PopupProp->currentIndex(), w->PopupProp->count() - 2);
+            EXPECT_EQ(w->PopupProp->currentText(), QString());
             EXPECT_EQ(w->prop->id, 0);
             EXPECT_EQ(w->results.count, 0);
             EXPECT_TRUE(AllWhite(w->canv_pict));
         } else {
+            EXPECT_EQ(w->PopupProp->currentText(), row);
             EXPECT_EQ(w->results.count, 43);
         }
         w->close();
@@ -247,8 +253,9 @@ TEST(MainWindowDisplay, ChoosingPropellersAndTheRowsWithoutOne)
 {
     Fixture f;
     MainWindow* w = OpenWindow(f.data, f.bravo);
+    // "-" stands for the separator row before "New".
     auto choose = [w](const QString& text) {
-        const int row = w->PopupProp->findText(text);
+        const int row = text == QLatin1String("-") ? w->PopupProp->count() - 2 : w->PopupProp->findText(text);
         ASSERT_GE(row, 0);
         ChangeEvents::SetListIndex(w->PopupProp, row);
     };
@@ -382,7 +389,7 @@ TEST(MainWindowDisplay, ResultTableButton)
     EXPECT_EQ(tables[0]->box->rowCount(), 43);
 
     // Without results (the "-" row): a table without rows, titled with the rpm shown.
-    ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QStringLiteral("-")));
+    ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->count() - 2);
     EXPECT_EQ(w->EditF_n->text(), QStringLiteral("80005"));
     w->BevelButton1_Action();
     tables = ResultTables();

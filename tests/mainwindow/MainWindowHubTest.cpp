@@ -6,8 +6,11 @@
 #include "platform/ChangeEvents.h"
 #include "platform/MenuBar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QStandardItemModel>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,11 +18,21 @@ using namespace MainWindowTest;
 
 namespace {
 
+// A separator row reads "----": a line with no text that cannot be chosen.
+bool IsSeparator(const QComboBox* list, int row)
+{
+    const auto* model = qobject_cast<const QStandardItemModel*>(list->model());
+    const QStandardItem* item = model ? model->item(row) : nullptr;
+    return item && item->text().isEmpty() && !(item->flags() & (Qt::ItemIsEnabled | Qt::ItemIsSelectable))
+           && item->data(Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator");
+}
+
 QStringList Rows(const QComboBox* list)
 {
     QStringList rows;
     for (int i = 0; i < list->count(); ++i)
-        rows << list->itemText(i) + QLatin1Char('=') + list->itemData(i).toString();
+        rows << (IsSeparator(list, i) ? QStringLiteral("----") : list->itemText(i)) + QLatin1Char('=')
+                    + list->itemData(i).toString();
     return rows;
 }
 
@@ -67,7 +80,7 @@ TEST(MainWindowHub, ListIsRebuiltWithoutASelection)
     Database empty;
     SetUpGlobals();
     MainWindow* w = OpenWindow(empty, 5);
-    EXPECT_EQ(Rows(w->PopupProp), QStringList({QStringLiteral("-=0"), QStringLiteral("New=0")}));
+    EXPECT_EQ(Rows(w->PopupProp), QStringList({QStringLiteral("----=0"), QStringLiteral("New=0")}));
     EXPECT_EQ(w->PopupProp->currentIndex(), 0);
 
     const int32_t foil = AddAirfoil(w->db.get(), QStringLiteral("F"));
@@ -75,7 +88,7 @@ TEST(MainWindowHub, ListIsRebuiltWithoutASelection)
     const int32_t y = AddPropeller(w->db.get(), QStringLiteral("Yankee"), foil);
     w->DBchanged();
     EXPECT_EQ(Rows(w->PopupProp), QStringList({QStringLiteral("Yankee=%1").arg(y), QStringLiteral("Zulu=%1").arg(z),
-                                               QStringLiteral("-=0"), QStringLiteral("New=0")}));
+                                               QStringLiteral("----=0"), QStringLiteral("New=0")}));
     EXPECT_EQ(w->PopupProp->currentIndex(), -1);
 
     // A failing query keeps the rows and shows the database's message once.
@@ -83,6 +96,34 @@ TEST(MainWindowHub, ListIsRebuiltWithoutASelection)
     w->DBchanged();
     EXPECT_EQ(w->PopupProp->count(), 4);
     EXPECT_EQ(TestSupport::Prompts().shown.size(), 1u);
+}
+
+// Keys and the wheel step over the separator row between the propellers and "New".
+TEST(MainWindowHub, TheSeparatorRowCannotBeChosen)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.a);
+    QComboBox* list = w->PopupProp;
+    ASSERT_EQ(list->count(), 4);
+    const int last = 1, newRow = 3;
+    // Only the steps themselves: "New" would open the editor.
+    const QSignalBlocker block(list);
+    auto wheel = [list](int delta) {
+        QWheelEvent event(QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &event);
+    };
+    list->setCurrentIndex(last);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex(), newRow);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex(), last);
+    wheel(-120);
+    EXPECT_EQ(list->currentIndex(), newRow);
+    wheel(120);
+    EXPECT_EQ(list->currentIndex(), last);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentIndex(), newRow);
 }
 
 TEST(MainWindowHub, PropChangedFollowsTheEditedPropeller)
@@ -112,10 +153,11 @@ TEST(MainWindowHub, PropChangedFollowsTheEditedPropeller)
     EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("A prop"));
     EXPECT_EQ(w->prop->beta_u[7], 19); // loaded from the database by the selection
 
-    // A propeller never stored selects the "-" row.
+    // A propeller never stored selects the separator row, the first tagged 0.
     w->prop->id = 0;
     w->PropChanged();
-    EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("-"));
+    EXPECT_EQ(w->PopupProp->currentIndex(), w->PopupProp->count() - 2);
+    EXPECT_TRUE(IsSeparator(w->PopupProp, w->PopupProp->currentIndex()));
     EXPECT_EQ(w->results.count, 0);
     EXPECT_EQ(w->StaticText1->text(), QString());
 }

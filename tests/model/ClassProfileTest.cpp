@@ -83,9 +83,10 @@ TEST_F(ClassProfileTest, StoresAndLoadsTheRowItsPolarsAndItsPicture)
     prof.name = QStringLiteral("renamed");
     prof.Profil2DB();
     EXPECT_EQ(prof.id, 1); // the same row again
+    // Slots past the two polars are stored as 0, whatever the record holds there.
     EXPECT_EQ(Query(path, QStringLiteral("select myid, name, delta_beta, polarcnt, typeof(polarcnt), re0, re1, re2, "
                                          "re5, rem1, rem2 from Profile")),
-              QStringList(QStringLiteral("1|renamed|-0.75|2|integer|100000.0|200000.0|3.0|6.0|first 'remark'|"
+              QStringList(QStringLiteral("1|renamed|-0.75|2|integer|100000.0|200000.0|0.0|0.0|first 'remark'|"
                                          "zweite Bemerkung äöü")));
     // Base64 in lines of 76 characters.
     const QString stored = Query(path, QStringLiteral("select pic from Profile")).value(0);
