@@ -25,8 +25,16 @@ struct Editing {
         w = OpenShownWindow(f.data, f.alpha);
         e = OpenEditor(w, stored ? f.alpha : 0);
         EXPECT_TRUE(Loaded(e));
+        editor = e;
         Mark();
     }
+    // Nothing left to ask about when the windows close after the test.
+    ~Editing()
+    {
+        if (editor)
+            editor->PushB[2]->setEnabled(false);
+    }
+    QPointer<PropDialog> editor;
     void Mark() { w->results.count = -7; }
     bool MainTold() const { return w->results.count != -7; }
 };
@@ -47,17 +55,17 @@ TEST(PropDialogEdit, TypingStoresAtOnceAndOnlyACommitTellsTheOthers)
     }
     EXPECT_TRUE(e->textchanged);
     EXPECT_FALSE(t.MainTold());
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.8")); // not yet shown anew
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.78")); // not yet shown anew
 
     // Return commits: the chords are shown for the new diameter, their relative
-    // values taken from the chords as shown, and the main window recomputes.
+    // values stay, and the main window recomputes.
     QTest::keyClick(e->EditF[0], Qt::Key_Return);
     EXPECT_FALSE(e->textchanged);
     EXPECT_TRUE(t.MainTold());
     EXPECT_GT(t.w->results.count, 0);
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("21.0")); // 0.14 * 150
-    EXPECT_EQ(e->EditF[10]->text(), QStringLiteral("9.0"));  // 0.06 * 150
-    EXPECT_DOUBLE_EQ(e->prop->otr[2], 21.0 / 150);
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("21")); // 0.14 * 150
+    EXPECT_EQ(e->EditF[10]->text(), QStringLiteral("9"));   // 0.06 * 150
+    EXPECT_EQ(e->prop->otr[2], 0.14);
     EXPECT_DOUBLE_EQ(e->prop->t[2], 21.0);
     EXPECT_FALSE(e->PushB[2]->isEnabled() && e->prop->name.isEmpty());
 
@@ -76,17 +84,17 @@ TEST(PropDialogEdit, ADiameterCommitShowsTheChordsForItAndAChordFactorDoesNot)
         Enter(e->EditF[std::size_t(i)], QStringLiteral("20"));
     EXPECT_DOUBLE_EQ(e->prop->otr[5], 0.2);
     Enter(e->EditF[0], QStringLiteral("400"));
-    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("40"));
     EXPECT_DOUBLE_EQ(e->prop->otr[5], 0.2);
 
     // The chord factor changes the chords used, not the chords shown.
     Enter(e->EditF[20], QStringLiteral("1.5"));
-    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("40"));
     EXPECT_DOUBLE_EQ(e->prop->t[5], 60);
     EXPECT_DOUBLE_EQ(e->prop->tr[5], 0.3);
     // ... until the next diameter commit shows them.
     Enter(e->EditF[0], QStringLiteral("400"));
-    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("60.0"));
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("60"));
 
     // A chord typed while the chord factor is 0 leaves the relative chord finite.
     Enter(e->EditF[20], QStringLiteral("0"));
@@ -126,14 +134,14 @@ TEST(PropDialogEdit, AChordTypedWithoutAFactorOrARadiusIsTakenOnceTheyAllow)
         Editing t;
         PropDialog* e = t.e;
         Enter(e->EditF[0], QStringLiteral("0"));
-        EXPECT_EQ(e->EditF[6]->text(), QStringLiteral("0.0"));
+        EXPECT_EQ(e->EditF[6]->text(), QStringLiteral("0"));
         Enter(e->EditF[5], QStringLiteral("30"));
         Enter(e->EditF[0], QStringLiteral("200"));
-        EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("30.0"));
+        EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("30"));
         EXPECT_DOUBLE_EQ(e->prop->t[5], 30);
         EXPECT_DOUBLE_EQ(e->prop->otr[5], 0.3);
         // The chords shown for no radius were never typed: the relative chords stay.
-        EXPECT_EQ(e->EditF[6]->text(), QStringLiteral("13.0"));
+        EXPECT_EQ(e->EditF[6]->text(), QStringLiteral("13"));
         EXPECT_DOUBLE_EQ(e->prop->otr[6], 0.13);
         // Loading a propeller forgets what was waiting.
         Enter(e->EditF[0], QStringLiteral("0"));
@@ -141,7 +149,7 @@ TEST(PropDialogEdit, AChordTypedWithoutAFactorOrARadiusIsTakenOnceTheyAllow)
         e->SelectMsg(t.f.bravo);
         ASSERT_TRUE(Loaded(e));
         Enter(e->EditF[0], QStringLiteral("200"));
-        EXPECT_EQ(e->EditF[7]->text(), QStringLiteral("12.0"));
+        EXPECT_EQ(e->EditF[7]->text(), QStringLiteral("12"));
     }
 }
 
@@ -332,6 +340,7 @@ TEST(PropDialogEdit, AirfoilListFollowsTheAirfoilEditor)
         EXPECT_FALSE(e->inhibit);
         for (int row = 0; row < e->PopupProfile->count(); ++row)
             EXPECT_NE(e->PopupProfile->itemData(row).toInt(), deleted) << row;
+        e->PushB[2]->setEnabled(false);
         t.w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -351,6 +360,8 @@ TEST(PropDialogEdit, ProfileChangedReloadsTheAirfoilButKeepsTheRows)
     EXPECT_EQ(e->prop->beta[2], 38 + 3.0);
     EXPECT_TRUE(t.MainTold());
     EXPECT_EQ(e->PopupProfile->currentText(), QStringLiteral("Foil"));
+    // The propeller itself did not change: nothing to save or to ask about on closing.
+    EXPECT_FALSE(e->PushB[2]->isEnabled());
 }
 
 TEST(PropDialogEdit, SufficientDataWantsEveryStationANameADiameterBladesAFactorAndAnAirfoil)
@@ -431,7 +442,7 @@ TEST(PropDialogEdit, NothingIsTakenWhileTheEditorFillsItsFields)
     EXPECT_FALSE(e->textchanged);
     EXPECT_FALSE(t.MainTold());
     EXPECT_FALSE(e->propdgm->shown.valid);
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.8"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.78"));
 }
 
 // --- Blade outline -------------------------------------------------------------------------
@@ -566,9 +577,9 @@ TEST(PropDialogEdit, FieldsReadBackWhatTheyShowInTheUsersNumberFormat)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Editing t;
     PropDialog* e = t.e;
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17,8"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17,78"));
     Enter(e->EditF[0], QStringLiteral("300"));
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("21,0"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("21"));
     EXPECT_DOUBLE_EQ(e->prop->t[2], 21.0);
     Enter(e->EditF[3], QStringLiteral("22,5"));
     EXPECT_DOUBLE_EQ(e->prop->t[3], 22.5);
