@@ -50,8 +50,9 @@ int textWidth(const QLineEdit* field)
 
 // The digits after the decimal point go first, the last one first, so what stays
 // reads as the beginning of the number; its sign, whole digits and exponent stay,
-// for they make its size. Text that is no number, or whose whole part alone does
-// not fit, is shortened at its end.
+// for they make its size. A number too long even for those shows the ellipsis
+// alone: any of its digits would read as a number of another size. Text that is
+// no number is shortened at its end.
 QString NumberFit::Shown(const QString& text, const QFontMetrics& metrics, int width)
 {
     if (metrics.horizontalAdvance(text) <= width)
@@ -94,6 +95,7 @@ QString NumberFit::Shown(const QString& text, const QFontMetrics& metrics, int w
             if (metrics.horizontalAdvance(candidate) <= width)
                 return candidate;
         }
+        return Ellipsis;
     }
     return metrics.elidedText(text, Qt::ElideRight, width);
 }
