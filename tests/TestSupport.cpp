@@ -4,11 +4,73 @@
 #include "platform/WindowBase.h"
 
 #include <QDir>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QTransform>
+#include <QWidget>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace TestSupport {
+namespace {
+
+// A paint device that keeps the texts drawn on it and draws nothing else.
+class TextRecorder : public QPaintDevice {
+public:
+    std::vector<PaintedText> texts;
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return 2000;
+        case PdmHeight: return 2000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* device)
+            : QPaintEngine(QPaintEngine::AllFeatures)
+            , device_(device)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                transform_ = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            device_->texts.push_back({item.text(), transform_.map(at)});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        TextRecorder* device_;
+        QTransform transform_;
+    };
+    mutable Engine engine_{this};
+};
+
+} // namespace
 
 ScriptedPrompts& Prompts()
 {
@@ -37,6 +99,13 @@ bool WriteNativeFile(const QByteArray& path, const QByteArray& bytes)
         return false;
     const bool written = ::write(fd, bytes.constData(), std::size_t(bytes.size())) == bytes.size();
     return ::close(fd) == 0 && written;
+}
+
+std::vector<PaintedText> PaintedTexts(QWidget* widget)
+{
+    TextRecorder recorder;
+    widget->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
+    return recorder.texts;
 }
 
 } // namespace TestSupport

@@ -2,7 +2,11 @@
 #include "platform/ScriptedPrompts.h"
 
 #include <QByteArray>
+#include <QPointF>
 #include <QString>
+#include <vector>
+
+class QWidget;
 
 // Shared by every test program: the scripted prompts of the running test and
 // the fixture folder.
@@ -18,5 +22,13 @@ void ResetGlobals();
 // Writes a file at a path given as the system's bytes, which need not be UTF-8
 // (Qt cannot name such a file); false when it cannot.
 bool WriteNativeFile(const QByteArray& path, const QByteArray& bytes);
+// A text as a widget draws it, at the start of its baseline in the widget.
+struct PaintedText {
+    QString text;
+    QPointF at;
+};
+// Every text that widget draws when it paints, in the order drawn: what the user
+// reads there, whatever the font.
+std::vector<PaintedText> PaintedTexts(QWidget* widget);
 
 } // namespace TestSupport

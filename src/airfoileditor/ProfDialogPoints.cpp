@@ -7,9 +7,11 @@
 #include "model/ClassProfile.h"
 #include "model/Globals.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/NumberFit.h"
 #include "platform/NumberText.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -91,26 +93,55 @@ public:
         if (style)
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
-        qsizetype point = text.indexOf(QLocale().decimalPoint());
-        if (point < 0)
-            point = text.indexOf(QLatin1Char('.'));
-        if (point < 0)
-            point = text.size();
-        const QFontMetrics metrics(opt.font);
+        const Placed placed = place(opt.font, opt.rect, text);
         const QRect r = opt.rect;
-        const int x = std::max(r.left() + 2, r.right() - kDecimalOffset - metrics.horizontalAdvance(text.left(point)));
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                               : QPalette::Text));
-        painter->drawText(QRect(x, r.top(), std::max(0, r.right() - x), r.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->drawText(QRect(placed.x, r.top(), std::max(0, r.right() - placed.x), r.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, placed.shown);
         painter->setPen(QColor(0xCC, 0xCC, 0xCC));
         painter->drawLine(r.topRight(), r.bottomRight());
         painter->restore();
     }
 
+    // A cell too narrow for its number shows the whole of it when it hovers.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event != nullptr && event->type() == QEvent::ToolTip) {
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (NumberFit::ShowWholeText(event, view, text, place(option.font, option.rect, text).shown))
+                return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
 private:
+    struct Placed {
+        int x;         // left edge of the text
+        QString shown; // the text as drawn
+    };
+
+    // Numbers stand on their decimal point. One too long for that moves left as far
+    // as it must, and one too long for the cell is shortened, never cut at the edge.
+    static Placed place(const QFont& font, const QRect& r, const QString& text)
+    {
+        qsizetype point = text.indexOf(QLocale().decimalPoint());
+        if (point < 0)
+            point = text.indexOf(QLatin1Char('.'));
+        if (point < 0)
+            point = text.size();
+        const QFontMetrics metrics(font);
+        const int left = r.left() + 2;
+        // The thin line at the right edge belongs to the cell.
+        const int right = r.right() - 1;
+        int x = std::max(left, r.right() - kDecimalOffset - metrics.horizontalAdvance(text.left(point)));
+        x = std::max(left, std::min(x, right - metrics.horizontalAdvance(text)));
+        return {x, NumberFit::Shown(text, metrics, right - x)};
+    }
+
     ProfDialog* dialog_;
 };
 

@@ -202,6 +202,17 @@ QString StrExact(double value)
     return generalText(value, std::max(int(digits), MantissaDecimals + 1));
 }
 
+QString StrComputed(double value)
+{
+    return generalText(value, std::numeric_limits<double>::digits10);
+}
+
+QString Local(const QString& plainText)
+{
+    QString text = plainText;
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
 QString Str(qint64 value)
 {
     return QString::number(value);

@@ -18,6 +18,12 @@ QString Str(double value);
 // The same with as many digits as the value needs to read back as the same double:
 // what a field shows of a stored value that a save reads back.
 QString StrExact(double value);
+// A value that a calculation gave, with up to fifteen significant digits: all a
+// double holds for certain, so the rounding of the calculation shows no digits of
+// its own ("21" for 0.14 * 150, which is 21.000000000000004).
+QString StrComputed(double value);
+// A text of Str, StrExact or StrComputed with the user's decimal separator.
+QString Local(const QString& plainText);
 QString Str(qint64 value);
 
 // Positional digits ("0.00005") or a mantissa and a power of ten ("5e-5").

@@ -2,6 +2,7 @@
 #include "PropDialog.h"
 
 #include "platform/ExceptionBarrier.h"
+#include "platform/NumberFit.h"
 #include "platform/RuntimeException.h"
 
 #include <QKeyEvent>
@@ -64,6 +65,7 @@ EditF::EditF(int32_t index, QWidget* parent)
     : QLineEdit(parent)
     , Index(index)
 {
+    NumberFit::Install(this);
 }
 
 EditF* EditF::Template(QWidget* window)

@@ -37,7 +37,8 @@ public:
 // ("\r" for Return, "\x03" for the keypad's Enter); a true result swallows the key.
 // LostFocus runs when the focus moves on inside the window, not when the window
 // itself goes to the background or a popup opens. Text changes are bound through
-// ChangeEvents.
+// ChangeEvents. A number too long for the field is drawn shortened ("2.345…")
+// while the field is not being edited, never cut (NumberFit).
 class EditF : public QLineEdit {
 public:
     explicit EditF(int32_t index, QWidget* parent = nullptr);

@@ -47,9 +47,6 @@ constexpr int kDelete = 0;
 constexpr int kNew = 1;
 constexpr int kSave = 2;
 
-const QString ChordMask = QStringLiteral("####.0");
-const QString AngleMask = QStringLiteral("##.0");
-
 // The blade outline.
 constexpr uint32_t LightGrey = 0xCCCCCC;
 constexpr uint32_t DarkGrey = 0x333333;
@@ -81,6 +78,13 @@ std::optional<double> relativeChord(double chord, const ClassProp& p)
     if (!std::isfinite(relative))
         return std::nullopt;
     return relative;
+}
+
+// A chord in mm is computed from the stored relative chord: it is shown with the
+// digits the computation is sure of, in the user's number format.
+QString chordText(double chord)
+{
+    return NumberText::Local(NumberText::StrComputed(chord));
 }
 
 struct Step {
@@ -399,15 +403,17 @@ void PropDialog::mousePressEvent(QMouseEvent* event)
         WindowBase::mousePressEvent(event);
 }
 
-// Only a propeller never stored is asked about: a stored one's edits stay in the
-// shared propeller object without being written.
+// Unsaved edits are asked about, whether the propeller is stored or not: the main
+// window computes the propeller object that the editor edits, and edits left in it
+// unwritten would be computed as if stored, and dropped without a word when the
+// propeller is next loaded.
 bool PropDialog::Event_CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
-    if (prop == nullptr || prop->id != 0)
+    if (prop == nullptr)
         return false;
     const bool leave = CheckSaved();
-    savedOnClose = leave && prop->id >= 1;
+    savedOnClose = leave && savedByQuestion;
     return !leave;
 }
 
@@ -415,10 +421,20 @@ void PropDialog::Event_Close()
 {
     if (Globals::WindowExists(main) && main->PropDia == this)
         main->PropDia = nullptr;
+    // A new propeller left unsaved goes with the editor: the main window, which was
+    // never told of it, goes back to the propeller it showed before.
+    bool restored = false;
+    if (prop != nullptr && prop->id == 0 && shownBeforeNew > 0) {
+        // The speed of rotation is the main window's own, as its field shows it.
+        const int32_t rpm = prop->lastrpm;
+        prop->DB2Prop(shownBeforeNew);
+        prop->lastrpm = rpm;
+        restored = true;
+    }
     // A save clears the main window's list selection, and only showing the
     // propeller in the editor selects it again; the closing editor shows nothing
     // more, so the main window is told here, after it has let go of the editor.
-    if (savedOnClose && Globals::WindowExists(main))
+    if ((savedOnClose || restored) && Globals::WindowExists(main))
         main->PropChanged();
     if (Globals::WindowExists(propdgm))
         propdgm->close();
@@ -539,21 +555,17 @@ void PropDialog::EditF_read(int32_t index)
         takeTypedChords();
         prop->calc_beta();
         if (index == kDiameter) {
+            // The blade keeps its shape: the relative chords stay as they are, to the
+            // last bit, and the fields show the chords in mm for the new diameter.
+            // What is shown is not taken back: dividing it by the radius again need
+            // not give the same relative chord, and nobody typed it.
             for (int i = kFirstChord; i <= kLastChord; ++i) {
                 // A chord still waiting for a radius keeps the text typed.
                 if (typedChord[std::size_t(i - kFirstChord)])
                     continue;
                 PropControls::EditF* field = EditF[std::size_t(i)];
-                const double chord = prop->t[std::size_t(i)];
-                const QString text = NumberText::Format(chord, ChordMask);
-                if (relativeChord(chord, *prop)) {
-                    ChangeEvents::SetText(field, text);
-                } else {
-                    // Shown without a radius, a chord is no entry: it must not take
-                    // the place of the relative chord that the next diameter scales.
-                    const QSignalBlocker block(field);
-                    field->setText(text);
-                }
+                const QSignalBlocker block(field);
+                field->setText(chordText(prop->t[std::size_t(i)]));
             }
         }
         Canv->Refresh();
@@ -623,6 +635,7 @@ void PropDialog::PopupProfile_Change()
             main->ItemEditWindow(QStringLiteral("Profile"), 0);
         return;
     }
+    const int32_t before = prop->profil_id;
     prop->profil_id = PopupProfile->itemData(i).toInt();
     prop->profil_id = prop->prof.DB2Profil(prop->profil_id);
     if (prop->profil_id == 0)
@@ -633,7 +646,10 @@ void PropDialog::PopupProfile_Change()
         return;
     prop->calc_beta();
     Canv->Refresh();
-    PushB[kSave]->setEnabled(SufficientData());
+    // The airfoil shown again (the airfoil editor showed or stored it) is no edit
+    // of the propeller: there is nothing new to save, nor to ask about on closing.
+    const bool edited = prop->profil_id != before || PushB[kSave]->isEnabled();
+    PushB[kSave]->setEnabled(edited && SufficientData());
     if (Globals::WindowExists(main) && prop->id >= 1)
         main->PropChanged();
     if (Globals::WindowExists(propdgm))
@@ -880,16 +896,18 @@ void PropDialog::Item2Dialog()
     inhibit = true;
     typedChord.fill(std::nullopt);
     setComboText(prop->name);
-    ChangeEvents::SetText(EditF[kDiameter], NumberText::Str(prop->Dia));
+    // Every field shows its value with all the digits it needs: a rounded text
+    // would be a value nobody entered, stored as soon as its field is edited.
+    ChangeEvents::SetText(EditF[kDiameter], NumberText::StrExact(prop->Dia));
     ChangeEvents::SetText(EditF[kBlades], NumberText::Str(qint64(prop->Blattzahl)));
     Globals::SetToTag(PopupProfile, prop->prof.id);
     for (int i = kFirst; i <= kLast; ++i) {
         const auto k = std::size_t(i);
-        ChangeEvents::SetText(EditF[k], NumberText::Format(prop->t[k], ChordMask));
-        ChangeEvents::SetText(EditF[k + 9], NumberText::Format(prop->beta_u[k], AngleMask));
+        ChangeEvents::SetText(EditF[k], chordText(prop->t[k]));
+        ChangeEvents::SetText(EditF[k + 9], NumberText::Local(NumberText::StrExact(prop->beta_u[k])));
     }
-    ChangeEvents::SetText(EditF[kChordFactor], NumberText::Str(prop->tf));
-    ChangeEvents::SetText(EditF[kAdjust], NumberText::Str(prop->tau));
+    ChangeEvents::SetText(EditF[kChordFactor], NumberText::StrExact(prop->tf));
+    ChangeEvents::SetText(EditF[kAdjust], NumberText::StrExact(prop->tau));
     prop->calc_beta();
     Canv->Refresh();
     if (Globals::WindowExists(propdgm))
@@ -949,6 +967,8 @@ void PropDialog::clearEntry()
 void PropDialog::NewItem()
 {
     inhibit = true;
+    if (prop->id >= 1)
+        shownBeforeNew = prop->id;
     prop->id = 0;
     const bool shift = shiftAtClick ? *shiftAtClick : ShiftKeyDown && ShiftKeyDown();
     if (shift && !prop->name.isEmpty()) {
@@ -1046,18 +1066,24 @@ bool PropDialog::CheckSaved()
     // field would take it, so the question below knows of it.
     if (auto* field = dynamic_cast<PropControls::EditF*>(focusWidget()))
         EditF_LostFocus(field);
+    savedByQuestion = false;
     if (!PushB[kSave]->isEnabled())
         return true;
     switch (Globals::AskSave()) {
     case 0:
-        return SaveItem();
+        savedByQuestion = SaveItem();
+        return savedByQuestion;
     case 1:
         return false;
     default:
-        prop->DB2Prop(prop->id);
-        // The propeller is as stored again: nothing is left to ask about, whoever
-        // shows the next record.
+        // Nothing is left to ask about, whoever shows the next record.
         PushB[kSave]->setEnabled(false);
+        // A new propeller has no row to go back to, and the main window was never
+        // told of it: what the caller shows next tells the main window (a closing
+        // editor gives it back the propeller it showed before).
+        if (prop->id == 0)
+            return true;
+        prop->DB2Prop(prop->id);
         if (Globals::WindowExists(main))
             main->PropChanged();
         return true;

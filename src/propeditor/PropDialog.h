@@ -149,8 +149,13 @@ private:
     // Takes each typed chord that the chord factor and the radius now allow.
     void takeTypedChords();
 
-    // The close question saved the new propeller shown.
+    // The close question saved the propeller shown.
     bool savedOnClose = false;
+    // The last question about unsaved changes was answered by a save that succeeded.
+    bool savedByQuestion = false;
+    // The stored propeller shown (in the editor and the main window) before the
+    // new entry; the main window goes back to it when the new one is not saved.
+    int32_t shownBeforeNew = 0;
     // Shift as it was when "New" was clicked, while that click is handled.
     std::optional<bool> shiftAtClick;
     // Per chord field: a chord in mm typed while the chord factor or the radius

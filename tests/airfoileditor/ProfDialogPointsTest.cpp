@@ -5,8 +5,11 @@
 #include "charts/LittleArrows.h"
 
 #include <QHeaderView>
-#include <QToolButton>
+#include <QHelpEvent>
 #include <QLocale>
+#include <QToolButton>
+#include <QToolTip>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace AirfoilTest;
@@ -277,4 +280,47 @@ TEST(ProfDialogPoints, ANewReynoldsNumberEnablesSave)
     ASSERT_EQ(f.slot(), QStringLiteral("New"));
     TypeField(f.e, 2, QStringLiteral("400000"));
     EXPECT_FALSE(f.e->PushSave->isEnabled());
+}
+
+// A number wider than its cell is never cut at the cell's edge, where cw 0.12859
+// would read 0.1285: it leaves the decimal line to the left while the cell holds
+// it, and is visibly shortened, whole in its tip, once it does not. The polar keeps
+// every digit.
+TEST(ProfDialogPoints, ANumberWiderThanItsCellIsNeverCut)
+{
+    Fixture f(0);
+    AddPoint(f.e, QStringLiteral("0.5"), QStringLiteral("0.12859"), QStringLiteral("2"), QStringLiteral("100000"));
+    AddPoint(f.e, QStringLiteral("0.123456789"), QStringLiteral("0.0123456789012345"), QStringLiteral("-12.3456789"));
+    QTableWidget* box = f.e->box;
+    ASSERT_EQ(TableRows(box), (QStringList{"0.123456789 0.0123456789012345 -12.3456789", "0.5 0.12859 2"}));
+    EXPECT_EQ(f.e->prof->Polare[0]->cw[0], 0.0123456789012345);
+
+    const auto painted = TestSupport::PaintedTexts(box->viewport());
+    const QFontMetrics metrics(box->font());
+    QStringList shown;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QString whole = box->item(row, column)->text();
+            const QRect cell = box->visualRect(box->model()->index(row, column));
+            const auto at = std::find_if(painted.begin(), painted.end(), [&](const TestSupport::PaintedText& p) {
+                return cell.contains(p.at.toPoint() - QPoint(0, 2));
+            });
+            ASSERT_NE(at, painted.end()) << whole.toStdString();
+            const QString text = at->text;
+            shown << text;
+            EXPECT_LE(at->at.x() + metrics.horizontalAdvance(text), cell.right()) << text.toStdString();
+            if (text == whole)
+                continue;
+            // Else its beginning and an ellipsis, and the whole as its tip.
+            EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
+            EXPECT_TRUE(whole.startsWith(text.chopped(1))) << text.toStdString();
+            const QPoint inside = cell.center();
+            QHelpEvent tip(QEvent::ToolTip, inside, box->viewport()->mapToGlobal(inside));
+            QApplication::sendEvent(box->viewport(), &tip);
+            EXPECT_EQ(QToolTip::text(), whole);
+        }
+    }
+    EXPECT_NE(shown[1], QStringLiteral("0.0123456789012345")); // no cell holds it
+    EXPECT_EQ(shown[4], QStringLiteral("0.12859"));
+    QToolTip::hideText();
 }

@@ -92,6 +92,29 @@ TEST(NumberText, ExactNumberTextReadsBackToTheSameDouble)
     QLocale::setDefault(QLocale::c());
 }
 
+// A computed value shows no digits of the rounding that computed it, and reads back
+// to within the fifteenth digit; Local gives the texts the user's separator.
+TEST(NumberText, ComputedValuesShowTheDigitsADoubleHoldsForCertain)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {0.14 * 150, "21"}, {0.06 * 101.6, "6.096"}, {0.1 * 127, "12.7"}, {0.14 * 152.4, "21.336"},
+        {12.3456789, "12.3456789"}, {1.0 / 3, "0.333333333333333"}, {2e20 / 3, "6.66666666666667e+19"},
+        {-0.0, "0"}, {-2.5e-7, "-2.5e-7"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StrComputed(c.value).toStdString(), c.text) << c.value;
+    for (const double v : {0.1475 * 152.5, 12.3456789 / 152.4 * 152.5, 1e-300 / 7, 1e300 / 7})
+        EXPECT_NEAR(Val(StrComputed(v)), v, std::fabs(v) * 5e-15) << v;
+
+    EXPECT_EQ(Local(QStringLiteral("17.78")), QStringLiteral("17.78"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(Local(StrComputed(0.14 * 127)), QStringLiteral("17,78"));
+    EXPECT_EQ(Local(QStringLiteral("-1.5e-5")), QStringLiteral("-1,5e-5"));
+    EXPECT_EQ(CDbl(Local(StrComputed(0.14 * 127))), 17.78);
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(NumberText, GeneralNumberTextInAChosenNotation)
 {
     struct Case { double value; const char* fixed; const char* exponent; };

@@ -31,7 +31,15 @@ struct Diagrams {
         w = OpenShownWindow(f.data, f.alpha);
         e = OpenEditor(w, f.alpha);
         EXPECT_TRUE(Loaded(e));
+        editor = e;
     }
+    // Nothing left to ask about when the windows close after the test.
+    ~Diagrams()
+    {
+        if (editor)
+            editor->PushB[2]->setEnabled(false);
+    }
+    QPointer<PropDialog> editor;
     PropDiagram* Open()
     {
         e->Canv_DoubleClick(70, 100);
@@ -352,6 +360,7 @@ TEST(PropDiagram, TheNewestWindowFollowsAndOlderOnesOutliveTheEditor)
     // A window the editor does not follow stays when the editor and the main window go.
     QPointer<PropDiagram> kept = d.Open();
     QPointer<PropDiagram> last = d.Open();
+    d.e->PushB[2]->setEnabled(false); // the edits are not asked about
     d.w->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!last || !last->isVisible()); // the editor closed the one it follows

@@ -6,7 +6,9 @@
 #include "platform/NumberText.h"
 #include "platform/RecordingGraphics.h"
 
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -25,8 +27,16 @@ struct Editing {
         w = OpenShownWindow(f.data, f.alpha);
         e = OpenEditor(w, stored ? f.alpha : 0);
         EXPECT_TRUE(Loaded(e));
+        editor = e;
         Mark();
     }
+    // Nothing left to ask about when the windows close after the test.
+    ~Editing()
+    {
+        if (editor)
+            editor->PushB[2]->setEnabled(false);
+    }
+    QPointer<PropDialog> editor;
     void Mark() { w->results.count = -7; }
     bool MainTold() const { return w->results.count != -7; }
 };
@@ -47,17 +57,17 @@ TEST(PropDialogEdit, TypingStoresAtOnceAndOnlyACommitTellsTheOthers)
     }
     EXPECT_TRUE(e->textchanged);
     EXPECT_FALSE(t.MainTold());
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.8")); // not yet shown anew
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.78")); // not yet shown anew
 
     // Return commits: the chords are shown for the new diameter, their relative
-    // values taken from the chords as shown, and the main window recomputes.
+    // values stay, and the main window recomputes.
     QTest::keyClick(e->EditF[0], Qt::Key_Return);
     EXPECT_FALSE(e->textchanged);
     EXPECT_TRUE(t.MainTold());
     EXPECT_GT(t.w->results.count, 0);
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("21.0")); // 0.14 * 150
-    EXPECT_EQ(e->EditF[10]->text(), QStringLiteral("9.0"));  // 0.06 * 150
-    EXPECT_DOUBLE_EQ(e->prop->otr[2], 21.0 / 150);
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("21")); // 0.14 * 150
+    EXPECT_EQ(e->EditF[10]->text(), QStringLiteral("9"));   // 0.06 * 150
+    EXPECT_EQ(e->prop->otr[2], 0.14);
     EXPECT_DOUBLE_EQ(e->prop->t[2], 21.0);
     EXPECT_FALSE(e->PushB[2]->isEnabled() && e->prop->name.isEmpty());
 
@@ -76,17 +86,17 @@ TEST(PropDialogEdit, ADiameterCommitShowsTheChordsForItAndAChordFactorDoesNot)
         Enter(e->EditF[std::size_t(i)], QStringLiteral("20"));
     EXPECT_DOUBLE_EQ(e->prop->otr[5], 0.2);
     Enter(e->EditF[0], QStringLiteral("400"));
-    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("40"));
     EXPECT_DOUBLE_EQ(e->prop->otr[5], 0.2);
 
     // The chord factor changes the chords used, not the chords shown.
     Enter(e->EditF[20], QStringLiteral("1.5"));
-    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("40"));
     EXPECT_DOUBLE_EQ(e->prop->t[5], 60);
     EXPECT_DOUBLE_EQ(e->prop->tr[5], 0.3);
     // ... until the next diameter commit shows them.
     Enter(e->EditF[0], QStringLiteral("400"));
-    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("60.0"));
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("60"));
 
     // A chord typed while the chord factor is 0 leaves the relative chord finite.
     Enter(e->EditF[20], QStringLiteral("0"));
@@ -94,6 +104,88 @@ TEST(PropDialogEdit, ADiameterCommitShowsTheChordsForItAndAChordFactorDoesNot)
     EXPECT_TRUE(std::isfinite(e->prop->otr[5]));
     EXPECT_DOUBLE_EQ(e->prop->otr[5], 60.0 / 1.5 / 200);
     EXPECT_FALSE(e->PushB[2]->isEnabled());
+}
+
+// A new diameter scales the blade: every relative chord stays to the last bit,
+// stored or typed, the fields show the chords in mm with all their digits (not to
+// 0.1 mm, which changed chords nobody touched), and a save stores them unchanged.
+TEST(PropDialogEdit, ADiameterChangeKeepsEveryRelativeChordExactly)
+{
+    Fixture f;
+    int32_t twelve = 0;
+    f.data.Fill([&](ClassDB* db) {
+        ClassProp p(db);
+        p.DB2Prop(AddPropeller(db, QStringLiteral("12x8"), f.foil, 304.8));
+        p.otr[2] = 0.1475;
+        p.Prop2DB();
+        twelve = p.id;
+    });
+    MainWindow* w = OpenShownWindow(f.data, twelve);
+    PropDialog* e = OpenEditor(w, twelve);
+    ASSERT_TRUE(Loaded(e));
+    Enter(e->EditF[5], QStringLiteral("12.3456789"));
+    const ClassProp::Stations relative = e->prop->otr;
+    EXPECT_EQ(relative[5], 12.3456789 / 1.0 / 152.4);
+
+    Enter(e->EditF[0], QStringLiteral("305"));
+    EXPECT_EQ(e->prop->otr, relative);
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("22.49375")); // 0.1475 * 152.5, not 22.5
+    EXPECT_EQ(e->EditF[10]->text(), QStringLiteral("9.15"));    // 0.06 * 152.5, not 9.2
+    // Fifteen digits, all a double holds for certain.
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("12.3537797391732"));
+    // Back to the first diameter, the chord typed shows as typed.
+    Enter(e->EditF[0], QStringLiteral("304.8"));
+    EXPECT_EQ(e->prop->otr, relative);
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("12.3456789"));
+    Enter(e->EditF[0], QStringLiteral("305"));
+
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    e->PushB[2]->click();
+    ClassProp stored(w->db.get());
+    stored.DB2Prop(twelve);
+    EXPECT_EQ(stored.Dia, 305);
+    EXPECT_EQ(stored.otr, relative);
+}
+
+// A number longer than its field is drawn visibly shortened, never cut at the
+// edge where it would read as another number; it shows whole while it is edited
+// and as the field's tip, and the propeller takes it whole.
+TEST(PropDialogEdit, ANumberLongerThanItsFieldIsShortenedVisibly)
+{
+    Editing t;
+    PropDialog* e = t.e;
+    PropControls::EditF* adjust = e->EditF[21];
+    Enter(adjust, QStringLiteral("2.3456789"));
+    EXPECT_EQ(e->prop->tau, 2.3456789);
+
+    const auto painted = TestSupport::PaintedTexts(adjust);
+    ASSERT_EQ(painted.size(), 1u);
+    const QString shown = painted[0].text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("2.3")) && shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(painted[0].at.x() + adjust->fontMetrics().horizontalAdvance(shown), adjust->width());
+
+    const QPoint inside(adjust->width() / 2, adjust->height() / 2);
+    QHelpEvent tip(QEvent::ToolTip, inside, adjust->mapToGlobal(inside));
+    QApplication::sendEvent(adjust, &tip);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("2.3456789"));
+    QToolTip::hideText();
+
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    adjust->setFocus();
+    ASSERT_TRUE(adjust->hasFocus());
+    const auto editing = TestSupport::PaintedTexts(adjust);
+    ASSERT_EQ(editing.size(), 1u);
+    EXPECT_EQ(editing[0].text, QStringLiteral("2.3456789"));
+
+    // A number that fits is drawn as it is, and has no tip of its own.
+    e->EditF[20]->setFocus();
+    const auto factor = TestSupport::PaintedTexts(e->EditF[20]);
+    ASSERT_EQ(factor.size(), 1u);
+    EXPECT_EQ(factor[0].text, QStringLiteral("1"));
+    const auto fits = TestSupport::PaintedTexts(e->EditF[0]);
+    ASSERT_EQ(fits.size(), 1u);
+    EXPECT_EQ(fits[0].text, QStringLiteral("254"));
 }
 
 // What a chord field shows is what the propeller gets: a chord typed while the
@@ -126,14 +218,14 @@ TEST(PropDialogEdit, AChordTypedWithoutAFactorOrARadiusIsTakenOnceTheyAllow)
         Editing t;
         PropDialog* e = t.e;
         Enter(e->EditF[0], QStringLiteral("0"));
-        EXPECT_EQ(e->EditF[6]->text(), QStringLiteral("0.0"));
+        EXPECT_EQ(e->EditF[6]->text(), QStringLiteral("0"));
         Enter(e->EditF[5], QStringLiteral("30"));
         Enter(e->EditF[0], QStringLiteral("200"));
-        EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("30.0"));
+        EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("30"));
         EXPECT_DOUBLE_EQ(e->prop->t[5], 30);
         EXPECT_DOUBLE_EQ(e->prop->otr[5], 0.3);
         // The chords shown for no radius were never typed: the relative chords stay.
-        EXPECT_EQ(e->EditF[6]->text(), QStringLiteral("13.0"));
+        EXPECT_EQ(e->EditF[6]->text(), QStringLiteral("13"));
         EXPECT_DOUBLE_EQ(e->prop->otr[6], 0.13);
         // Loading a propeller forgets what was waiting.
         Enter(e->EditF[0], QStringLiteral("0"));
@@ -141,7 +233,7 @@ TEST(PropDialogEdit, AChordTypedWithoutAFactorOrARadiusIsTakenOnceTheyAllow)
         e->SelectMsg(t.f.bravo);
         ASSERT_TRUE(Loaded(e));
         Enter(e->EditF[0], QStringLiteral("200"));
-        EXPECT_EQ(e->EditF[7]->text(), QStringLiteral("12.0"));
+        EXPECT_EQ(e->EditF[7]->text(), QStringLiteral("12"));
     }
 }
 
@@ -332,6 +424,7 @@ TEST(PropDialogEdit, AirfoilListFollowsTheAirfoilEditor)
         EXPECT_FALSE(e->inhibit);
         for (int row = 0; row < e->PopupProfile->count(); ++row)
             EXPECT_NE(e->PopupProfile->itemData(row).toInt(), deleted) << row;
+        e->PushB[2]->setEnabled(false);
         t.w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -351,6 +444,8 @@ TEST(PropDialogEdit, ProfileChangedReloadsTheAirfoilButKeepsTheRows)
     EXPECT_EQ(e->prop->beta[2], 38 + 3.0);
     EXPECT_TRUE(t.MainTold());
     EXPECT_EQ(e->PopupProfile->currentText(), QStringLiteral("Foil"));
+    // The propeller itself did not change: nothing to save or to ask about on closing.
+    EXPECT_FALSE(e->PushB[2]->isEnabled());
 }
 
 TEST(PropDialogEdit, SufficientDataWantsEveryStationANameADiameterBladesAFactorAndAnAirfoil)
@@ -431,7 +526,7 @@ TEST(PropDialogEdit, NothingIsTakenWhileTheEditorFillsItsFields)
     EXPECT_FALSE(e->textchanged);
     EXPECT_FALSE(t.MainTold());
     EXPECT_FALSE(e->propdgm->shown.valid);
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.8"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.78"));
 }
 
 // --- Blade outline -------------------------------------------------------------------------
@@ -566,9 +661,9 @@ TEST(PropDialogEdit, FieldsReadBackWhatTheyShowInTheUsersNumberFormat)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Editing t;
     PropDialog* e = t.e;
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17,8"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17,78"));
     Enter(e->EditF[0], QStringLiteral("300"));
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("21,0"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("21"));
     EXPECT_DOUBLE_EQ(e->prop->t[2], 21.0);
     Enter(e->EditF[3], QStringLiteral("22,5"));
     EXPECT_DOUBLE_EQ(e->prop->t[3], 22.5);

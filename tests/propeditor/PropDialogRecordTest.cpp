@@ -109,7 +109,7 @@ TEST(PropDialogRecord, NewClearsTheEntryAndTheValuesBehindIt)
     Enter(e->EditF[1], QStringLiteral("2"));
     EXPECT_TRUE(e->PushB[2]->isEnabled());
     // The chords typed before the diameter are taken for it.
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("20.0"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("20"));
     EXPECT_DOUBLE_EQ(e->prop->otr[2], 20.0 / 125);
 }
 
@@ -124,7 +124,7 @@ TEST(PropDialogRecord, ShiftNewCopiesTheShownPropeller)
     EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha copy"));
     EXPECT_EQ(e->prop->Dia, 254);
     EXPECT_EQ(e->prop->prof.id, r.f.foil);
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.8"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.78"));
     EXPECT_TRUE(buttons(e, false, false, false));
 
     // The copy saves as a propeller of its own.

@@ -40,10 +40,10 @@ TEST(PropDialogWindow, OpensOnTheMainWindowsPropeller)
     EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(e->EditF[0]->text(), QStringLiteral("254"));
     EXPECT_EQ(e->EditF[1]->text(), QStringLiteral("2"));
-    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.8"));  // 0.14 * 127
-    EXPECT_EQ(e->EditF[10]->text(), QStringLiteral("7.6"));  // 0.06 * 127
-    EXPECT_EQ(e->EditF[11]->text(), QStringLiteral("38.0"));
-    EXPECT_EQ(e->EditF[19]->text(), QStringLiteral("12.0"));
+    EXPECT_EQ(e->EditF[2]->text(), QStringLiteral("17.78")); // 0.14 * 127
+    EXPECT_EQ(e->EditF[10]->text(), QStringLiteral("7.62")); // 0.06 * 127
+    EXPECT_EQ(e->EditF[11]->text(), QStringLiteral("38"));
+    EXPECT_EQ(e->EditF[19]->text(), QStringLiteral("12"));
     EXPECT_EQ(e->EditF[20]->text(), QStringLiteral("1"));
     EXPECT_EQ(e->EditF[21]->text(), QStringLiteral("0"));
     EXPECT_EQ(e->PopupProfile->currentText(), QStringLiteral("Foil"));
@@ -198,6 +198,7 @@ TEST(PropDialogWindow, TemplateMembersActLikeMemberZero)
     delete holder;
     EXPECT_EQ(timer.Window(), nullptr);
     EXPECT_EQ(e->Timer1->Window(), e);
+    e->PushB[2]->setEnabled(false);
 }
 
 TEST(PropDialogWindow, SaveMenuItemFollowsTheSaveButton)
@@ -242,34 +243,48 @@ TEST(PropDialogWindow, SaveMenuItemFollowsTheSaveButton)
     EXPECT_FALSE(e->_EditProfile_Action());
 }
 
-TEST(PropDialogWindow, ClosingAsksOnlyForAPropellerNeverStored)
+// Unsaved edits are asked about, stored propeller or new. Whatever the editor
+// leaves behind is what the main window computes: the propeller saved, the stored
+// one put back, or, for a new one not saved, the propeller it showed before "New".
+TEST(PropDialogWindow, ClosingAsksAboutUnsavedEdits)
 {
     struct Case {
         const char* what;
         bool stored;
-        bool saveEnabled;
-        const char* answer; // nullptr: no question expected
+        bool edited;
+        QStringList answers; // empty: no question expected
         bool duplicateName;
         bool staysOpen;
         bool written;
     };
+    const QString save = QStringLiteral("Save"), cancel = QStringLiteral("Cancel"),
+                  dontSave = QStringLiteral("Don't save");
     const Case cases[] = {
-        {"new, nothing to save", false, false, nullptr, false, false, false},
-        {"new, Cancel", false, true, "Cancel", false, true, false},
-        {"new, Save", false, true, "Save", false, false, true},
-        {"new, Save refused", false, true, "Save", true, true, false},
-        {"new, Don't save", false, true, "Don't save", false, false, false},
-        {"stored with edits", true, true, nullptr, false, false, false},
+        {"new, nothing to save", false, false, {}, false, false, false},
+        {"new, Cancel", false, true, {cancel}, false, true, false},
+        {"new, Save", false, true, {save}, false, false, true},
+        {"new, Save refused", false, true, {save}, true, true, false},
+        {"new, Don't save", false, true, {dontSave}, false, false, false},
+        {"stored, nothing to save", true, false, {}, false, false, false},
+        {"stored, Cancel", true, true, {cancel}, false, true, false},
+        {"stored, Save", true, true, {save, QStringLiteral("Yes")}, false, false, true},
+        {"stored, Save refused", true, true, {save, QStringLiteral("No")}, false, true, false},
+        {"stored, Don't save", true, true, {dontSave}, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
         MainWindow* w = OpenShownWindow(f.data, f.alpha);
-        PropDialog* e = OpenEditor(w, c.stored ? f.alpha : 0);
+        PropDialog* e = OpenEditor(w, f.alpha);
         ASSERT_TRUE(Loaded(e));
+        const int rpm = w->results.rpm;
         auto& p = TestSupport::Prompts();
         p.shown.clear();
-        if (!c.stored && c.saveEnabled) {
+        if (!c.stored) {
+            e->PushB[1]->click(); // "New"
+            ASSERT_EQ(e->prop->id, 0);
+        }
+        if (!c.stored && c.edited) {
             // A new propeller on Foil with the geometry of the one shown before.
             Type(e->Combo->lineEdit(), c.duplicateName ? QStringLiteral("Bravo") : QStringLiteral("Delta"));
             Enter(e->EditF[0], QStringLiteral("250"));
@@ -277,38 +292,53 @@ TEST(PropDialogWindow, ClosingAsksOnlyForAPropellerNeverStored)
             for (int i = 2; i <= 19; ++i)
                 Enter(e->EditF[std::size_t(i)], QStringLiteral("20"));
             ChangeEvents::SetListIndex(e->PopupProfile, 1);
-        } else if (c.stored) {
+        } else if (c.edited) {
             Enter(e->EditF[11], QStringLiteral("44"));
         }
-        ASSERT_EQ(e->PushB[2]->isEnabled(), c.saveEnabled);
-        if (c.answer)
-            p.ClickButton(QString::fromUtf8(c.answer));
+        ASSERT_EQ(e->PushB[2]->isEnabled(), c.edited);
+        for (const QString& answer : c.answers)
+            p.ClickButton(answer);
+        w->results.count = -7; // a recalculation shows
         QPointer<PropDialog> editor(e);
         e->close();
         EXPECT_EQ(editor && editor->isVisible(), c.staysOpen);
-        const QStringList expected = c.answer == nullptr ? QStringList()
-                                     : c.duplicateName ? QStringList({QStringLiteral("Save changes?"),
-                                                                      QStringLiteral("Bravo  is already registered")})
-                                                       : QStringList({QStringLiteral("Save changes?")});
+        QStringList expected;
+        if (!c.answers.isEmpty())
+            expected << QStringLiteral("Save changes?");
+        if (c.duplicateName)
+            expected << QStringLiteral("Bravo  is already registered");
+        if (c.stored && !c.answers.isEmpty() && c.answers.first() == save)
+            expected << QStringLiteral("Do you really want to modify this database entry?");
         EXPECT_EQ(p.Messages(), expected);
-        EXPECT_EQ(w->db->FindName(QStringLiteral("Props"), QStringLiteral("Delta")) > 0, c.written);
         EXPECT_EQ(w->PropDia == nullptr, !c.staysOpen);
-        if (c.written) {
-            // Nothing shows the saved propeller in the editor any more: the main
-            // window's list shows it, and nothing else, as the one it holds.
-            EXPECT_EQ(w->prop->name, QStringLiteral("Delta"));
-            EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Delta"));
-            EXPECT_EQ(w->PopupProp->currentData().toInt(), w->prop->id);
-        }
+        ClassProp stored(w->db.get());
+        stored.DB2Prop(f.alpha);
         if (c.stored) {
-            // The edit stays in the main window's propeller, not in the database.
-            EXPECT_EQ(w->prop->beta_u[2], 44);
-            ClassProp stored(w->db.get());
-            stored.DB2Prop(f.alpha);
-            EXPECT_EQ(stored.beta_u[2], 38);
+            EXPECT_EQ(stored.beta_u[2], c.written ? 44 : 38);
+            // The main window computes what the editor left: the edit while it is open
+            // or was saved, the stored propeller once the edit was dropped.
+            EXPECT_EQ(w->prop->beta_u[2], c.written || c.staysOpen ? 44 : 38);
+        } else {
+            EXPECT_EQ(w->db->FindName(QStringLiteral("Props"), QStringLiteral("Delta")) > 0, c.written);
         }
-        if (editor)
+        if (c.staysOpen) {
             editor->PushB[2]->setEnabled(false);
+        } else {
+            const QString shown = c.stored || !c.written ? QStringLiteral("Alpha") : QStringLiteral("Delta");
+            EXPECT_EQ(w->prop->name, shown);
+            EXPECT_EQ(w->PopupProp->currentText(), shown);
+            EXPECT_EQ(w->PopupProp->currentData().toInt(), w->prop->id);
+            if (c.edited)
+                EXPECT_GT(w->results.count, 0); // computed again
+            if (!c.written) {
+                // Its diagrams, airfoil and speed of rotation, as before "New" or the edit.
+                EXPECT_EQ(w->prop->id, f.alpha);
+                EXPECT_FALSE(w->canv_pic->Backdrop().isNull());
+                EXPECT_EQ(w->StaticText1->text(), QStringLiteral("Foil"));
+                EXPECT_EQ(w->results.rpm, rpm);
+                EXPECT_EQ(Globals::FromPrefs(QStringLiteral("prop")), QString::number(f.alpha));
+            }
+        }
         w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
