@@ -10,6 +10,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/ListSeparator.h"
 #include "platform/Graphics.h"
 #include "platform/MenuCommands.h"
 #include "platform/NumberText.h"
@@ -610,7 +611,7 @@ void PropDialog::Profile2PopUp()
     for (; !rows->Eof(); rows->MoveNext())
         PopupProfile->addItem(rows->Field(QStringLiteral("name")).StringValue(),
                               rows->Field(QStringLiteral("myid")).IntegerValue());
-    PopupProfile->addItem(QStringLiteral("-"), 0);
+    ListSeparator::Add(PopupProfile, 0);
     PopupProfile->addItem(QStringLiteral("New"), 0);
     // Qt selects the first row added; the caller selects.
     PopupProfile->setCurrentIndex(-1);

@@ -341,7 +341,17 @@ TEST(PropDialogEdit, ChoosingAnAirfoil)
     PropDialog* e = t.e;
     EXPECT_EQ(Rows(e->PopupProfile),
               QStringList({QStringLiteral("not registered=0"), QStringLiteral("Foil=%1").arg(t.f.foil),
-                           QStringLiteral("Other=%1").arg(t.f.other), QStringLiteral("-=0"), QStringLiteral("New=0")}));
+                           QStringLiteral("Other=%1").arg(t.f.other), QStringLiteral("=0"), QStringLiteral("New=0")}));
+    // The row before "New" is a line that no key steps onto.
+    {
+        const QSignalBlocker block(e->PopupProfile);
+        e->PopupProfile->setCurrentIndex(2);
+        QTest::keyClick(e->PopupProfile, Qt::Key_Down);
+        EXPECT_EQ(e->PopupProfile->currentIndex(), 4);
+        QTest::keyClick(e->PopupProfile, Qt::Key_Up);
+        EXPECT_EQ(e->PopupProfile->currentIndex(), 2);
+        e->PopupProfile->setCurrentIndex(1);
+    }
 
     // Another airfoil: its blade-angle offset reaches the geometry and the main window.
     e->PopupProfile->setCurrentIndex(2);

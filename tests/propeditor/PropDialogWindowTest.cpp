@@ -328,8 +328,9 @@ TEST(PropDialogWindow, ClosingAsksAboutUnsavedEdits)
             EXPECT_EQ(w->prop->name, shown);
             EXPECT_EQ(w->PopupProp->currentText(), shown);
             EXPECT_EQ(w->PopupProp->currentData().toInt(), w->prop->id);
-            if (c.edited)
+            if (c.edited) {
                 EXPECT_GT(w->results.count, 0); // computed again
+            }
             if (!c.written) {
                 // Its diagrams, airfoil and speed of rotation, as before "New" or the edit.
                 EXPECT_EQ(w->prop->id, f.alpha);
