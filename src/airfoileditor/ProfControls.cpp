@@ -3,6 +3,7 @@
 
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/NumberFit.h"
 #include "platform/RuntimeException.h"
 
 #include <QLineEdit>
@@ -66,6 +67,7 @@ void EditF::SetMultiLine(bool multiLine)
         inner = lines_;
     } else {
         line_ = new QLineEdit(this);
+        NumberFit::Install(line_);
         inner = line_;
     }
     layout()->addWidget(inner);

@@ -493,7 +493,8 @@ void ProfDialog::Item2Dialog()
 {
     inhibit = true;
     Combo->setEditText(prof->name);
-    SetFieldText(0, NumberText::Str(prof->delta_beta));
+    // Every digit: a rounded text would be a value nobody entered.
+    SetFieldText(0, NumberText::StrExact(prof->delta_beta));
     SetFieldText(1, prof->Rem1);
     res_index = 0;
     ShowPoints();

@@ -10,7 +10,10 @@
 #include "platform/MenuItem.h"
 #include "platform/RuntimeException.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace AirfoilTest;
@@ -188,6 +191,27 @@ TEST(ProfDialogWindow, OpeningOnAStoredAirfoil)
     Settle(e);
     ChangeEvents::SetListIndex(e->Combo, 2);
     EXPECT_EQ(e->notices, (std::vector<Notice>{{"changed", f.beta, 0}}));
+}
+
+// The blade-angle offset shows every digit, and where its field is too narrow it
+// is drawn shortened, never cut, with the whole value as the field's tip.
+TEST(ProfDialogWindow, ANumberLongerThanItsFieldShowsWholeOrVisiblyShortened)
+{
+    Fixture f;
+    const int32_t gamma = AddAirfoil(f.main->db.get(), QStringLiteral("Gamma"), 2, 6, 1.23456789);
+    Editor* e = EditAirfoil(f.main, gamma);
+    QLineEdit* field = e->EditF[0]->LineField();
+    EXPECT_EQ(field->text(), QStringLiteral("1.23456789"));
+
+    const auto painted = TestSupport::PaintedTexts(field);
+    ASSERT_EQ(painted.size(), 1u);
+    const QString shown = painted[0].text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("1.")) && shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    const QPoint inside(field->width() / 2, field->height() / 2);
+    QHelpEvent tip(QEvent::ToolTip, inside, field->mapToGlobal(inside));
+    QApplication::sendEvent(field, &tip);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("1.23456789"));
+    QToolTip::hideText();
 }
 
 // Closing asks about unsaved changes, of a stored airfoil as of a new one, and only
