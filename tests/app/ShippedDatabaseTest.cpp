@@ -67,6 +67,18 @@ struct DataCopy {
         EXPECT_TRUE(drawing.save(path("airfoils/test_section.png")));
     }
     QString path(const QString& name) const { return QDir(data).filePath(name); }
+    // The real tool on the copy, as the build runs it: its exit code, -1 when it
+    // did not finish; what it wrote to its error output goes to errors.
+    int runTool(QByteArray* errors = nullptr) const
+    {
+        QProcess tool;
+        tool.start(QStringLiteral(HARNVELD_MAKEDB), {data, target});
+        if (!tool.waitForFinished(30000))
+            return -1;
+        if (errors != nullptr)
+            *errors = tool.readAllStandardError();
+        return tool.exitCode();
+    }
     // What the build left next to the target besides the target itself.
     QStringList leftovers() const
     {
@@ -200,10 +212,8 @@ TEST(ShippedDatabase, AFailedBuildLeavesNoFileAndNamesTheCulprit)
 TEST(ShippedDatabase, TheToolNeverTouchesAnExistingFile)
 {
     DataCopy copy;
-    QProcess tool;
-    tool.start(QStringLiteral(HARNVELD_MAKEDB), {copy.data, copy.target});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    QByteArray errors;
+    ASSERT_EQ(copy.runTool(&errors), 0) << errors.toStdString();
     {
         ClassDB db;
         ASSERT_EQ(db.OpenDB(copy.target), ClassDB::Opened);
@@ -214,9 +224,7 @@ TEST(ShippedDatabase, TheToolNeverTouchesAnExistingFile)
     const QDateTime modified = QFileInfo(copy.target).lastModified();
 
     for (int run = 0; run < 2; ++run) {
-        tool.start(QStringLiteral(HARNVELD_MAKEDB), {copy.data, copy.target});
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        EXPECT_EQ(tool.exitCode(), 0);
+        EXPECT_EQ(copy.runTool(), 0);
         EXPECT_EQ(ShippedDatabase::Build(copy.data, copy.target), Result::AlreadyThere);
     }
     EXPECT_EQ(readFile(copy.target), changed);
@@ -234,10 +242,8 @@ TEST(ShippedDatabase, TheToolBuildsOverAnEmptyFile)
 {
     DataCopy copy;
     ASSERT_TRUE(writeFile(copy.target, QByteArray()));
-    QProcess tool;
-    tool.start(QStringLiteral(HARNVELD_MAKEDB), {copy.data, copy.target});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    QByteArray errors;
+    ASSERT_EQ(copy.runTool(&errors), 0) << errors.toStdString();
     ClassDB db;
     ASSERT_EQ(db.OpenDB(copy.target), ClassDB::Opened);
     EXPECT_EQ(names(db, QStringLiteral("Props")).size(), 5);
@@ -290,11 +296,9 @@ TEST(ShippedDatabase, TheToolTellsAFailureAndBuildsNothing)
 {
     DataCopy copy;
     ASSERT_TRUE(writeFile(copy.path("airfoils/zz_broken.prf"), "Broken\n0\n1\n"));
-    QProcess tool;
-    tool.start(QStringLiteral(HARNVELD_MAKEDB), {copy.data, copy.target});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 1);
-    EXPECT_TRUE(tool.readAllStandardError().contains("zz_broken.prf"));
+    QByteArray errors;
+    EXPECT_EQ(copy.runTool(&errors), 1);
+    EXPECT_TRUE(errors.contains("zz_broken.prf"));
     EXPECT_FALSE(QFileInfo::exists(copy.target));
     EXPECT_TRUE(copy.leftovers().isEmpty());
 }
