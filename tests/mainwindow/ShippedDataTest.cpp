@@ -1,13 +1,17 @@
 #include "TestSupport.h"
 #include "app/ShippedDatabase.h"
 #include "mainwindow/FolderImport.h"
+#include "mainwindow/MainWindow.h"
 #include "mainwindow/PerformanceCalculation.h"
 #include "model/ClassDB.h"
 #include "model/ClassProfile.h"
 #include "model/ClassProp.h"
 #include "model/Globals.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -47,6 +51,8 @@ protected:
         ASSERT_EQ(db_.OpenDB(path), ClassDB::Opened);
     }
 
+    QString path() const { return dir_.filePath(QStringLiteral("HarnveldData.rpd")); }
+
     QTemporaryDir dir_;
     ClassDB db_;
 };
@@ -68,21 +74,48 @@ TEST_F(ShippedData, EveryAirfoilHasSixPolarsInOrderAndItsPicture)
         EXPECT_FALSE(prof.Rem2.isEmpty());
         EXPECT_EQ(prof.pic.size(), QSize(ClassProfile::PicWidth, ClassProfile::PicHeight));
         ASSERT_EQ(prof.n_res, ClassProfile::MaxPolars);
-        EXPECT_LE(prof.re[0], 50000);
-        EXPECT_GE(prof.re[5], 500000);
+        // Up to a light aircraft's Reynolds numbers; from the lowest at which
+        // XFOIL's flow keeps to one branch, which for a high-lift section is far
+        // above a model propeller's.
+        EXPECT_LE(prof.re[0], 250000);
+        EXPECT_GE(prof.re[5], 1000000);
         for (int k = 0; k < prof.n_res; ++k) {
             SCOPED_TRACE(prof.re[std::size_t(k)]);
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_GT(prof.re[std::size_t(k)], prof.re[std::size_t(k - 1)]);
+            }
             const ClassPolare& polar = *prof.Polare[std::size_t(k)];
             ASSERT_GE(polar.n_points, 10);
+            ASSERT_LE(polar.n_points, ClassPolare::MaxPoints);
+            int top = 0;
+            double leastDrag = polar.cw[0];
             for (int j = 0; j < polar.n_points; ++j) {
                 const auto p = std::size_t(j);
-                if (j > 0)
+                if (j > 0) {
                     EXPECT_GT(polar.alpha[p], polar.alpha[p - 1]);
+                }
                 // What the interpolation takes logarithms of.
                 EXPECT_GT(polar.cw[p], 0);
                 EXPECT_GT(polar.ca[p], -2);
+                if (polar.ca[p] > polar.ca[std::size_t(top)])
+                    top = j;
+                leastDrag = std::min(leastDrag, polar.cw[p]);
+            }
+            // Attached flow somewhere: a separated polar never gets below this.
+            EXPECT_LE(leastDrag, 0.05);
+            // From -2 degrees up to the maximum lift, one branch of the flow: lift
+            // neither falls back (a separated solution carried along by a sweep)
+            // nor leaps (a jump from a separated branch to the attached one). The
+            // step that enters the range counts.
+            const double topAlpha = polar.alpha[std::size_t(top)];
+            for (int j = 1; j < polar.n_points; ++j) {
+                const auto p = std::size_t(j);
+                if (polar.alpha[p] <= -2 || polar.alpha[p] > topAlpha)
+                    continue;
+                const double rise = polar.ca[p] - polar.ca[p - 1];
+                EXPECT_GE(rise, -0.1) << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
+                EXPECT_LE(rise / (polar.alpha[p] - polar.alpha[p - 1]), 0.5)
+                    << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
             }
             // A blade's working range up to its stall.
             EXPECT_LE(polar.alpha[0], -5);
@@ -102,6 +135,8 @@ TEST_F(ShippedData, EveryPropellerComputesAtItsStoredRpmWithItsAirfoil)
         ClassProp prop(&db_);
         ASSERT_EQ(prop.DB2Prop(id), id);
         SCOPED_TRACE(prop.name.toStdString());
+        // A short name; what it is made of is told in the help page.
+        EXPECT_LE(prop.name.size(), 24);
         ASSERT_GT(prop.profil_id, 0);
         EXPECT_GE(prop.lastrpm, 1000);
         EXPECT_LE(prop.lastrpm, 80000);
@@ -114,10 +149,41 @@ TEST_F(ShippedData, EveryPropellerComputesAtItsStoredRpmWithItsAirfoil)
         const double peak = *std::max_element(r.eta.begin(), r.eta.begin() + r.count);
         EXPECT_GE(peak, 0.4);
         EXPECT_LE(peak, 0.9);
+        // Below its airfoil's lowest polar a blade's drag is extrapolated; a
+        // shipped propeller works near its polars from the start on.
+        EXPECT_GE(r.Re07[0], 0.5 * prop.prof.re[0]);
         // A full sweep at once: from the start up to where the thrust runs out.
         EXPECT_GE(r.count, 10);
         EXPECT_LT(r.count, PerformanceResults::MaxPoints);
     }
     EXPECT_TRUE(blades.count(3));
     EXPECT_GE(largest, 1500);
+}
+
+// Each shipped propeller's name shows whole in the main window's propeller list,
+// in the list's own font and style.
+TEST_F(ShippedData, EveryPropellerNameFitsTheMainWindowsList)
+{
+    auto db = std::make_unique<ClassDB>();
+    ASSERT_EQ(db->OpenDB(path()), ClassDB::Opened);
+    Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("1.225"));
+    MainWindow* w = WindowBase::Create<MainWindow>(std::move(db));
+    ASSERT_TRUE(w);
+    w->show();
+    QComboBox* list = w->PopupProp;
+    const int names = list->count() - 2; // then "-" and "New"
+    EXPECT_EQ(names, int(keys(db_, QStringLiteral("Props")).size()));
+    for (int i = 0; i < names; ++i) {
+        list->setCurrentIndex(i);
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = list->isEditable();
+        option.frame = list->hasFrame();
+        option.currentText = list->currentText();
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        // The label is drawn one pixel in from each side of the field.
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(list->currentText()), field.width() - 2)
+            << list->currentText().toStdString() << " in " << field.width() << " pixels";
+    }
+    w->close();
 }
