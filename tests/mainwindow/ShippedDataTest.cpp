@@ -171,7 +171,7 @@ TEST_F(ShippedData, EveryPropellerNameFitsTheMainWindowsList)
     ASSERT_TRUE(w);
     w->show();
     QComboBox* list = w->PopupProp;
-    const int names = list->count() - 2; // then "-" and "New"
+    const int names = list->count() - 2; // then the separator and "New"
     EXPECT_EQ(names, int(keys(db_, QStringLiteral("Props")).size()));
     for (int i = 0; i < names; ++i) {
         list->setCurrentIndex(i);
