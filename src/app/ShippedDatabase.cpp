@@ -97,14 +97,8 @@ void removeStaleParts(const QString& target)
 // takes a wider set of names; an editor's backup ("clarky.prf~") is no data here.
 QStringList dataFiles(const QString& folder, const QString& extension)
 {
-    QStringList names = NativePath::FileNames(folder);
-    names.removeIf([&](const QString& name) { return !name.endsWith(extension, Qt::CaseInsensitive); });
-    std::sort(names.begin(), names.end());
-    const QDir dir(folder);
-    QStringList files;
-    for (const QString& name : std::as_const(names))
-        files << dir.absoluteFilePath(name);
-    return files;
+    return NativePath::FilePaths(folder,
+                                 [&](const QString& name) { return name.endsWith(extension, Qt::CaseInsensitive); });
 }
 
 // The part replaces the target only where none stands or where an empty file does.

@@ -209,14 +209,8 @@ QStringList FolderImport::MatchingFiles(const QString& folder, Kind kind)
     // Listed by the system's own names: Qt's listing leaves out names that are not
     // UTF-8. Sub-folders are not entered; a name matches wherever the ending stands
     // in it ("wing.prf.bak" too), in any letter case.
-    QStringList names = NativePath::FileNames(folder);
-    names.removeIf([kind](const QString& name) { return !name.contains(Ending(kind), Qt::CaseInsensitive); });
-    std::sort(names.begin(), names.end());
-    const QDir dir(folder);
-    QStringList matching;
-    for (const QString& name : std::as_const(names))
-        matching << dir.absoluteFilePath(name);
-    return matching;
+    return NativePath::FilePaths(
+        folder, [kind](const QString& name) { return name.contains(Ending(kind), Qt::CaseInsensitive); });
 }
 
 FolderImport* FolderImport::Run(QWidget* window, ClassDB* db, Kind kind)

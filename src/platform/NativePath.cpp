@@ -1,6 +1,8 @@
 #include "NativePath.h"
 
+#include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <filesystem>
 
 #ifdef Q_OS_UNIX
@@ -155,6 +157,18 @@ QStringList FileNames(const QString& folder)
             names << fromFs(it->path().filename());
     }
     return names;
+}
+
+QStringList FilePaths(const QString& folder, const std::function<bool(const QString&)>& keep)
+{
+    QStringList names = FileNames(folder);
+    names.removeIf([&keep](const QString& name) { return !keep(name); });
+    std::sort(names.begin(), names.end());
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QString& name : std::as_const(names))
+        paths << dir.absoluteFilePath(name);
+    return paths;
 }
 
 bool IsFolder(const QString& path)

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QFile;
 
@@ -23,6 +24,9 @@ bool OpenForReading(QFile& file, const QString& path, QString* error);
 // The names of the regular files in folder (links followed), every name whatever
 // its bytes, in no particular order; empty when folder cannot be listed.
 QStringList FileNames(const QString& folder);
+
+// The full paths of those files of folder whose names keep accepts, sorted by name.
+QStringList FilePaths(const QString& folder, const std::function<bool(const QString&)>& keep);
 
 bool IsFolder(const QString& path);
 
