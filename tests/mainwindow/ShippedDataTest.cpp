@@ -76,8 +76,7 @@ TEST_F(ShippedData, EveryAirfoilHasSixPolarsInOrderAndItsPicture)
         EXPECT_EQ(prof.pic.size(), QSize(ClassProfile::PicWidth, ClassProfile::PicHeight));
         ASSERT_EQ(prof.n_res, ClassProfile::MaxPolars);
         // Up to a light aircraft's Reynolds numbers; from the lowest at which
-        // XFOIL's flow keeps to one branch, which for a high-lift section is far
-        // above a model propeller's.
+        // XFOIL's solution is credible for the section, near a model propeller's.
         EXPECT_LE(prof.re[0], 250000);
         EXPECT_GE(prof.re[5], 1000000);
         for (int k = 0; k < prof.n_res; ++k) {
@@ -109,18 +108,18 @@ TEST_F(ShippedData, EveryAirfoilHasSixPolarsInOrderAndItsPicture)
             // Attached flow somewhere: a separated polar never gets below this.
             EXPECT_LE(polar.cw[std::size_t(cheapest)], 0.05);
             // One branch of the flow, as XFOIL follows it from 0 degrees both ways:
-            // lift climbs from its least value to its greatest, and past either end
-            // it never turns back by much; a solution from another branch (a
+            // lift climbs from its least value to its greatest, never faster than
+            // attached flow's slope allows but for a small step, and past either
+            // end it never turns back by much; a solution from another branch (a
             // separated one carried along, a leap to the attached one) shows as a
-            // turn. The program continues each polar beyond its ends itself.
+            // turn or a leap. The program continues each polar beyond its ends
+            // itself.
             for (int j = least + 1; j <= top; ++j) {
                 const auto p = std::size_t(j);
-                EXPECT_GE(polar.ca[p] - polar.ca[p - 1], -0.03)
+                const double rise = polar.ca[p] - polar.ca[p - 1];
+                EXPECT_GE(rise, -0.03) << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
+                EXPECT_LE(rise, 0.1 + 0.12 * (polar.alpha[p] - polar.alpha[p - 1]))
                     << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
-                if (polar.alpha[p] > -2) {
-                    EXPECT_LE((polar.ca[p] - polar.ca[p - 1]) / (polar.alpha[p] - polar.alpha[p - 1]), 0.5)
-                        << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
-                }
             }
             double trough = polar.ca[std::size_t(top)];
             for (int j = top + 1; j < polar.n_points; ++j) {
@@ -142,6 +141,7 @@ TEST_F(ShippedData, EveryAirfoilHasSixPolarsInOrderAndItsPicture)
             }
             // A blade's working range: from below 0 degrees to past the stall.
             EXPECT_LT(polar.alpha[0], 0);
+            EXPECT_GE(polar.alpha[std::size_t(top)], 5);
             EXPECT_LT(top, polar.n_points - 1);
         }
     }
