@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 // The airfoils and propellers that ship with the program, in the database that
@@ -75,8 +76,7 @@ TEST_F(ShippedData, EveryAirfoilHasSixPolarsInOrderAndItsPicture)
         EXPECT_EQ(prof.pic.size(), QSize(ClassProfile::PicWidth, ClassProfile::PicHeight));
         ASSERT_EQ(prof.n_res, ClassProfile::MaxPolars);
         // Up to a light aircraft's Reynolds numbers; from the lowest at which
-        // XFOIL's flow keeps to one branch, which for a high-lift section is far
-        // above a model propeller's.
+        // XFOIL's solution is credible for the section, near a model propeller's.
         EXPECT_LE(prof.re[0], 250000);
         EXPECT_GE(prof.re[5], 1000000);
         for (int k = 0; k < prof.n_res; ++k) {
@@ -88,7 +88,8 @@ TEST_F(ShippedData, EveryAirfoilHasSixPolarsInOrderAndItsPicture)
             ASSERT_GE(polar.n_points, 10);
             ASSERT_LE(polar.n_points, ClassPolare::MaxPoints);
             int top = 0;
-            double leastDrag = polar.cw[0];
+            int least = 0;
+            int cheapest = 0;
             for (int j = 0; j < polar.n_points; ++j) {
                 const auto p = std::size_t(j);
                 if (j > 0) {
@@ -99,27 +100,49 @@ TEST_F(ShippedData, EveryAirfoilHasSixPolarsInOrderAndItsPicture)
                 EXPECT_GT(polar.ca[p], -2);
                 if (polar.ca[p] > polar.ca[std::size_t(top)])
                     top = j;
-                leastDrag = std::min(leastDrag, polar.cw[p]);
+                if (polar.ca[p] < polar.ca[std::size_t(least)])
+                    least = j;
+                if (polar.cw[p] < polar.cw[std::size_t(cheapest)])
+                    cheapest = j;
             }
             // Attached flow somewhere: a separated polar never gets below this.
-            EXPECT_LE(leastDrag, 0.05);
-            // From -2 degrees up to the maximum lift, one branch of the flow: lift
-            // neither falls back (a separated solution carried along by a sweep)
-            // nor leaps (a jump from a separated branch to the attached one). The
-            // step that enters the range counts.
-            const double topAlpha = polar.alpha[std::size_t(top)];
-            for (int j = 1; j < polar.n_points; ++j) {
+            EXPECT_LE(polar.cw[std::size_t(cheapest)], 0.05);
+            // One branch of the flow, as XFOIL follows it from 0 degrees both ways:
+            // lift climbs from its least value to its greatest, never faster than
+            // attached flow's slope allows but for a small step, and past either
+            // end it never turns back by much; a solution from another branch (a
+            // separated one carried along, a leap to the attached one) shows as a
+            // turn or a leap. The program continues each polar beyond its ends
+            // itself.
+            for (int j = least + 1; j <= top; ++j) {
                 const auto p = std::size_t(j);
-                if (polar.alpha[p] <= -2 || polar.alpha[p] > topAlpha)
-                    continue;
                 const double rise = polar.ca[p] - polar.ca[p - 1];
-                EXPECT_GE(rise, -0.1) << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
-                EXPECT_LE(rise / (polar.alpha[p] - polar.alpha[p - 1]), 0.5)
+                EXPECT_GE(rise, -0.03) << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
+                EXPECT_LE(rise, 0.1 + 0.12 * (polar.alpha[p] - polar.alpha[p - 1]))
                     << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
             }
-            // A blade's working range up to its stall.
-            EXPECT_LE(polar.alpha[0], -5);
-            EXPECT_GE(polar.alpha[std::size_t(polar.n_points - 1)], 12);
+            double trough = polar.ca[std::size_t(top)];
+            for (int j = top + 1; j < polar.n_points; ++j) {
+                const auto p = std::size_t(j);
+                EXPECT_LE(polar.ca[p], trough + 0.05) << "past the stall, at " << polar.alpha[p] << " deg";
+                trough = std::min(trough, polar.ca[p]);
+            }
+            double crest = polar.ca[std::size_t(least)];
+            for (int j = least - 1; j >= 0; --j) {
+                const auto p = std::size_t(j);
+                EXPECT_GE(polar.ca[p], crest - 0.05) << "below the negative stall, at " << polar.alpha[p] << " deg";
+                crest = std::max(crest, polar.ca[p]);
+            }
+            // Up to the stall drag grows smoothly from its least value.
+            for (int j = cheapest + 1; j <= top; ++j) {
+                const auto p = std::size_t(j);
+                EXPECT_LE(std::max(polar.cw[p] / polar.cw[p - 1], polar.cw[p - 1] / polar.cw[p]), 1.6)
+                    << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
+            }
+            // A blade's working range: from below 0 degrees to past the stall.
+            EXPECT_LT(polar.alpha[0], 0);
+            EXPECT_GE(polar.alpha[std::size_t(top)], 5);
+            EXPECT_LT(top, polar.n_points - 1);
         }
     }
 }
@@ -149,12 +172,37 @@ TEST_F(ShippedData, EveryPropellerComputesAtItsStoredRpmWithItsAirfoil)
         const double peak = *std::max_element(r.eta.begin(), r.eta.begin() + r.count);
         EXPECT_GE(peak, 0.4);
         EXPECT_LE(peak, 0.9);
-        // Below its airfoil's lowest polar a blade's drag is extrapolated; a
-        // shipped propeller works near its polars from the start on.
-        EXPECT_GE(r.Re07[0], 0.5 * prop.prof.re[0]);
         // A full sweep at once: from the start up to where the thrust runs out.
         EXPECT_GE(r.count, 10);
         EXPECT_LT(r.count, PerformanceResults::MaxPoints);
+        // Below its airfoil's lowest polar a blade section holds that polar's
+        // lift, which is not what the section does there: the blades work within
+        // the polars, but for the root station.
+        const double lowest = prop.prof.re[0];
+        const double R = prop.Radius / 1000;
+        const double omega = (prop.lastrpm * 3.14159265358979323846) / 30;
+        int evaluations = 0;
+        int below = 0;
+        double outerLeast = lowest;
+        for (int c = 0; c < r.count; ++c) {
+            const double v = r.vl[std::size_t(c)];
+            for (int i = 2; i <= 9; ++i) {
+                const double x = i / 10.0;
+                const double W = std::sqrt(v * v + ((((omega * omega) * x) * x) * R) * R);
+                const double Re = (((W * prop.t[std::size_t(i)]) * 1.225) / 0.0000179) / 1000;
+                ++evaluations;
+                below += Re < lowest;
+                if (i >= 3)
+                    outerLeast = std::min(outerLeast, Re);
+            }
+        }
+        EXPECT_GE(outerLeast, 0.85 * lowest) << "from 0.3 R out, against the lowest polar's " << lowest;
+        EXPECT_LE(below, 0.15 * evaluations) << below << " of " << evaluations << " below Re " << lowest;
+        // Thrust falls with flight speed at every step: a rise is a polar's kink.
+        for (int c = 1; c < r.count; ++c) {
+            EXPECT_LE(r.S[std::size_t(c)] - r.S[std::size_t(c - 1)], 0.005 * r.S[0])
+                << "from " << r.vl[std::size_t(c - 1)] << " to " << r.vl[std::size_t(c)] << " m/s";
+        }
     }
     EXPECT_TRUE(blades.count(3));
     EXPECT_GE(largest, 1500);
