@@ -13,6 +13,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/KeyText.h"
 #include "platform/ListSeparator.h"
 #include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
@@ -296,8 +297,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == EditF_n && event->type() == QEvent::KeyPress) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        // Qt gives the keypad's Enter the text of Return; the field tells them apart.
-        const QString key = keyEvent->key() == Qt::Key_Enter ? QString(QChar(3)) : keyEvent->text();
+        const QString key = KeyText::Of(*keyEvent);
         if (key.isEmpty())
             return false;
         bool consumed = false;

@@ -70,7 +70,8 @@ public:
     void canv_Open();
     void PopupProp_Change();
     void PopupProp_Open();
-    // key: the character typed ("\r" Return, "\x03" keypad Enter); true consumes it.
+    // key: the character typed (KeyText::Of: "\r" for Return and the keypad's Enter);
+    // true consumes it.
     bool EditF_n_KeyDown(const QString& key);
     void EditF_n_TextChange();
     void EditF_n_Open();

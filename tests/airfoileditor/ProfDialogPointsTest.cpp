@@ -63,8 +63,15 @@ TEST(ProfDialogPoints, AddedPointsStandInOrderOfAngleAndHeadingsNeverSort)
         EXPECT_TRUE(f.e->FieldText(i).isEmpty());
     EXPECT_EQ(f.e->FieldText(2), QStringLiteral("100000"));
     EXPECT_FALSE(f.e->PushAdd->isEnabled());
-    AddPoint(f.e, QStringLiteral("-0.2"), QStringLiteral("0.01"), QStringLiteral("-4"));
-    AddPoint(f.e, QStringLiteral("0.3"), QStringLiteral("0.008"), QStringLiteral("0"));
+    // Return in a field presses Add, the default button, and so does the keypad's Enter.
+    const auto typePoint = [&](const char* ca, const char* cw, const char* alpha, Qt::Key key) {
+        TypeField(f.e, 3, QString::fromLatin1(ca));
+        TypeField(f.e, 4, QString::fromLatin1(cw));
+        TypeField(f.e, 5, QString::fromLatin1(alpha));
+        QTest::keyClick(f.e->Field(5), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    };
+    typePoint("-0.2", "0.01", "-4", Qt::Key_Return);
+    typePoint("0.3", "0.008", "0", Qt::Key_Enter);
     EXPECT_EQ(TableRows(f.e->box), (QStringList{"-0.2 0.01 -4", "0.3 0.008 0", "0.9 0.02 12.5"}));
     EXPECT_EQ(f.count(), QStringLiteral("3 points"));
 
@@ -139,6 +146,18 @@ TEST(ProfDialogPoints, TypingInACellKeepsItsKeyAndMovesTheRowWhenLeft)
     f.e->LittleArrows1_Down();
     EXPECT_EQ(f.e->prof->Polare[0]->alpha[5], 7);
     EXPECT_EQ(f.e->prof->Polare[0]->ca[5], 0.1);
+
+    // The keypad's Enter ends an edit as Return does.
+    f.e->LittleArrows1_Up();
+    box->setCurrentCell(5, 2);
+    box->editItem(box->item(5, 2));
+    editor = box->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("-9"));
+    QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->item(0, 0)->text() == QLatin1String("0.1"); }, 2000));
+    EXPECT_EQ(TableRows(box).first(), QStringLiteral("0.1 0.01 -9"));
 }
 
 TEST(ProfDialogPoints, SteppingBetweenPolars)
