@@ -170,6 +170,8 @@ private:
     void setCell(int row, int column, const QString& text);
     void showRowCount();
     void showSlot();
+    int lastReachableSlot() const;
+    void showArrows();
     bool addAllowed() const;
     void selectionMaybeChanged();
 
