@@ -752,7 +752,7 @@ void ProfDialog::DeleteItem()
 {
     if (db && db->RefuseWrite())
         return;
-    if (!Globals::KillConfirm())
+    if (!Globals::KillConfirm(propellersUsing(prof->id)))
         return;
     const int32_t d = prof->id;
     const int r = Combo->currentIndex();
@@ -776,6 +776,40 @@ void ProfDialog::DeleteItem()
     if (mainExists())
         SendProfileDBChanged(d, prof->id);
     PushSave->setEnabled(false);
+}
+
+// Stored propellers keep the key of an airfoil deleted under them and have no
+// airfoil from then on: the question before the deletion names them, a few by
+// name and the rest by number. Empty when none uses it.
+QString ProfDialog::propellersUsing(int32_t id) const
+{
+    constexpr int kNamed = 5;
+    constexpr int kLongestName = 40;
+    auto rows = db && id > 0 ? db->GetRecordSet(QStringLiteral("select Name from Props where Profil_id=? order by Name"),
+                                                {DbValue(id)})
+                             : std::optional<RecordSet>();
+    if (!rows)
+        return QString();
+    QStringList names;
+    int count = 0;
+    for (; !rows->Eof(); rows->MoveNext()) {
+        if (count++ >= kNamed)
+            continue;
+        QString name = rows->Field(QStringLiteral("Name")).StringValue();
+        if (name.size() > kLongestName)
+            name = name.left(kLongestName - 1) + QChar(0x2026);
+        names << QLatin1Char('"') + name + QLatin1Char('"');
+    }
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return QStringLiteral("The propeller %1 uses this airfoil and will be left without one.").arg(names.front());
+    QString list = names.mid(0, names.size() - 1).join(QStringLiteral(", "));
+    if (count > kNamed)
+        list += QStringLiteral(", %1 and %2 more").arg(names.back(), QString::number(count - kNamed));
+    else
+        list += QStringLiteral(" and ") + names.back();
+    return QStringLiteral("The propellers %1 use this airfoil and will be left without one.").arg(list);
 }
 
 // Every polar row of the airfoil, also those of Reynolds numbers it no longer

@@ -165,6 +165,7 @@ private:
     void sortPolars();
     bool writeRecord();
     bool deleteRecord(int32_t id);
+    QString propellersUsing(int32_t id) const;
     int rowOfId(int32_t id) const;
     QString cellText(int row, int column) const;
     void setCell(int row, int column, const QString& text);
