@@ -771,6 +771,12 @@ void MainWindow::ProfileDBChanged(int32_t a, int32_t b)
     }
 }
 
+void MainWindow::NewProfileDropped()
+{
+    if (PropDialog* editor = propEditor())
+        editor->NewProfileDropped();
+}
+
 void MainWindow::reloadAirfoil()
 {
     prop->prof.DB2Profil(prop->prof.id);

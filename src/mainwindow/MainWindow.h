@@ -123,6 +123,8 @@ public:
     void ItemEditWindow(const QString& table, int32_t id);
     void ProfileChanged(int32_t profid);
     void ProfileDBChanged(int32_t a, int32_t b);
+    // The airfoil editor will not store the new airfoil it was asked for.
+    void NewProfileDropped();
 
     // The platform's line end, which EditF_n_KeyDown compares first.
     static const QString LineEnd;

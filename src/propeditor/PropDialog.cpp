@@ -687,6 +687,11 @@ void PropDialog::ProfileDBChanged(int32_t a, int32_t b)
     Globals::SetToTag(PopupProfile, wanted);
 }
 
+void PropDialog::NewProfileDropped()
+{
+    NewProfile = false;
+}
+
 // --- Outline -------------------------------------------------------------------------------
 
 void PropDialog::Canv_Paint(Graphics& g)

@@ -115,6 +115,8 @@ public:
     void ProfileChanged();
     // From the main window: airfoil a was stored as new (b = 0) or deleted (b shown next).
     void ProfileDBChanged(int32_t a, int32_t b);
+    // The new airfoil asked for with "New" will not come: the propeller keeps its own.
+    void NewProfileDropped();
 
     // --- Binding of array members (the builder and the template members) ---
     void BindPushB(PropControls::PushB* button);
