@@ -155,6 +155,9 @@ private:
     bool savedOnClose = false;
     // The last question about unsaved changes was answered by a save that succeeded.
     bool savedByQuestion = false;
+    // The propeller has been edited since it was last loaded or saved, whether
+    // or not the edits can be saved.
+    bool edited = false;
     // The stored propeller shown (in the editor and the main window) before the
     // new entry; the main window goes back to it when the new one is not saved.
     int32_t shownBeforeNew = 0;
