@@ -47,7 +47,8 @@ public:
     QPointer<MainWindow> main;
     // The newest diagram window opened from this editor.
     QPointer<PropDiagram> propdgm;
-    // "New" was chosen in the airfoil list: the next airfoil stored is taken.
+    // "New" was chosen in the airfoil list: the new airfoil the airfoil editor
+    // stores for it is taken, until that entry is dropped unsaved.
     bool NewProfile = false;
     // A field's text was taken into the propeller since the last commit.
     bool textchanged = false;
