@@ -324,6 +324,9 @@ void ProfDialog::Event_Close()
     // The main window keeps a newer editor's reference if it has one.
     if (main && main->profdia == this)
         main->profdia = nullptr;
+    // A new airfoil that goes unsaved with the window is one no propeller may wait for.
+    if (showsNewEntry() && mainExists())
+        SendNewProfileDropped();
     if (Globals::WindowExists(poldgm))
         poldgm->close();
     if (mItem)
@@ -361,6 +364,17 @@ void ProfDialog::SendProfileDBChanged(int32_t a, int32_t b)
         main->ProfileDBChanged(a, b);
 }
 
+void ProfDialog::SendNewProfileDropped()
+{
+    if (main)
+        main->NewProfileDropped();
+}
+
+bool ProfDialog::showsNewEntry() const
+{
+    return ComboIndex == 0 && prof->id == 0;
+}
+
 bool ProfDialog::ShiftKeyDown() const
 {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
@@ -380,6 +394,10 @@ void ProfDialog::SelectMsg(int32_t id)
     IsOpen = false;
     if (id != prof->id)
         Globals::SetToTag(Combo, id);
+    // A new airfoil asked for and not begun (the airfoil shown kept its unsaved
+    // changes) is no request that a later new airfoil answers.
+    if (id == 0 && !showsNewEntry() && mainExists())
+        SendNewProfileDropped();
     show();
     raise();
     activateWindow();
@@ -449,7 +467,10 @@ void ProfDialog::Combo_Change()
     // The row chosen is taken by its airfoil: a save in the question below rebuilds
     // the list, and the same number may then belong to another airfoil.
     const int32_t chosenId = Combo->itemData(Combo->LIndex).toInt();
+    const bool wasNew = showsNewEntry();
     const bool leave = CheckSaved();
+    // A new airfoil left without being stored: whoever waits for it waits no more.
+    const bool dropped = leave && wasNew && prof->id == 0;
     if (leave && Combo->itemData(Combo->LIndex).toInt() != chosenId) {
         const int row = rowOfId(chosenId);
         if (row >= 0)
@@ -462,6 +483,8 @@ void ProfDialog::Combo_Change()
         Item2Dialog();
         PushDelete->setEnabled(true);
         PushNew->setEnabled(true);
+        if (dropped && mainExists())
+            SendNewProfileDropped();
     } else if (leave) {
         ComboIndex = 0;
         NewItem();
@@ -752,7 +775,7 @@ void ProfDialog::DeleteItem()
 {
     if (db && db->RefuseWrite())
         return;
-    if (!Globals::KillConfirm())
+    if (!Globals::KillConfirm(propellersUsing(prof->id)))
         return;
     const int32_t d = prof->id;
     const int r = Combo->currentIndex();
@@ -776,6 +799,40 @@ void ProfDialog::DeleteItem()
     if (mainExists())
         SendProfileDBChanged(d, prof->id);
     PushSave->setEnabled(false);
+}
+
+// Stored propellers keep the key of an airfoil deleted under them and have no
+// airfoil from then on: the question before the deletion names them, a few by
+// name and the rest by number. Empty when none uses it.
+QString ProfDialog::propellersUsing(int32_t id) const
+{
+    constexpr int kNamed = 5;
+    constexpr int kLongestName = 40;
+    auto rows = db && id > 0 ? db->GetRecordSet(QStringLiteral("select Name from Props where Profil_id=? order by Name"),
+                                                {DbValue(id)})
+                             : std::optional<RecordSet>();
+    if (!rows)
+        return QString();
+    QStringList names;
+    int count = 0;
+    for (; !rows->Eof(); rows->MoveNext()) {
+        if (count++ >= kNamed)
+            continue;
+        QString name = rows->Field(QStringLiteral("Name")).StringValue();
+        if (name.size() > kLongestName)
+            name = name.left(kLongestName - 1) + QChar(0x2026);
+        names << QLatin1Char('"') + name + QLatin1Char('"');
+    }
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return QStringLiteral("The propeller %1 uses this airfoil and will be left without one.").arg(names.front());
+    QString list = names.mid(0, names.size() - 1).join(QStringLiteral(", "));
+    if (count > kNamed)
+        list += QStringLiteral(", %1 and %2 more").arg(names.back(), QString::number(count - kNamed));
+    else
+        list += QStringLiteral(" and ") + names.back();
+    return QStringLiteral("The propellers %1 use this airfoil and will be left without one.").arg(list);
 }
 
 // Every polar row of the airfoil, also those of Reynolds numbers it no longer

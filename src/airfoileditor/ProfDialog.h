@@ -152,6 +152,9 @@ protected:
     // The calls into the main window, made only while it is open.
     virtual void SendProfileChanged(int32_t id);
     virtual void SendProfileDBChanged(int32_t a, int32_t b);
+    // The new airfoil asked for (SelectMsg(0)) will not come: its entry was left
+    // or closed unsaved, or never shown.
+    virtual void SendNewProfileDropped();
     // Whether Shift is held now (New then copies the airfoil).
     virtual bool ShiftKeyDown() const;
 
@@ -161,15 +164,20 @@ private:
     void AddMenuHandlers();
     void Event_EnableMenuItems();
     bool mainExists() const;
+    // A new airfoil, never stored, is shown.
+    bool showsNewEntry() const;
     void clearRecord();
     void sortPolars();
     bool writeRecord();
     bool deleteRecord(int32_t id);
+    QString propellersUsing(int32_t id) const;
     int rowOfId(int32_t id) const;
     QString cellText(int row, int column) const;
     void setCell(int row, int column, const QString& text);
     void showRowCount();
     void showSlot();
+    int lastReachableSlot() const;
+    void showArrows();
     bool addAllowed() const;
     void selectionMaybeChanged();
 

@@ -21,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -210,6 +211,18 @@ void ProfDialog::showSlot()
     StaticT[3]->setText(QString::number(res_index + 1) + QStringLiteral(" of ") + QString::number(prof->n_res));
 }
 
+// Every stored polar, and the New slot after them while there is room for one.
+int ProfDialog::lastReachableSlot() const
+{
+    return std::min(ClassProfile::MaxPolars - 1, std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars)));
+}
+
+// At the last slot the down arrow would only show the same slot again.
+void ProfDialog::showArrows()
+{
+    LittleArrows1->DownButton()->setEnabled(res_index < lastReachableSlot());
+}
+
 int ProfDialog::BoxListIndex() const
 {
     int row = -1;
@@ -275,6 +288,7 @@ void ProfDialog::ShowPoints()
         }
     }
     showRowCount();
+    showArrows();
     // The Re field may have been set while the editor fills its fields: Add follows it anyway.
     PushAdd->setEnabled(addAllowed());
     if (Globals::WindowExists(poldgm))
@@ -323,6 +337,7 @@ void ProfDialog::GetPoints()
     prof->re[std::size_t(k)] = NumberText::CDbl(FieldText(2));
     polar->n_points = points;
     showSlot();
+    showArrows();
 }
 
 void ProfDialog::box_CellTextChange(int row, int column)
@@ -358,7 +373,7 @@ void ProfDialog::LittleArrows1_Up()
 void ProfDialog::LittleArrows1_Down()
 {
     GetPoints();
-    res_index = std::min({4, prof->n_res, res_index + 1});
+    res_index = std::min(lastReachableSlot(), res_index + 1);
     ShowPoints();
 }
 

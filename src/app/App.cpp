@@ -370,7 +370,12 @@ bool App::_AppleAboutHarnveld_Action()
 
 bool App::_ksHelpFeedback_Action()
 {
-    QDesktopServices::openUrl(QUrl(FeedbackUrl()));
+    // Without a mail program the system tells only its console; the address is
+    // still there to write to by hand.
+    const QUrl url(FeedbackUrl());
+    if (!QDesktopServices::openUrl(url))
+        Prompts::Current().MsgBox(QStringLiteral("No mail program could be opened. Please write your feedback to:\n%1")
+                                      .arg(url.path()));
     return false;
 }
 

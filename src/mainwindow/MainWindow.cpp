@@ -13,6 +13,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/KeyText.h"
 #include "platform/ListSeparator.h"
 #include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
@@ -296,8 +297,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == EditF_n && event->type() == QEvent::KeyPress) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        // Qt gives the keypad's Enter the text of Return; the field tells them apart.
-        const QString key = keyEvent->key() == Qt::Key_Enter ? QString(QChar(3)) : keyEvent->text();
+        const QString key = KeyText::Of(*keyEvent);
         if (key.isEmpty())
             return false;
         bool consumed = false;
@@ -769,6 +769,12 @@ void MainWindow::ProfileDBChanged(int32_t a, int32_t b)
         if (IsOpen)
             Result2Display();
     }
+}
+
+void MainWindow::NewProfileDropped()
+{
+    if (PropDialog* editor = propEditor())
+        editor->NewProfileDropped();
 }
 
 void MainWindow::reloadAirfoil()

@@ -70,7 +70,8 @@ public:
     void canv_Open();
     void PopupProp_Change();
     void PopupProp_Open();
-    // key: the character typed ("\r" Return, "\x03" keypad Enter); true consumes it.
+    // key: the character typed (KeyText::Of: "\r" for Return and the keypad's Enter);
+    // true consumes it.
     bool EditF_n_KeyDown(const QString& key);
     void EditF_n_TextChange();
     void EditF_n_Open();
@@ -122,6 +123,8 @@ public:
     void ItemEditWindow(const QString& table, int32_t id);
     void ProfileChanged(int32_t profid);
     void ProfileDBChanged(int32_t a, int32_t b);
+    // The airfoil editor will not store the new airfoil it was asked for.
+    void NewProfileDropped();
 
     // The platform's line end, which EditF_n_KeyDown compares first.
     static const QString LineEnd;

@@ -87,7 +87,11 @@ PerformanceResults sweep(ClassProp& prop, double rho, Lookup lookup)
     const double R = prop.Radius / 1000;
 
     double v = ((0.05 * D) * n) / 60;
-    const double step = std::round(((prop.HD[7] * 0.00625) * n) * D) / 10;
+    double step = std::round(((prop.HD[7] * 0.00625) * n) * D) / 10;
+    // A step rounded to nothing would give every point the first speed: it is
+    // the smallest step the rounding gives otherwise.
+    if (step == 0)
+        step = 0.1;
 
     double W[12] = {};
     double Re[12] = {};

@@ -95,12 +95,14 @@ void SetComboToTag(QComboBox* combo, const QVariant& tag)
     SetToTag(combo, tag);
 }
 
-bool KillConfirm()
+bool KillConfirm(const QString& consequence)
 {
     MessageDialogSpec spec;
     spec.icon = 3;
     spec.message = QStringLiteral("Delete this record?");
     spec.explanation = QStringLiteral("This action cannot be undone.");
+    if (!consequence.isEmpty())
+        spec.explanation = consequence + QStringLiteral("\n\n") + spec.explanation;
     spec.actionCaption = QStringLiteral("Don't delete");
     spec.cancelCaption = QStringLiteral("Delete");
     spec.cancelVisible = true;

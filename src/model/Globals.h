@@ -46,7 +46,8 @@ int IndexFromComboTag(const QComboBox* combo, const QVariant& tag);
 void SetToTag(QComboBox* list, const QVariant& tag);
 void SetComboToTag(QComboBox* combo, const QVariant& tag);
 
-bool KillConfirm();
+// consequence: what else the deletion does, said before "This action cannot be undone."
+bool KillConfirm(const QString& consequence = QString());
 int AskSave(); // 0 save, 1 cancel, 2 don't save
 bool AskModify();
 

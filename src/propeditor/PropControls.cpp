@@ -2,6 +2,7 @@
 #include "PropDialog.h"
 
 #include "platform/ExceptionBarrier.h"
+#include "platform/KeyText.h"
 #include "platform/NumberFit.h"
 #include "platform/RuntimeException.h"
 
@@ -75,8 +76,7 @@ EditF* EditF::Template(QWidget* window)
 
 void EditF::keyPressEvent(QKeyEvent* event)
 {
-    // Qt gives the keypad's Enter the text of Return; the handler tells them apart.
-    const QString key = event->key() == Qt::Key_Enter ? QString(QChar(3)) : event->text();
+    const QString key = KeyText::Of(*event);
     if (!key.isEmpty() && KeyDown) {
         bool consumed = false;
         ExceptionBarrier::Run([&] { consumed = KeyDown(key); });

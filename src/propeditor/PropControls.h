@@ -34,7 +34,7 @@ public:
 };
 
 // A one-line number field. KeyDown sees every key before the field handles it
-// ("\r" for Return, "\x03" for the keypad's Enter); a true result swallows the key.
+// (KeyText::Of: "\r" for Return and the keypad's Enter); a true result swallows the key.
 // LostFocus runs when the focus moves on inside the window, not when the window
 // itself goes to the background or a popup opens. Text changes are bound through
 // ChangeEvents. A number too long for the field is drawn shortened ("2.345…")

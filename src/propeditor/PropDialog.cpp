@@ -422,14 +422,20 @@ void PropDialog::Event_Close()
 {
     if (Globals::WindowExists(main) && main->PropDia == this)
         main->PropDia = nullptr;
-    // A new propeller left unsaved goes with the editor: the main window, which was
-    // never told of it, goes back to the propeller it showed before.
+    // What the main window computes once the editor is gone is stored: a new
+    // propeller left unsaved gives way to the one shown before it (the main window
+    // was never told of it), and edits of a stored one that Save could not take (a
+    // field left empty, no airfoil) are dropped as "Don't save" drops them.
+    int32_t restore = 0;
+    if (prop != nullptr)
+        restore = prop->id == 0 ? shownBeforeNew : (edited ? prop->id : 0);
     bool restored = false;
-    if (prop != nullptr && prop->id == 0 && shownBeforeNew > 0) {
+    if (restore > 0) {
         // The speed of rotation is the main window's own, as its field shows it.
         const int32_t rpm = prop->lastrpm;
-        prop->DB2Prop(shownBeforeNew);
+        prop->DB2Prop(restore);
         prop->lastrpm = rpm;
+        edited = false;
         restored = true;
     }
     // A save clears the main window's list selection, and only showing the
@@ -496,6 +502,7 @@ void PropDialog::EditF_TextChange(PropControls::EditF* member)
         prop->tau = v;
     }
     textchanged = true;
+    edited = true;
 }
 
 bool PropDialog::EditF_KeyDown(PropControls::EditF* member, const QString& key)
@@ -649,8 +656,9 @@ void PropDialog::PopupProfile_Change()
     Canv->Refresh();
     // The airfoil shown again (the airfoil editor showed or stored it) is no edit
     // of the propeller: there is nothing new to save, nor to ask about on closing.
-    const bool edited = prop->profil_id != before || PushB[kSave]->isEnabled();
-    PushB[kSave]->setEnabled(edited && SufficientData());
+    const bool changed = prop->profil_id != before;
+    edited = edited || changed;
+    PushB[kSave]->setEnabled((changed || PushB[kSave]->isEnabled()) && SufficientData());
     if (Globals::WindowExists(main) && prop->id >= 1)
         main->PropChanged();
     if (Globals::WindowExists(propdgm))
@@ -685,6 +693,11 @@ void PropDialog::ProfileDBChanged(int32_t a, int32_t b)
     if (!hasAirfoilRow(wanted))
         wanted = 0; // "not registered"
     Globals::SetToTag(PopupProfile, wanted);
+}
+
+void PropDialog::NewProfileDropped()
+{
+    NewProfile = false;
 }
 
 // --- Outline -------------------------------------------------------------------------------
@@ -833,8 +846,10 @@ void PropDialog::Combo_TextChanged()
     if (text.compare(prop->name, Qt::CaseInsensitive) == 0)
         return;
     prop->name = text;
-    if (!inhibit)
+    if (!inhibit) {
+        edited = true;
         PushB[kSave]->setEnabled(SufficientData());
+    }
 }
 
 void PropDialog::Combo_Change()
@@ -895,6 +910,7 @@ void PropDialog::Combo_Change()
 void PropDialog::Item2Dialog()
 {
     inhibit = true;
+    edited = false;
     typedChord.fill(std::nullopt);
     setComboText(prop->name);
     // Every field shows its value with all the digits it needs: a rounded text
@@ -1025,6 +1041,7 @@ bool PropDialog::SaveItem()
     ComboIndex = rowOfPropeller(prop->id);
     // Stored as shown: nothing is left to ask about, whoever shows the next record.
     PushB[kSave]->setEnabled(false);
+    edited = false;
     return true;
 }
 
@@ -1085,6 +1102,7 @@ bool PropDialog::CheckSaved()
         if (prop->id == 0)
             return true;
         prop->DB2Prop(prop->id);
+        edited = false;
         if (Globals::WindowExists(main))
             main->PropChanged();
         return true;

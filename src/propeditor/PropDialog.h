@@ -47,7 +47,8 @@ public:
     QPointer<MainWindow> main;
     // The newest diagram window opened from this editor.
     QPointer<PropDiagram> propdgm;
-    // "New" was chosen in the airfoil list: the next airfoil stored is taken.
+    // "New" was chosen in the airfoil list: the new airfoil the airfoil editor
+    // stores for it is taken, until that entry is dropped unsaved.
     bool NewProfile = false;
     // A field's text was taken into the propeller since the last commit.
     bool textchanged = false;
@@ -115,6 +116,8 @@ public:
     void ProfileChanged();
     // From the main window: airfoil a was stored as new (b = 0) or deleted (b shown next).
     void ProfileDBChanged(int32_t a, int32_t b);
+    // The new airfoil asked for with "New" will not come: the propeller keeps its own.
+    void NewProfileDropped();
 
     // --- Binding of array members (the builder and the template members) ---
     void BindPushB(PropControls::PushB* button);
@@ -153,6 +156,9 @@ private:
     bool savedOnClose = false;
     // The last question about unsaved changes was answered by a save that succeeded.
     bool savedByQuestion = false;
+    // The propeller has been edited since it was last loaded or saved, whether
+    // or not the edits can be saved.
+    bool edited = false;
     // The stored propeller shown (in the editor and the main window) before the
     // new entry; the main window goes back to it when the new one is not saved.
     int32_t shownBeforeNew = 0;

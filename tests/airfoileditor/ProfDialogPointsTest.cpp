@@ -63,8 +63,15 @@ TEST(ProfDialogPoints, AddedPointsStandInOrderOfAngleAndHeadingsNeverSort)
         EXPECT_TRUE(f.e->FieldText(i).isEmpty());
     EXPECT_EQ(f.e->FieldText(2), QStringLiteral("100000"));
     EXPECT_FALSE(f.e->PushAdd->isEnabled());
-    AddPoint(f.e, QStringLiteral("-0.2"), QStringLiteral("0.01"), QStringLiteral("-4"));
-    AddPoint(f.e, QStringLiteral("0.3"), QStringLiteral("0.008"), QStringLiteral("0"));
+    // Return in a field presses Add, the default button, and so does the keypad's Enter.
+    const auto typePoint = [&](const char* ca, const char* cw, const char* alpha, Qt::Key key) {
+        TypeField(f.e, 3, QString::fromLatin1(ca));
+        TypeField(f.e, 4, QString::fromLatin1(cw));
+        TypeField(f.e, 5, QString::fromLatin1(alpha));
+        QTest::keyClick(f.e->Field(5), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    };
+    typePoint("-0.2", "0.01", "-4", Qt::Key_Return);
+    typePoint("0.3", "0.008", "0", Qt::Key_Enter);
     EXPECT_EQ(TableRows(f.e->box), (QStringList{"-0.2 0.01 -4", "0.3 0.008 0", "0.9 0.02 12.5"}));
     EXPECT_EQ(f.count(), QStringLiteral("3 points"));
 
@@ -139,6 +146,18 @@ TEST(ProfDialogPoints, TypingInACellKeepsItsKeyAndMovesTheRowWhenLeft)
     f.e->LittleArrows1_Down();
     EXPECT_EQ(f.e->prof->Polare[0]->alpha[5], 7);
     EXPECT_EQ(f.e->prof->Polare[0]->ca[5], 0.1);
+
+    // The keypad's Enter ends an edit as Return does.
+    f.e->LittleArrows1_Up();
+    box->setCurrentCell(5, 2);
+    box->editItem(box->item(5, 2));
+    editor = box->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("-9"));
+    QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->item(0, 0)->text() == QLatin1String("0.1"); }, 2000));
+    EXPECT_EQ(TableRows(box).first(), QStringLiteral("0.1 0.01 -9"));
 }
 
 TEST(ProfDialogPoints, SteppingBetweenPolars)
@@ -161,15 +180,22 @@ TEST(ProfDialogPoints, SteppingBetweenPolars)
     EXPECT_EQ(step(true), QStringLiteral("New/"));
     EXPECT_EQ(step(false), QStringLiteral("3 of 3/300000"));
 
-    // A fourth polar: the first point makes it 4 of 4; a fifth, and no sixth.
-    EXPECT_EQ(step(true), QStringLiteral("New/"));
-    AddPoint(f.e, QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0"), QStringLiteral("400000"));
-    EXPECT_EQ(f.slot(), QStringLiteral("4 of 4"));
-    EXPECT_EQ(step(true), QStringLiteral("New/"));
-    AddPoint(f.e, QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0"), QStringLiteral("500000"));
-    EXPECT_EQ(f.slot(), QStringLiteral("5 of 5"));
-    EXPECT_EQ(step(true), QStringLiteral("5 of 5/500000"));
-    EXPECT_EQ(f.e->prof->n_res, 5);
+    // A fourth, fifth and sixth polar, each begun in the New slot; the sixth is the last.
+    const QToolButton* down = f.e->LittleArrows1->DownButton();
+    for (int k = 4; k <= 6; ++k) {
+        EXPECT_EQ(step(true), QStringLiteral("New/"));
+        EXPECT_FALSE(down->isEnabled()); // nothing after the New slot
+        AddPoint(f.e, QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0"),
+                 QString::number(100000 * k));
+        EXPECT_EQ(f.slot(), QStringLiteral("%1 of %1").arg(k));
+        EXPECT_EQ(down->isEnabled(), k < 6);
+    }
+    EXPECT_EQ(step(true), QStringLiteral("6 of 6/600000"));
+    EXPECT_FALSE(down->isEnabled());
+    EXPECT_EQ(f.e->prof->n_res, 6);
+    EXPECT_TRUE(f.e->LittleArrows1->UpButton()->isEnabled());
+    EXPECT_EQ(step(false), QStringLiteral("5 of 6/500000"));
+    EXPECT_TRUE(down->isEnabled());
 }
 
 // Emptying a polar removes it: the others move up, the editor stands in the New slot.
@@ -202,27 +228,39 @@ TEST(ProfDialogPoints, RemovingTheLastRowRemovesThePolar)
     EXPECT_TRUE(f.e->PushSave->isEnabled());
 }
 
-TEST(ProfDialogPoints, SixPolarsStepToTheFifthOnly)
+// Every polar of six is reached, the sixth the last: the down arrow is off there.
+TEST(ProfDialogPoints, SixPolarsAreAllReached)
 {
     Fixture f(6);
+    const QToolButton* down = f.e->LittleArrows1->DownButton();
     QStringList seen;
     for (int i = 0; i < 7; ++i) {
-        seen << f.slot();
+        seen << f.slot() + (down->isEnabled() ? QString() : QStringLiteral(" last"));
         f.e->LittleArrows1_Down();
     }
-    EXPECT_EQ(seen, (QStringList{"1 of 6", "2 of 6", "3 of 6", "4 of 6", "5 of 6", "5 of 6", "5 of 6"}));
-
-    // Removing one of six leaves the New slot 5, where a sixth may be started again.
+    EXPECT_EQ(seen, (QStringList{"1 of 6", "2 of 6", "3 of 6", "4 of 6", "5 of 6", "6 of 6 last", "6 of 6 last"}));
+    EXPECT_EQ(f.e->FieldText(2), QStringLiteral("600000"));
+    EXPECT_EQ(TableRows(f.e->box).first(), QStringLiteral("0.6 0.015 -4"));
+    // The sixth polar's points are edited and written back like any other's.
+    f.e->box->item(0, 0)->setText(QStringLiteral("0.65"));
     f.e->LittleArrows1_Up();
+    EXPECT_EQ(f.e->prof->Polare[5]->ca[0], 0.65);
+
+    // Removing one of six leaves the New slot 5, the last one, where a sixth is started again.
+    f.e->LittleArrows1_Down();
     while (f.e->box->rowCount() > 0) {
         f.e->box->selectRow(0);
         f.e->PushRemove_Action();
     }
     EXPECT_EQ(f.e->res_index, 5);
+    EXPECT_EQ(f.slot(), QStringLiteral("New"));
+    EXPECT_FALSE(down->isEnabled());
     AddPoint(f.e, QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0"), QStringLiteral("700000"));
     EXPECT_EQ(f.slot(), QStringLiteral("6 of 6"));
-    f.e->LittleArrows1_Down();
+    EXPECT_FALSE(down->isEnabled());
+    f.e->LittleArrows1_Up();
     EXPECT_EQ(f.slot(), QStringLiteral("5 of 6"));
+    EXPECT_TRUE(down->isEnabled());
 }
 
 // Cell texts are read as numbers at the write-back: a text without one is 0, and a

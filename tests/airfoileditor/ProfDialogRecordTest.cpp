@@ -427,6 +427,63 @@ TEST(ProfDialogRecord, DeletingRemovesTheAirfoilWithAllItsPolarRows)
     }
 }
 
+// The question before deleting an airfoil that stored propellers use names them,
+// five at most and the rest by number; "Don't delete" keeps the airfoil and
+// every propeller's hold on it.
+TEST(ProfDialogRecord, DeletingAnAirfoilThatPropellersUseNamesThem)
+{
+    const QString undone = QStringLiteral("This action cannot be undone.");
+    struct Case {
+        const char* what;
+        QStringList propellers; // on Charlie
+        QString consequence;    // before "This action cannot be undone."
+    };
+    const Case cases[] = {
+        {"none", {}, ""},
+        {"one", {"12x8"}, "The propeller \"12x8\" uses this airfoil and will be left without one."},
+        {"three, listed by name", {"Kilo", "12x8 copy", "12x8"},
+         "The propellers \"12x8\", \"12x8 copy\" and \"Kilo\" use this airfoil and will be left without one."},
+        {"seven", {"P7", "P6", "P5", "P4", "P3", "P2", "P1"},
+         "The propellers \"P1\", \"P2\", \"P3\", \"P4\", \"P5\" and 2 more use this airfoil and will be "
+         "left without one."},
+        {"names as they are", {"%1 %2", "A name far too long to stand whole in a question"},
+         "The propellers \"%1 %2\" and \"A name far too long to stand whole in a\u2026\" use this "
+         "airfoil and will be left without one."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        const int32_t charlie = f.ids["Charlie"];
+        for (const QString& name : c.propellers)
+            MainWindowTest::AddPropeller(f.db, name, charlie);
+        MainWindowTest::AddPropeller(f.db, QStringLiteral("Elsewhere"), f.ids["Delta"]);
+        const auto users = [&] {
+            return CountRows(f.db, QStringLiteral("select myid from Props where Profil_id=?"), {DbValue(charlie)});
+        };
+        Editor* e = EditAirfoil(f.main, charlie);
+        auto& p = TestSupport::Prompts();
+        p.shown.clear();
+
+        p.ClickButton(QStringLiteral("Don't delete"));
+        e->PushDelete_Action();
+        ASSERT_EQ(p.shown.size(), 1u);
+        EXPECT_EQ(p.shown[0].text, QStringLiteral("Delete this record?"));
+        EXPECT_EQ(p.shown[0].explanation,
+                  c.consequence.isEmpty() ? undone : c.consequence + "\n\n" + undone);
+        EXPECT_EQ(p.shown[0].buttons, (QStringList{"Don't delete", "Delete"}));
+        EXPECT_EQ(f.profileRows(), 5);
+        EXPECT_EQ(f.polarRows(charlie), 12);
+        EXPECT_EQ(users(), int(c.propellers.size()));
+        EXPECT_EQ(e->prof->id, charlie);
+
+        // Delete: the rest goes as before, and the propellers keep the key of an airfoil that is gone.
+        p.ClickButton(QStringLiteral("Delete"));
+        e->PushDelete_Action();
+        EXPECT_EQ(f.profileRows(), 4);
+        EXPECT_EQ(users(), int(c.propellers.size()));
+    }
+}
+
 // A write that fails part-way leaves the file and the record's keys as they were
 // and is not reported as a success.
 TEST(ProfDialogRecord, AFailedWriteChangesNothing)

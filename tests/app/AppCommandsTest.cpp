@@ -90,6 +90,19 @@ TEST(AppCommands, HelpThatNoProgramOpensNamesThePageToOpenByHand)
     EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(help))) << messages[0].toStdString();
 }
 
+// Without a mail program, as on the offscreen platform, Feedback names the address.
+TEST(AppCommands, FeedbackWithoutAMailProgramNamesTheAddress)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a platform that opens no URL";
+    auto app = StartedApp();
+    EXPECT_FALSE(app->_ksHelpFeedback_Action());
+    const QStringList messages = TestSupport::Prompts().Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("feedback@harnveld.example.org"))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("mailto:"))) << messages[0].toStdString();
+}
+
 TEST(AppCommands, PageSetupIsStoredOnlyWhenConfirmedAndReadsBack)
 {
     auto app = StartedApp();

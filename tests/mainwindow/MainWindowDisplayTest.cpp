@@ -218,12 +218,17 @@ TEST(MainWindowDisplay, KeyTable)
     EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("6500"));
     EXPECT_EQ(w->prop->lastrpm, 6500);
     EXPECT_EQ(w->results.count, -1);
-    QTest::keyClick(w->EditF_n, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(w->results.count, -1);
     QTest::keyClick(w->EditF_n, Qt::Key_Return);
     EXPECT_GT(w->results.count, 0);
     EXPECT_EQ(w->results.rpm, 6500);
     EXPECT_EQ(f.StoredRpm(f.bravo), 6500);
+    // The keypad's Enter is Return: it recomputes, and is not typed into the field.
+    QTest::keyClicks(w->EditF_n, QStringLiteral("0"));
+    w->results.count = -1;
+    QTest::keyClick(w->EditF_n, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_GT(w->results.count, 0);
+    EXPECT_EQ(w->results.rpm, 65000);
+    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("65000"));
 }
 
 // Whatever is typed stays the text of "n": no separator in it reaches another

@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 #include "TestSupport.h"
+#include "airfoileditor/AirfoilEditorTestSupport.h"
 #include "airfoileditor/ProfDialog.h"
 #include "charts/MyCombo.h"
 #include "platform/ChangeEvents.h"
@@ -159,4 +160,123 @@ TEST_F(Editors, ResultsFollowTheAirfoilAsStoredWithNoPropellerEditorOpen)
     w->ProfileDBChanged(foil, 0);
     EXPECT_EQ(w->prop->prof.id, 0);
     EXPECT_EQ(w->results.count, 0);
+}
+
+namespace {
+
+// A new airfoil worth saving, typed into the airfoil editor: a name, delta beta and
+// two polars of five points.
+void enterNewAirfoil(ProfDialog* a, const QString& name)
+{
+    AirfoilTest::TypeName(a, name);
+    AirfoilTest::TypeField(a, 0, QStringLiteral("0.5"));
+    for (int k = 0; k < 2; ++k) {
+        for (int j = 0; j < 5; ++j)
+            AirfoilTest::AddPoint(a, QString::number(0.2 + 0.1 * j), QStringLiteral("0.01"), QString::number(2 * j),
+                                  j == 0 ? QString::number(50000 * (k + 1)) : QString());
+        a->LittleArrows1_Down();
+    }
+}
+
+} // namespace
+
+// "New" in the propeller editor's airfoil list asks the airfoil editor for a new
+// airfoil. Only the save of that very entry gives it to the propeller: once the
+// entry is dropped (the editor closed, another airfoil shown, the entry never
+// begun), a new airfoil stored later leaves the propeller on its own.
+TEST_F(Editors, OnlyTheNewAirfoilAskedForIsTaken)
+{
+    enum class End { Closed, OtherShown, DontSave, NeverBegun, SavedByButton, SavedByQuestion };
+    struct Case {
+        const char* what;
+        End end;
+    };
+    const Case cases[] = {
+        {"closed unsaved", End::Closed},
+        {"another airfoil shown", End::OtherShown},
+        {"left with Don't save", End::DontSave},
+        {"never begun (Cancel)", End::NeverBegun},
+        {"saved with the button", End::SavedByButton},
+        {"saved through the question", End::SavedByQuestion},
+    };
+    auto& p = TestSupport::Prompts();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString wanted = QStringLiteral("Wanted %1").arg(++n);
+        const QString later = QStringLiteral("Later %1").arg(n);
+        w->_EditPropeller_Action();
+        PropDialog* e = propEditor();
+        ASSERT_TRUE(e && loaded(e));
+        auto airfoilEditor = [&] { return dynamic_cast<ProfDialog*>(w->profdia.data()); };
+        if (c.end == End::NeverBegun) {
+            // The airfoil editor holds unsaved changes of a stored airfoil, which Cancel keeps.
+            w->ItemEditWindow(QStringLiteral("Profile"), AirfoilTest::AddAirfoil(w->db.get(), QStringLiteral("Full %1").arg(n)));
+            ASSERT_TRUE(AirfoilTest::Settle(airfoilEditor()));
+            AirfoilTest::TypeField(airfoilEditor(), 0, QStringLiteral("4"));
+            ASSERT_TRUE(airfoilEditor()->PushSave->isEnabled());
+            p.ClickButton(QStringLiteral("Cancel"));
+        }
+        ChangeEvents::SetListIndex(e->PopupProfile, e->PopupProfile->count() - 1); // "New"
+        ProfDialog* a = airfoilEditor();
+        ASSERT_TRUE(a);
+        AirfoilTest::Settle(a);
+        EXPECT_EQ(a->prof->id == 0, c.end != End::NeverBegun);
+        const int rowA2 = a->Combo->findText(QStringLiteral("A2"));
+        switch (c.end) {
+        case End::Closed:
+            a->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            break;
+        case End::OtherShown:
+            ChangeEvents::SetListIndex(a->Combo, rowA2);
+            break;
+        case End::DontSave:
+            enterNewAirfoil(a, wanted);
+            p.ClickButton(QStringLiteral("Don't save"));
+            ChangeEvents::SetListIndex(a->Combo, rowA2);
+            break;
+        case End::NeverBegun:
+            break;
+        case End::SavedByButton:
+            enterNewAirfoil(a, wanted);
+            a->PushSave_Action();
+            break;
+        case End::SavedByQuestion:
+            enterNewAirfoil(a, wanted);
+            p.ClickButton(QStringLiteral("Save"));
+            ChangeEvents::SetListIndex(a->Combo, rowA2);
+            break;
+        }
+        const int32_t wantedId = w->db->FindName(QStringLiteral("Profile"), wanted);
+        const bool taken = c.end == End::SavedByButton || c.end == End::SavedByQuestion;
+        EXPECT_EQ(wantedId > 0, taken);
+        EXPECT_EQ(w->prop->prof.id, taken ? wantedId : foil);
+        EXPECT_FALSE(e->NewProfile);
+
+        // Later, another new airfoil is stored: the propeller keeps what it has.
+        if (!Globals::WindowExists(w->profdia))
+            w->_EditProfile_Action();
+        a = airfoilEditor();
+        ASSERT_TRUE(a && AirfoilTest::Settle(a));
+        if (a->PushSave->isEnabled())
+            p.ClickButton(QStringLiteral("Don't save"));
+        ChangeEvents::SetListIndex(a->Combo, 0);
+        ASSERT_EQ(a->prof->id, 0);
+        enterNewAirfoil(a, later);
+        a->PushSave_Action();
+        ASSERT_GT(w->db->FindName(QStringLiteral("Profile"), later), 0);
+        EXPECT_EQ(w->prop->prof.id, taken ? wantedId : foil);
+        EXPECT_EQ(e->PopupProfile->currentData().toInt(), w->prop->prof.id);
+        EXPECT_EQ(p.PendingAnswers(), 0u);
+
+        // Nothing is asked when the windows close; the next case starts afresh.
+        e->PushB[2]->setEnabled(false);
+        a->PushSave->setEnabled(false);
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = OpenWindow(data, alpha);
+        ASSERT_TRUE(w);
+        w->show();
+    }
 }

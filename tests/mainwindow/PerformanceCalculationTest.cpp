@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -245,26 +246,130 @@ TEST_F(PerformanceCalculation, StartSpeedAndStep)
     }
 }
 
-// D = 0.1 m, 1000 rpm, H/D 0.5: Round(0.3125) = 0, so every point is the first.
-TEST_F(PerformanceCalculation, AStepRoundingToZeroGives300EqualPoints)
+// The sweep written out once more from its formulas, in their order of
+// evaluation and with their constants, apart from the program's code.
+PerformanceResults referenceSweep(ClassProp& prop, double rho)
 {
-    ClassProp prop(nullptr);
-    fillAirfoil(prop.prof, kPlain);
-    prop.id = 1;
-    prop.Dia = 100;
-    prop.Radius = 50;
-    prop.Blattzahl = 3;
-    prop.lastrpm = 1000;
-    const double angle = angleForPitchRatio(0.5);
-    fillStations(prop, {0.15, 0.15, 0.15, 0.15, 0.15, 0.15, 0.15, 0.15, 0.1},
-                 {angle, angle, angle, angle, angle, angle, angle, angle, angle});
-    const PerformanceResults r = CalculatePerformance(prop, 1.225);
-    ASSERT_EQ(r.count, 300);
-    EXPECT_GT(r.ks[0], 0);
-    for (const PerformanceResults::Array* a : arraysOf(r)) {
-        for (int c = 1; c < 300; ++c)
-            ASSERT_EQ((*a)[std::size_t(c)], (*a)[0]) << c;
-        EXPECT_EQ((*a)[300], 0); // never written
+    const double pi = std::numbers::pi;
+    PerformanceResults r;
+    r.rpm = prop.lastrpm;
+    const double B = prop.Blattzahl;
+    const double n = prop.lastrpm;
+    prop.calc_beta();
+    const double D = prop.Dia / 1000;
+    const double R = prop.Radius / 1000;
+    double v = ((0.05 * D) * n) / 60;
+    double dv = std::round(((prop.HD[7] * 0.00625) * n) * D) / 10;
+    if (dv == 0)
+        dv = 0.1;
+    ClassProfile& prof = prop.prof;
+    while (r.count <= 299) {
+        const std::size_t c = std::size_t(r.count);
+        r.vl[c] = v;
+        const double omega = (n * pi) / 30;
+        const double lambda = (v / omega) / R;
+        double W[10], Re[10], k[10], sigma[10], phi0[10], F[10], fT[10], fP[10], alpha[10], delta[10];
+        double TL[10], TD[10], PL[10], PD[10];
+        for (std::size_t i = 2; i <= 9; ++i) {
+            const double x = Globals::rR[i];
+            W[i] = std::sqrt(v * v + ((((omega * omega) * x) * x) * R) * R);
+            Re[i] = (((W[i] * prop.t[i]) * rho) / 0.0000179) / 1000;
+            k[i] = lambda / x;
+            sigma[i] = (((B * prop.tr[i]) / 2) / pi) / x;
+            phi0[i] = std::atan(k[i]);
+            const double f = (((B / 2) * std::sqrt(lambda * lambda + 1)) / lambda) * (1 - x);
+            F[i] = (std::acos(std::exp(-f)) * 2) / pi;
+            fT[i] = ((sigma[i] * 7.751569170074954) * x) * (lambda * lambda + x * x);
+            fP[i] = (((sigma[i] * 24.352272758500604) * x) * x) * (lambda * lambda + x * x);
+        }
+        for (std::size_t i = 2; i <= 9; ++i) {
+            double d = 0, dNew = 0, a = 0;
+            for (int pass = 1;; ++pass) {
+                d = (d + dNew) / 2;
+                a = (prop.beta[i] - phi0[i] * 57.3) - d;
+                prof.interpolation_ca(a, Re[i]);
+                dNew = ((-k[i]) + std::sqrt(k[i] * k[i] + ((sigma[i] * prof.ca) / F[i]) / std::cos(phi0[i]))) / 2;
+                dNew = dNew * 57.3;
+                if (pass > 20) {
+                    d = (d + dNew) / 2;
+                    break;
+                }
+                if (std::fabs(dNew - d) < 0.01)
+                    break;
+            }
+            alpha[i] = a;
+            delta[i] = d;
+        }
+        for (std::size_t i = 2; i <= 9; ++i) {
+            prof.interpolation_ca(alpha[i], Re[i]);
+            prof.interpolation_cw(alpha[i], Re[i]);
+            const double phi = phi0[i] + delta[i] / 57.3;
+            TL[i] = (fT[i] * prof.ca) * std::cos(phi);
+            TD[i] = (fT[i] * prof.cw) * std::sin(phi);
+            PL[i] = (fP[i] * prof.ca) * std::sin(phi);
+            PD[i] = (fP[i] * prof.cw) * std::cos(phi);
+        }
+        const auto sum = [](const double* y) {
+            return (0.0333 * y[2] + ((y[4] + y[6]) + y[8]) * 0.0667) + (((y[3] + y[5]) + y[7]) + y[9]) * 0.1333;
+        };
+        r.ks1[c] = sum(TL);
+        r.ks2[c] = sum(TD);
+        r.kp1[c] = sum(PL);
+        r.kp2[c] = sum(PD);
+        r.ks[c] = r.ks1[c] - r.ks2[c];
+        r.kp[c] = r.kp1[c] + r.kp2[c];
+        r.J[c] = lambda * pi;
+        r.S[c] = ((((((rho / 60) / 60) * n) * n) * D) * D) * D * D * r.ks[c];
+        r.etaid[c] = (r.ks1[c] / r.kp1[c]) * r.J[c];
+        r.eta[c] = (r.ks[c] / r.kp[c]) * r.J[c];
+        r.P[c] = (((rho / 60) / 60) / 60) * n * n * n * D * D * D * D * D * r.kp[c];
+        r.Re07[c] = std::round((((prop.t[7] * W[7]) * rho) / 0.0000179) / 1000);
+        if (!(r.ks[c] > 0))
+            break;
+        v = v + dv;
+        r.count = int32_t(c) + 1;
+    }
+    return r;
+}
+
+// A step that rounds to 0 (a 90 mm propeller at 1000 rpm: Round(0.43) = 0) would
+// give every point the first speed; it is 0.1 m/s, the smallest step the rounding
+// gives otherwise. Every other step, and every number, stays as it was.
+TEST_F(PerformanceCalculation, AStepRoundingToZeroIsATenth)
+{
+    struct Case {
+        const char* name;
+        double dia;
+        int32_t rpm;
+        double pitchRatio; // at 0.7 R; 0 keeps the reference propeller's blade angles
+        double step;
+    };
+    const Case cases[] = {
+        {"90 mm at 1000 rpm", 90, 1000, 0, 0.1},          // Round(0.426)
+        {"100 mm at 1000 rpm, H/D 0.5", 100, 1000, 0.5, 0.1}, // Round(0.3125)
+        {"254 mm at 8000 rpm", 254, 8000, 0, 1.0},        // Round(9.616)
+        {"254 mm at 8000 rpm, H/D 0.1", 254, 8000, 0.1, 0.1}, // Round(1.27)
+        {"300 mm at 6000 rpm, H/D 0.6", 300, 6000, 0.6, 0.7}, // Round(6.75)
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ClassProp props[2] = {ClassProp(nullptr), ClassProp(nullptr)};
+        for (ClassProp& prop : props) {
+            fillAirfoil(prop.prof, kPlain);
+            fillReferenceProp(prop);
+            prop.Dia = k.dia;
+            prop.Radius = k.dia / 2;
+            prop.lastrpm = k.rpm;
+            if (k.pitchRatio > 0) {
+                const double angle = angleForPitchRatio(k.pitchRatio);
+                fillStations(prop, {0.14, 0.15, 0.15, 0.14, 0.13, 0.12, 0.10, 0.08, 0.06},
+                             {angle, angle, angle, angle, angle, angle, angle, angle, angle});
+            }
+        }
+        const PerformanceResults r = CalculatePerformance(props[0], 1.225);
+        ASSERT_GT(r.count, 1);
+        EXPECT_EQ(r.vl[1], r.vl[0] + k.step);
+        EXPECT_TRUE(sameBits(r, referenceSweep(props[1], 1.225)));
     }
 }
 
@@ -384,25 +489,27 @@ TEST_F(PerformanceCalculation, ASinglePolarAirfoilComputesWithThatPolar)
 
 // Lift rising by 1.5 within a millionth of a degree at 2 degrees: station 5's
 // induced angle jumps back and forth across it and never settles, while the other
-// stations sit in the flat part and settle.
+// stations sit in the flat part and settle. The speed changes little over the
+// sweep (0.1 m/s steps from 66.7 m/s), so station 5 meets the jump at every point.
 TEST_F(PerformanceCalculation, AStationThatNeverSettlesStopsAfter21Passes)
 {
     ClassProp prop(nullptr);
     fillAirfoil(prop.prof, {{100000, {{-20, 0.5, 0.01}, {2, 0.5, 0.01}, {2.000001, 2.0, 0.01}, {30, 2.0, 0.01}}}});
     prop.id = 1;
-    prop.Dia = 100;
-    prop.Radius = 50;
+    prop.Dia = 1000;
+    prop.Radius = 500;
     prop.Blattzahl = 2;
-    prop.lastrpm = 1000; // with H/D 0.1 at 0.7 R the step is 0: every point alike
-    const double flat = angleForPitchRatio(0.1);
+    prop.lastrpm = 80000; // with H/D 0.002 at 0.7 R the step is Round(1) / 10
+    const double flat = angleForPitchRatio(0.002);
     // Station 5 meets the jump at an induced angle of 6.8 degrees, between the
-    // angles that the low lift (about 4.3) and the high lift (about 9.3) induce.
+    // angles that the low lift and the high lift induce.
     const double phi0 = std::atan((0.05 / 3.141592653589793) / 0.5) * 57.3;
     fillStations(prop, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1},
                  {flat, flat, flat, 2 + phi0 + 6.8, flat, flat, flat, flat, flat});
     PerformanceLookups lookups;
     const PerformanceResults r = CalculatePerformance(prop, 1.225, lookups);
     ASSERT_EQ(r.count, 300);
+    EXPECT_EQ(r.vl[299], r.vl[298] + 0.1);
     // 21 passes and one final look-up per point; drag once per point.
     EXPECT_EQ(lookups.lift[5], 300 * 22);
     EXPECT_EQ(lookups.drag[5], 300);

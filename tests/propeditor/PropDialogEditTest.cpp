@@ -297,13 +297,20 @@ TEST(PropDialogEdit, KeysThatCommit)
         EXPECT_EQ(t.MainTold(), c.commits);
         e->textchanged = false;
     }
-    // The real keys: Return on a number commits, the keypad's Enter does not.
-    Type(e->EditF[12], QStringLiteral("31"));
-    QTest::keyClick(e->EditF[12], Qt::Key_Enter);
-    EXPECT_TRUE(e->textchanged);
-    QTest::keyClick(e->EditF[12], Qt::Key_Return);
-    EXPECT_FALSE(e->textchanged);
-    EXPECT_EQ(e->prop->beta_u[3], 31);
+    // The real keys: Return and the keypad's Enter commit a number alike.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Enter ? "Enter" : "Return");
+        Type(e->EditF[12], QStringLiteral("31"));
+        t.Mark();
+        QTest::keyClick(e->EditF[12], key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_FALSE(e->textchanged);
+        EXPECT_TRUE(t.MainTold());
+        EXPECT_EQ(e->prop->beta_u[3], 31);
+        Type(e->EditF[12], QStringLiteral("abc"));
+        QTest::keyClick(e->EditF[12], key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(e->textchanged); // no number: neither commits
+        e->textchanged = false;
+    }
 }
 
 TEST(PropDialogEdit, LeavingAFieldCommitsANumberAndEveryChangeBeforeIt)

@@ -345,6 +345,64 @@ TEST(PropDialogWindow, ClosingAsksAboutUnsavedEdits)
     }
 }
 
+// Edits that leave Save off cannot be stored: closing drops them without a
+// question, as "Don't save" does, and the main window computes the stored
+// propeller again. No result of a geometry stored nowhere stays under its name.
+TEST(PropDialogWindow, ClosingDropsEditsThatCannotBeSaved)
+{
+    struct Case {
+        const char* what;
+        void (*edit)(PropDialog*);
+    };
+    const Case cases[] = {
+        {"nothing edited", nullptr},
+        {"a chord emptied",
+         [](PropDialog* e) {
+             Enter(e->EditF[4], QStringLiteral("35"));
+             Type(e->EditF[5], QString());
+             Enter(e->EditF[6], QStringLiteral("20")); // taken: the main window computes it
+         }},
+        {"no airfoil", [](PropDialog* e) { ChangeEvents::SetListIndex(e->PopupProfile, 0); }},
+        {"name emptied", [](PropDialog* e) { Type(e->Combo->lineEdit(), QString()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        MainWindow* w = OpenShownWindow(f.data, f.alpha);
+        PropDialog* e = OpenEditor(w, f.alpha);
+        ASSERT_TRUE(Loaded(e));
+        const int rpm = w->results.rpm;
+        if (c.edit) {
+            c.edit(e);
+            ASSERT_FALSE(e->PushB[2]->isEnabled());
+        }
+        auto& p = TestSupport::Prompts();
+        p.shown.clear();
+        w->results.count = -7; // a recalculation shows
+        e->close();
+        EXPECT_TRUE(p.Messages().isEmpty());
+        EXPECT_EQ(w->PropDia, nullptr);
+
+        ClassProp stored(w->db.get());
+        stored.DB2Prop(f.alpha);
+        EXPECT_EQ(w->prop->id, f.alpha);
+        EXPECT_EQ(w->prop->name, stored.name);
+        EXPECT_EQ(w->prop->t, stored.t);
+        EXPECT_EQ(w->prop->otr, stored.otr);
+        EXPECT_EQ(w->prop->prof.id, f.foil);
+        EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Alpha"));
+        if (c.edit) {
+            EXPECT_GT(w->results.count, 0); // computed again, as stored
+            EXPECT_EQ(w->results.rpm, rpm);
+            EXPECT_EQ(w->StaticText1->text(), QStringLiteral("Foil"));
+        } else {
+            EXPECT_EQ(w->results.count, -7); // nothing to compute again
+        }
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST(PropDialogWindow, ClosingForgetsTheEditorAndTheWindowMenuEntry)
 {
     Fixture f;
