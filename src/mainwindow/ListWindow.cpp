@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -130,10 +132,14 @@ private:
         const QStyle* style = widget ? widget->style() : QApplication::style();
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const int width = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).width() - 2 * margin;
-        return NumberFit::Shown(opt.text, opt.fontMetrics, width, *decimalPoint_);
+        if (!advances_ || advances_->Font() != opt.font)
+            advances_.emplace(opt.font);
+        return NumberFit::Shown(opt.text, std::cref(*advances_), width, *decimalPoint_);
     }
 
     const QString* decimalPoint_;
+    // A table paints hundreds of numbers in its one font.
+    mutable std::optional<NumberFit::Advances> advances_;
 };
 
 QString csvField(const QString& text, const QString& delimiter)

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -168,6 +169,43 @@ QRect textRect(const QLabel* label)
 }
 
 } // namespace
+
+NumberFit::Advances::Advances(const QFont& font)
+    : font_(font)
+    , metrics_(font)
+{
+    ascii_.fill(-1);
+    for (const char* c = "0123456789.,+-eE"; *c != 0; ++c)
+        ascii_[std::size_t(*c)] = metrics_.horizontalAdvance(QLatin1Char(*c));
+    ellipsis_ = metrics_.horizontalAdvance(Ellipsis.at(0));
+    // Pairs of these characters that the font kerns would make a sum of advances
+    // differ from the text as drawn.
+    for (const char* probe : {"-1.0123456789e+9", "0.98765432,1e-7", "-4.7\u2026e+1"}) {
+        const QString text = QString::fromUtf8(probe);
+        double sum = 0;
+        for (const QChar c : text)
+            sum += c == Ellipsis.at(0) ? ellipsis_ : ascii_[c.unicode()];
+        if (std::abs(sum - metrics_.horizontalAdvance(text)) > 0.01)
+            kerns_ = true;
+    }
+}
+
+double NumberFit::Advances::operator()(const QString& text) const
+{
+    if (kerns_)
+        return metrics_.horizontalAdvance(text);
+    double width = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < Table && ascii_[u] >= 0)
+            width += ascii_[u];
+        else if (c == Ellipsis.at(0))
+            width += ellipsis_;
+        else
+            return metrics_.horizontalAdvance(text);
+    }
+    return width;
+}
 
 QString NumberFit::Shown(const QString& text, const QFontMetrics& metrics, int width, const QString& decimalPoint)
 {

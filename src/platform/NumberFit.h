@@ -1,6 +1,9 @@
 #pragma once
+#include <QFont>
+#include <QFontMetricsF>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 
 class QFontMetrics;
@@ -19,6 +22,25 @@ class NumberFit : public QObject {
 public:
     // How wide a text is drawn, in the units of the width it must fit.
     using Measure = std::function<double(const QString&)>;
+
+    // The widths of texts of numbers in one font, from the advances of their
+    // characters, so that a table of numbers is fitted without laying out every
+    // candidate text. A font that kerns those characters, and a text with any other
+    // character, are measured as drawn.
+    class Advances {
+    public:
+        explicit Advances(const QFont& font);
+        const QFont& Font() const { return font_; }
+        double operator()(const QString& text) const;
+
+    private:
+        static constexpr int Table = 128;
+        QFont font_;
+        QFontMetricsF metrics_;
+        std::array<double, Table> ascii_{}; // < 0: not a character of numbers
+        double ellipsis_ = 0;
+        bool kerns_ = false;
+    };
 
     // text as it fits into width pixels in the font of metrics. A power of ten
     // added to a text without a decimal point takes decimalPoint into its digits

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -173,4 +174,24 @@ TEST(NumberFit, AnyMeasureAndItsWidths)
     };
     for (const Case& c : cases)
         EXPECT_EQ(NumberFit::Shown(QString::fromLatin1(c.text), chars, c.width), QString::fromUtf8(c.shown)) << c.text << " " << c.width;
+}
+
+// A table's numbers are measured from their characters' advances: as wide as the
+// font draws them, and any other text as drawn.
+TEST(NumberFit, AdvancesMeasureNumbersAsTheFontDrawsThem)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    const NumberFit::Advances advances(font);
+    const QFontMetricsF m(font);
+    for (const char* text : {"1404717334.5", "-1.404\u2026e+9", "0,0295", "33808096", "3\u2026e-7", "NaN", "-INF", "12 mm", ""}) {
+        const QString t = QString::fromUtf8(text);
+        EXPECT_NEAR(advances(t), m.horizontalAdvance(t), 0.01) << text;
+    }
+    // The same fitting as with the font's own measure.
+    const QFontMetrics whole(font);
+    for (int width = 0; width < 90; ++width)
+        EXPECT_EQ(NumberFit::Shown(QStringLiteral("1404717334.5"), std::cref(advances), width),
+                  NumberFit::Shown(QStringLiteral("1404717334.5"), [&m](const QString& t) { return m.horizontalAdvance(t); }, width))
+            << width;
 }
