@@ -197,7 +197,7 @@ double NumberFit::Advances::operator()(const QString& text) const
     double width = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < Table && ascii_[u] >= 0)
+        if (u < AsciiSize && ascii_[u] >= 0)
             width += ascii_[u];
         else if (c == Ellipsis.at(0))
             width += ellipsis_;

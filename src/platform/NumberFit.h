@@ -34,10 +34,10 @@ public:
         double operator()(const QString& text) const;
 
     private:
-        static constexpr int Table = 128;
+        static constexpr int AsciiSize = 128;
         QFont font_;
         QFontMetricsF metrics_;
-        std::array<double, Table> ascii_{}; // < 0: not a character of numbers
+        std::array<double, AsciiSize> ascii_{}; // < 0: not a character of numbers
         double ellipsis_ = 0;
         bool kerns_ = false;
     };
