@@ -2,6 +2,7 @@
 // large diagram and three thumbnails into the 640 x 364 picture. The propeller is
 // 254 mm with two blades and nine stations, on an airfoil of six polars of 33 points.
 #include "BenchDatabase.h"
+#include "mainwindow/ListWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
 #include "model/ClassPolare.h"
@@ -65,5 +66,27 @@ void BM_DragHandler(benchmark::State& state)
         w->canv_ValueDragged(0, (step++ & 1) ? 1 : -1);
 }
 BENCHMARK(BM_DragHandler)->Unit(benchmark::kMillisecond);
+
+// A click on "Result table": the window built and filled with the sweep at the
+// given rpm and diameter, and painted once as it first appears. A 1.75 m propeller
+// at 80000 rpm gives powers and Reynolds numbers too long for their cells.
+void BM_ResultTableOpen(benchmark::State& state)
+{
+    Scene scene;
+    MainWindow* w = scene.w;
+    w->prop->lastrpm = int32_t(state.range(0));
+    w->prop->Dia = double(state.range(1));
+    w->prop->Radius = w->prop->Dia / 2;
+    w->prop->calc_beta();
+    w->werte();
+    for (auto _ : state) {
+        ListWindow* table = ListWindow::Open(w->prop->name, w->prop->prof.name, w->results.rpm);
+        table->PopulateBox(w->results);
+        benchmark::DoNotOptimize(table->grab());
+        delete table;
+    }
+    state.counters["rows"] = w->results.count;
+}
+BENCHMARK(BM_ResultTableOpen)->Args({6000, 254})->Args({80000, 1750})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/MenuItem.h"
+#include "platform/NumberFit.h"
 #include "platform/NumberText.h"
 
 #include <QApplication>
@@ -97,6 +98,8 @@ void Preferences::_CreateControls0()
     const QString sep = QRegularExpression::escape(QLocale().decimalPoint());
     EditF_rho->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("1(%1[0-9]{0,4})?").arg(sep)), EditF_rho));
+    // A stored density with more digits than the field holds is shortened, not cut.
+    NumberFit::Install(EditF_rho);
     ChangeEvents::Bind(EditF_rho, [this] { EditF_rho_TextChange(); });
     OnControlOpen([this] { EditF_rho_Open(); });
 

@@ -7,6 +7,7 @@
 #include "platform/ExceptionBarrier.h"
 #include "platform/FileReplace.h"
 #include "platform/MenuCommands.h"
+#include "platform/NumberFit.h"
 #include "platform/NumberText.h"
 #include "platform/PrintSurface.h"
 #include "platform/Prompts.h"
@@ -14,11 +15,17 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -72,6 +79,68 @@ double columnValue(const PerformanceResults& r, int column, int i)
     default: return r.Re07[k];
     }
 }
+
+// The decimal separator of the cells: the one the preference "DecDelimiter" chooses
+// ("0" a comma, "1" a point), the locale's without a choice.
+QString chosenDecimalPoint()
+{
+    const QString choice = Globals::FromPrefs(QStringLiteral("DecDelimiter"));
+    if (choice == QLatin1String("1"))
+        return QStringLiteral(".");
+    if (choice == QLatin1String("0"))
+        return QStringLiteral(",");
+    return QLocale().decimalPoint();
+}
+
+// A cell too narrow for its number shows it shortened as NumberFit does, never
+// cut at the edge, and the whole of it as its tip; the cell's text stays whole.
+class FittedCellDelegate : public QStyledItemDelegate {
+public:
+    FittedCellDelegate(QTableWidget* table, const QString* decimalPoint)
+        : QStyledItemDelegate(table)
+        , decimalPoint_(decimalPoint)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text = shown(opt);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event != nullptr && event->type() == QEvent::ToolTip) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            if (NumberFit::ShowWholeText(event, view, opt.text, shown(opt)))
+                return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
+private:
+    // The text as it fits where the style draws it, inside its margins.
+    QString shown(const QStyleOptionViewItem& opt) const
+    {
+        const QWidget* widget = opt.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int width = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).width() - 2 * margin;
+        if (!advances_ || advances_->Font() != opt.font)
+            advances_.emplace(opt.font);
+        return NumberFit::Shown(opt.text, std::cref(*advances_), width, *decimalPoint_);
+    }
+
+    const QString* decimalPoint_;
+    // A table paints hundreds of numbers in its one font.
+    mutable std::optional<NumberFit::Advances> advances_;
+};
 
 QString csvField(const QString& text, const QString& delimiter)
 {
@@ -157,6 +226,7 @@ void ListWindow::_CreateControls0()
     box->setDragEnabled(false);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setItemDelegate(new FittedCellDelegate(box, &decimalPoint_));
     OnControlOpen([this] { box_Open(); });
 
     PushButton1 = new QPushButton(QStringLiteral("Save as csv file"), c);
@@ -222,12 +292,7 @@ QString ListWindow::CellText(int column, double value)
     const QString mask = QString::fromLatin1(kMasks[std::size_t(std::clamp(column, 0, Columns - 1))]);
     // The choice names the separator itself, so it holds under any locale; without
     // a choice the user's own separator is kept.
-    const QString choice = Globals::FromPrefs(QStringLiteral("DecDelimiter"));
-    if (choice == QLatin1String("1"))
-        return NumberText::Format(value, mask, QStringLiteral("."));
-    if (choice == QLatin1String("0"))
-        return NumberText::Format(value, mask, QStringLiteral(","));
-    return NumberText::Format(value, mask);
+    return NumberText::Format(value, mask, chosenDecimalPoint());
 }
 
 void ListWindow::PopulateBox(const PerformanceResults& results)
@@ -235,6 +300,8 @@ void ListWindow::PopulateBox(const PerformanceResults& results)
     // The arrays hold at most MaxRows valid points; a count beyond that is no result.
     const int rows = std::clamp(int(results.count), 0, std::min(MaxRows, PerformanceResults::Size));
     box->setRowCount(0);
+    // A number shortened to a power of ten keeps the table's separator.
+    decimalPoint_ = chosenDecimalPoint();
     box->setRowCount(rows);
     for (int i = 0; i < rows; ++i) {
         for (int c = 0; c < Columns; ++c) {
@@ -261,6 +328,13 @@ void ListWindow::DrawPrintout(Graphics& g, const std::function<bool()>& newPage)
 {
     auto rightAligned = [&g](const QString& text, int column, int y) {
         g.DrawString(text, kTabStep * (column + 1) - NumberText::ToInt32(g.StringWidth(text)), y);
+    };
+    // A cell's number fits its column with a blank's room to the one before it,
+    // so that two numbers never run into one.
+    const NumberFit::Measure measure = [&g](const QString& text) { return g.StringWidth(text); };
+    auto cell = [&](const QString& text, int column, int y) {
+        rightAligned(NumberFit::Shown(text, measure, kTabStep - g.StringWidth(QStringLiteral(" ")), decimalPoint_),
+                     column, y);
     };
     auto headings = [&](int y) {
         g.TextSize = 9;
@@ -292,7 +366,7 @@ void ListWindow::DrawPrintout(Graphics& g, const std::function<bool()>& newPage)
         }
         for (int c = 0; c < Columns; ++c) {
             const QTableWidgetItem* item = box->item(i, c);
-            rightAligned(item ? item->text() : QString(), c, y);
+            cell(item ? item->text() : QString(), c, y);
         }
         y += kRowStep;
     }

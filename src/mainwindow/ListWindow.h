@@ -46,14 +46,16 @@ public:
     static QString TitleFor(const QString& prpname, const QString& prfname, int32_t rpm);
     // The text of one cell: value in the column's mask, with the decimal separator
     // that the preference "DecDelimiter" chooses ("0" a comma, "1" a point; the
-    // locale's without a choice).
+    // locale's without a choice). A cell too narrow for it shows it shortened, never
+    // cut, with the whole text as its tip; the text itself stays whole.
     static QString CellText(int column, double value);
     // A name made fit to suggest as a file name: no path separators.
     static QString SafeFileName(const QString& name);
     // The CSV text of the table (heading line and one line per row).
     QByteArray CsvText() const;
     // Draws the printout: the first page on g, further pages after newPage
-    // (which returns false when the surface has no further page).
+    // (which returns false when the surface has no further page). A cell's number
+    // too wide for its column is shortened as on screen.
     void DrawPrintout(Graphics& g, const std::function<bool()>& newPage) const;
 
 protected:
@@ -72,4 +74,7 @@ private:
     void PushButton1_Action();
     void AddMenuHandlers();
     void placeControls();
+
+    // The decimal separator the cells were made with.
+    QString decimalPoint_;
 };

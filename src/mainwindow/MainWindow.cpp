@@ -17,6 +17,7 @@
 #include "platform/ListSeparator.h"
 #include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
+#include "platform/NumberFit.h"
 #include "platform/NumberText.h"
 #include "platform/PainterGraphics.h"
 #include "platform/PrintSurface.h"
@@ -141,6 +142,7 @@ void MainWindow::_CreateControls0()
     EditF_n->setFont(pixelFont(11));
     EditF_n->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     EditF_n->installEventFilter(this);
+    NumberFit::Install(EditF_n);
     ChangeEvents::Bind(EditF_n, [this] { EditF_n_TextChange(); });
     OnControlOpen([this] { EditF_n_Open(); });
 
@@ -164,6 +166,9 @@ void MainWindow::_CreateControls0()
     StaticText4 = makeLabel(c, "StaticText4", QStringLiteral("P/D"), {212, 404, 22, 16}, Qt::AlignLeft);
     StaticText5 = makeLabel(c, "StaticText5", QStringLiteral("0.7"), {235, 408, 20, 16}, Qt::AlignLeft, 9);
     StaticText6 = makeLabel(c, "StaticText6", QStringLiteral("tau"), {326, 404, 180, 16}, Qt::AlignLeft);
+    // Pitch ratio and blade-angle adjustment are shown shortened, never cut.
+    NumberFit::Install(StaticText2);
+    NumberFit::Install(StaticText6);
 }
 
 void MainWindow::AddMenuHandlers()

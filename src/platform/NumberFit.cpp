@@ -1,13 +1,21 @@
 #include "NumberFit.h"
 
+#include "NumberText.h"
+
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <QToolTip>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -16,7 +24,94 @@ const QString Ellipsis = QStringLiteral("\u2026");
 // The margin a line edit keeps between its contents and its text.
 constexpr int LineEditMargin = 2;
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+// Shortened forms of one number, each narrower than the one before it.
+using Forms = std::vector<QString>;
+
+// The digits after the decimal point go first, the last one first, so what stays
+// reads as the beginning of the number; its sign, whole digits and exponent stay,
+// for they make its size.
+Forms decimalForms(const NumberText::NumberParts& n)
+{
+    Forms forms;
+    const QString lead = n.sign + n.whole;
+    // A point left alone before the ellipsis says nothing: it goes with the last digit.
+    for (qsizetype keep = n.fraction.size() - 1; keep >= 1; --keep)
+        forms.push_back(lead + n.point + n.fraction.left(keep) + Ellipsis + n.exponent);
+    if (!n.whole.isEmpty() && !n.point.isEmpty())
+        forms.push_back(lead + Ellipsis + n.exponent);
+    return forms;
+}
+
+// Whole digits too many for the place: one whole digit and a power of ten, with
+// every digit where that fits, else the last ones go first.
+struct PowerForms {
+    QString whole; // nothing left out
+    Forms shortened;
+};
+
+PowerForms powerForms(const NumberText::NumberParts& n, const QString& decimalPoint)
+{
+    PowerForms forms;
+    const QString digits = n.SignificantDigits();
+    if (digits.isEmpty())
+        return forms; // a zero has no power of ten
+    const QString power = NumberText::ExponentText(n.Magnitude());
+    const QString first = n.sign + digits.at(0);
+    if (digits.size() == 1) {
+        forms.whole = first + power;
+        return forms;
+    }
+    const QString point = !n.point.isEmpty()      ? n.point
+                          : !decimalPoint.isEmpty() ? decimalPoint
+                                                    : QLocale().decimalPoint();
+    forms.whole = first + point + digits.mid(1) + power;
+    for (qsizetype keep = digits.size() - 2; keep >= 1; --keep)
+        forms.shortened.push_back(first + point + digits.mid(1, keep) + Ellipsis + power);
+    forms.shortened.push_back(first + Ellipsis + power);
+    return forms;
+}
+
+// The first of forms that fits into width; empty when none does.
+QString firstFitting(const Forms& forms, const NumberFit::Measure& measure, double width)
+{
+    const auto fits = std::partition_point(forms.begin(), forms.end(),
+                                           [&](const QString& form) { return measure(form) > width; });
+    return fits == forms.end() ? QString() : *fits;
+}
+
+// A number that does not fit as it stands. A number too long even for one digit
+// and its power of ten shows the ellipsis alone: any of its digits would read as
+// a number of another size.
+QString shortened(const NumberText::NumberParts& n, const NumberFit::Measure& measure, double width,
+                  const QString& decimalPoint)
+{
+    if (QString form = firstFitting(decimalForms(n), measure, width); !form.isEmpty())
+        return form;
+    const PowerForms power = powerForms(n, decimalPoint);
+    if (!power.whole.isEmpty() && measure(power.whole) <= width)
+        return power.whole;
+    if (QString form = firstFitting(power.shortened, measure, width); !form.isEmpty())
+        return form;
+    return Ellipsis;
+}
+
+// Text that is no number, shortened at its end.
+QString cutAtEnd(const QString& text, const NumberFit::Measure& measure, double width)
+{
+    for (qsizetype keep = text.size(); keep > 0; --keep) {
+        if (keep < text.size() && text.at(keep).isLowSurrogate())
+            continue; // never half a character
+        const QString cut = text.left(keep) + Ellipsis;
+        if (measure(cut) <= width)
+            return cut;
+    }
+    return Ellipsis;
+}
+
+NumberFit::Measure advanceIn(const QFontMetrics& metrics)
+{
+    return [&metrics](const QString& text) { return double(metrics.horizontalAdvance(text)); };
+}
 
 // The frame option a line edit paints its panel with.
 QStyleOptionFrame panelOption(const QLineEdit* field)
@@ -46,58 +141,107 @@ int textWidth(const QLineEdit* field)
     return textRect(field, panelOption(field)).width() - 1;
 }
 
+// Labels that draw their text as one line of plain text.
+bool fitsLabel(const QLabel* label)
+{
+    if (label->wordWrap() || label->textFormat() == Qt::RichText || label->textFormat() == Qt::MarkdownText)
+        return false;
+    return label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text());
+}
+
+// Where the label draws its text: inside its margin and, on the side it is
+// aligned to, its indent.
+QRect textRect(const QLabel* label)
+{
+    const int margin = label->margin();
+    QRect r = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin;
+    if (indent > 0) {
+        const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        if (align & Qt::AlignLeft)
+            r.setLeft(r.left() + indent);
+        if (align & Qt::AlignRight)
+            r.setRight(r.right() - indent);
+    }
+    return r;
+}
+
 } // namespace
 
-// The digits after the decimal point go first, the last one first, so what stays
-// reads as the beginning of the number; its sign, whole digits and exponent stay,
-// for they make its size. A number too long even for those shows the ellipsis
-// alone: any of its digits would read as a number of another size. Text that is
-// no number is shortened at its end.
-QString NumberFit::Shown(const QString& text, const QFontMetrics& metrics, int width)
+NumberFit::Advances::Advances(const QFont& font)
+    : font_(font)
+    , metrics_(font)
+{
+    ascii_.fill(-1);
+    for (const char* c = "0123456789.,+-eE"; *c != 0; ++c)
+        ascii_[std::size_t(*c)] = metrics_.horizontalAdvance(QLatin1Char(*c));
+    ellipsis_ = metrics_.horizontalAdvance(Ellipsis.at(0));
+    // Pairs of these characters that the font kerns would make a sum of advances
+    // differ from the text as drawn.
+    for (const char* probe : {"-1.0123456789e+9", "0.98765432,1e-7", "-4.7\u2026e+1"}) {
+        const QString text = QString::fromUtf8(probe);
+        double sum = 0;
+        for (const QChar c : text)
+            sum += c == Ellipsis.at(0) ? ellipsis_ : ascii_[c.unicode()];
+        if (std::abs(sum - metrics_.horizontalAdvance(text)) > 0.01)
+            kerns_ = true;
+    }
+}
+
+double NumberFit::Advances::operator()(const QString& text) const
+{
+    if (kerns_)
+        return metrics_.horizontalAdvance(text);
+    double width = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < AsciiSize && ascii_[u] >= 0)
+            width += ascii_[u];
+        else if (c == Ellipsis.at(0))
+            width += ellipsis_;
+        else
+            return metrics_.horizontalAdvance(text);
+    }
+    return width;
+}
+
+QString NumberFit::Shown(const QString& text, const QFontMetrics& metrics, int width, const QString& decimalPoint)
 {
     if (metrics.horizontalAdvance(text) <= width)
         return text;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        ++i;
-    const qsizetype digitsStart = i;
-    while (i < n && isDigit(text.at(i)))
-        ++i;
-    const qsizetype wholeEnd = i;
-    const QString point = QLocale().decimalPoint();
-    if (i < n && (text.at(i) == QLatin1Char('.') || point.contains(text.at(i)))) {
-        ++i;
-        while (i < n && isDigit(text.at(i)))
-            ++i;
-    }
-    const qsizetype fractionEnd = i;
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        if (j < n && (text.at(j) == QLatin1Char('-') || text.at(j) == QLatin1Char('+')))
-            ++j;
-        const qsizetype exponentDigits = j;
-        while (j < n && isDigit(text.at(j)))
-            ++j;
-        if (j > exponentDigits)
-            i = j;
-    }
-    const bool number = i == n && fractionEnd > digitsStart && (wholeEnd > digitsStart || fractionEnd > wholeEnd + 1);
-    if (number) {
-        const QString whole = text.left(wholeEnd);
-        const QString fraction = text.mid(wholeEnd, fractionEnd - wholeEnd);
-        const QString exponent = text.mid(fractionEnd);
-        // A point left alone before the ellipsis says nothing: it goes with the last digit.
-        for (qsizetype keep = fraction.size() - 1; keep >= 0; --keep) {
-            if (keep == 1)
-                continue;
-            const QString candidate = whole + fraction.left(keep) + Ellipsis + exponent;
-            if (metrics.horizontalAdvance(candidate) <= width)
-                return candidate;
-        }
-        return Ellipsis;
-    }
-    return metrics.elidedText(text, Qt::ElideRight, width);
+    const std::optional<NumberText::NumberParts> number = NumberText::SplitNumber(text);
+    if (!number)
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    return shortened(*number, advanceIn(metrics), width, decimalPoint);
+}
+
+QString NumberFit::Shown(const QString& text, const Measure& measure, double width, const QString& decimalPoint)
+{
+    if (measure(text) <= width)
+        return text;
+    const std::optional<NumberText::NumberParts> number = NumberText::SplitNumber(text);
+    if (!number)
+        return cutAtEnd(text, measure, width);
+    return shortened(*number, measure, width, decimalPoint);
+}
+
+QString NumberFit::ShownWithin(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const std::optional<NumberText::NumberParts> number = NumberText::LastNumberIn(text);
+    if (!number)
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    const QString before = text.left(number->start);
+    const QString after = text.mid(number->end);
+    const int room = width - metrics.horizontalAdvance(before) - metrics.horizontalAdvance(after);
+    const QString shown = before + Shown(text.mid(number->start, number->end - number->start), metrics, room) + after;
+    if (metrics.horizontalAdvance(shown) <= width)
+        return shown;
+    // Not even the words fit: they are shortened, and no digit of the number shows.
+    return cutAtEnd(before, advanceIn(metrics), width);
 }
 
 void NumberFit::Install(QLineEdit* field)
@@ -106,8 +250,14 @@ void NumberFit::Install(QLineEdit* field)
         field->installEventFilter(new NumberFit(field));
 }
 
-NumberFit::NumberFit(QLineEdit* field)
-    : QObject(field)
+void NumberFit::Install(QLabel* label)
+{
+    if (label != nullptr)
+        label->installEventFilter(new NumberFit(label));
+}
+
+NumberFit::NumberFit(QWidget* widget)
+    : QObject(widget)
 {
 }
 
@@ -116,6 +266,13 @@ QString NumberFit::ShownText(const QLineEdit* field)
     if (field->hasFocus())
         return field->text();
     return Shown(field->text(), field->fontMetrics(), textWidth(field));
+}
+
+QString NumberFit::ShownText(const QLabel* label)
+{
+    if (!fitsLabel(label))
+        return label->text();
+    return ShownWithin(label->text(), label->fontMetrics(), textRect(label).width());
 }
 
 bool NumberFit::ShowWholeText(const QHelpEvent* event, QWidget* widget, const QString& text, const QString& shown)
@@ -128,15 +285,23 @@ bool NumberFit::ShowWholeText(const QHelpEvent* event, QWidget* widget, const QS
 
 bool NumberFit::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field == nullptr)
+    if (event->type() != QEvent::ToolTip && event->type() != QEvent::Paint)
         return false;
+    if (auto* field = qobject_cast<QLineEdit*>(watched))
+        return fieldEvent(field, event);
+    if (auto* label = qobject_cast<QLabel*>(watched))
+        return labelEvent(label, event);
+    return false;
+}
+
+bool NumberFit::fieldEvent(QLineEdit* field, QEvent* event)
+{
     if (event->type() == QEvent::ToolTip) {
         const QString text = field->text();
         const QString fitted = Shown(text, field->fontMetrics(), textWidth(field));
         return ShowWholeText(static_cast<QHelpEvent*>(event), field, text, fitted);
     }
-    if (event->type() != QEvent::Paint || field->hasFocus())
+    if (field->hasFocus())
         return false;
     const QString shown = ShownText(field);
     if (shown == field->text())
@@ -152,5 +317,21 @@ bool NumberFit::eventFilter(QObject* watched, QEvent* event)
     const Qt::Alignment horizontal = QStyle::visualAlignment(field->layoutDirection(), field->alignment())
                                      & Qt::AlignHorizontal_Mask;
     painter.drawText(r, int(horizontal | Qt::AlignVCenter), shown);
+    return true;
+}
+
+bool NumberFit::labelEvent(QLabel* label, QEvent* event)
+{
+    const QString text = label->text();
+    const QString shown = ShownText(label);
+    if (event->type() == QEvent::ToolTip)
+        return ShowWholeText(static_cast<QHelpEvent*>(event), label, text, shown);
+    if (shown == text)
+        return false; // the label draws it as it is
+    // The label's own drawing of a frameless plain text, with the shortened text.
+    QPainter painter(label);
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    label->style()->drawItemText(&painter, textRect(label), int(align), label->palette(), label->isEnabled(), shown,
+                                 label->foregroundRole());
     return true;
 }

@@ -316,6 +316,157 @@ QString Format(double value, const QString& mask, const QString& decimalPoint)
     return out;
 }
 
+namespace {
+
+// Beyond this an exponent means no number the program shows.
+constexpr qint64 MaxExponent = 100000000;
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+QString part(const QString& text, qsizetype from, qsizetype to)
+{
+    return text.mid(from, to - from);
+}
+
+// Where the first digit from 1 to 9 stands; -1 when there is none.
+qsizetype firstNonZero(const QString& digits)
+{
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        if (digits.at(i) != QLatin1Char('0'))
+            return i;
+    return -1;
+}
+
+// The number that starts at from, as long as it goes; none when no digit is there.
+std::optional<NumberParts> numberAt(const QString& text, qsizetype from)
+{
+    const qsizetype n = text.size();
+    const QString localPoint = QLocale().decimalPoint();
+    auto pointAt = [&](qsizetype i) -> qsizetype {
+        if (i >= n)
+            return 0;
+        if (text.at(i) == QLatin1Char('.') || text.at(i) == QLatin1Char(','))
+            return 1;
+        if (!localPoint.isEmpty() && QStringView(text).mid(i).startsWith(localPoint))
+            return localPoint.size();
+        return 0;
+    };
+    NumberParts parts;
+    parts.start = from;
+    qsizetype i = from;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    parts.sign = part(text, from, i);
+    const qsizetype wholeStart = i;
+    while (i < n && isDigit(text.at(i)))
+        ++i;
+    parts.whole = part(text, wholeStart, i);
+    if (const qsizetype pointSize = pointAt(i); pointSize > 0) {
+        const qsizetype fractionStart = i + pointSize;
+        qsizetype j = fractionStart;
+        while (j < n && isDigit(text.at(j)))
+            ++j;
+        if (!parts.whole.isEmpty() || j > fractionStart) {
+            parts.point = part(text, i, fractionStart);
+            parts.fraction = part(text, fractionStart, j);
+            i = j;
+        }
+    }
+    if (parts.whole.isEmpty() && parts.fraction.isEmpty())
+        return std::nullopt;
+    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        if (j < n && (text.at(j) == QLatin1Char('-') || text.at(j) == QLatin1Char('+')))
+            ++j;
+        const qsizetype digitsStart = j;
+        qint64 value = 0;
+        while (j < n && isDigit(text.at(j))) {
+            value = std::min(value * 10 + (text.at(j).unicode() - '0'), MaxExponent + 1);
+            ++j;
+        }
+        if (j > digitsStart) {
+            if (value > MaxExponent)
+                return std::nullopt;
+            parts.exponent = part(text, i, j);
+            i = j;
+        }
+    }
+    parts.end = i;
+    return parts;
+}
+
+} // namespace
+
+QString NumberParts::SignificantDigits() const
+{
+    QString digits = whole + fraction;
+    const qsizetype first = firstNonZero(digits);
+    if (first < 0)
+        return QString();
+    digits.remove(0, first);
+    qsizetype last = digits.size();
+    while (digits.at(last - 1) == QLatin1Char('0'))
+        --last;
+    digits.truncate(last);
+    return digits;
+}
+
+int NumberParts::Magnitude() const
+{
+    // numberAt takes no exponent beyond MaxExponent.
+    qint64 power = 0;
+    for (const QChar c : exponent)
+        if (isDigit(c))
+            power = std::min(power * 10 + (c.unicode() - '0'), MaxExponent);
+    if (exponent.contains(QLatin1Char('-')))
+        power = -power;
+    if (const qsizetype firstWhole = firstNonZero(whole); firstWhole >= 0)
+        power += whole.size() - firstWhole - 1;
+    else
+        power -= std::max<qsizetype>(firstNonZero(fraction), 0) + 1;
+    return int(std::clamp<qint64>(power, -MaxExponent * 2, MaxExponent * 2));
+}
+
+std::optional<NumberParts> SplitNumber(const QString& text)
+{
+    std::optional<NumberParts> parts = numberAt(text, 0);
+    if (!parts || parts->end != text.size())
+        return std::nullopt;
+    return parts;
+}
+
+std::optional<NumberParts> LastNumberIn(const QString& text)
+{
+    std::optional<NumberParts> last;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // A number begins where a word does not go on.
+        const bool apart = i == 0
+                           || !(isWordChar(text.at(i - 1)) || text.at(i - 1) == QLatin1Char('.')
+                                || text.at(i - 1) == QLatin1Char(','));
+        if (apart) {
+            if (std::optional<NumberParts> parts = numberAt(text, i)) {
+                const qsizetype end = parts->end;
+                if (end == text.size() || !isWordChar(text.at(end))) {
+                    last = std::move(parts);
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        ++i;
+    }
+    return last;
+}
+
+QString ExponentText(int exponent)
+{
+    return (exponent < 0 ? QStringLiteral("e-") : QStringLiteral("e+")) + QString::number(std::abs(qint64(exponent)));
+}
+
 int32_t ToInt32(double value)
 {
     if (std::isnan(value))

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // The one place where numbers become text and text becomes numbers.
 namespace NumberText {
@@ -39,6 +40,33 @@ QString Str(double value, Notation notation);
 QString Format(double value, const QString& mask);
 // The same with the given decimal separator, whatever the locale.
 QString Format(double value, const QString& mask, const QString& decimalPoint);
+
+// A number's text in its parts, as written: "-1234.5e+6" is sign "-", whole
+// digits "1234", point ".", fraction "5" and exponent "e+6".
+struct NumberParts {
+    qsizetype start = 0; // where the number stands in the text it was found in
+    qsizetype end = 0;   // one past its last character
+    QString sign;
+    QString whole;
+    QString point;
+    QString fraction;
+    QString exponent;
+
+    // Its digits from the first that is not 0, without the 0s after the last one
+    // that is not: "14047173345" for "1404717334.5", "125" for "0.001250". Empty for 0.
+    QString SignificantDigits() const;
+    // The power of ten of its first significant digit: 9 for "1404717334.5", -3 for
+    // "0.00125", 7 for "12.5e+6".
+    int Magnitude() const;
+};
+// text as one number: digits with an optional sign, decimal point (".", "," or
+// the user's) and exponent, nothing before or after it. None for any other text.
+std::optional<NumberParts> SplitNumber(const QString& text);
+// The last number in text that stands apart from the words around it, as the
+// -2.5 in "Blade angle adjust -2.5°". None when there is none.
+std::optional<NumberParts> LastNumberIn(const QString& text);
+// The exponent as the general number text writes it: "e+9", "e-12".
+QString ExponentText(int exponent);
 
 // Double to 32-bit integer: truncation toward zero, NaN gives 0, out of range saturates.
 int32_t ToInt32(double value);

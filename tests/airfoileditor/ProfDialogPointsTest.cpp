@@ -329,14 +329,16 @@ TEST(ProfDialogPoints, ANumberWiderThanItsCellIsNeverCut)
     Fixture f(0);
     AddPoint(f.e, QStringLiteral("0.5"), QStringLiteral("0.12859"), QStringLiteral("2"), QStringLiteral("100000"));
     AddPoint(f.e, QStringLiteral("0.123456789"), QStringLiteral("0.0123456789012345"), QStringLiteral("-12.3456789"));
+    AddPoint(f.e, QStringLiteral("1234567890"), QStringLiteral("0.01"), QStringLiteral("40"));
     QTableWidget* box = f.e->box;
-    ASSERT_EQ(TableRows(box), (QStringList{"0.123456789 0.0123456789012345 -12.3456789", "0.5 0.12859 2"}));
+    ASSERT_EQ(TableRows(box), (QStringList{"0.123456789 0.0123456789012345 -12.3456789", "0.5 0.12859 2",
+                                           "1234567890 0.01 40"}));
     EXPECT_EQ(f.e->prof->Polare[0]->cw[0], 0.0123456789012345);
 
     const auto painted = TestSupport::PaintedTexts(box->viewport());
     const QFontMetrics metrics(box->font());
     QStringList shown;
-    for (int row = 0; row < 2; ++row) {
+    for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             const QString whole = box->item(row, column)->text();
             const QRect cell = box->visualRect(box->model()->index(row, column));
@@ -349,9 +351,15 @@ TEST(ProfDialogPoints, ANumberWiderThanItsCellIsNeverCut)
             EXPECT_LE(at->at.x() + metrics.horizontalAdvance(text), cell.right()) << text.toStdString();
             if (text == whole)
                 continue;
-            // Else its beginning and an ellipsis, and the whole as its tip.
-            EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
-            EXPECT_TRUE(whole.startsWith(text.chopped(1))) << text.toStdString();
+            // Else its beginning and an ellipsis, or, too long even for its whole
+            // digits, its first digits and its power of ten; and the whole as its tip.
+            if (row == 2 && column == 0) {
+                EXPECT_TRUE(text.startsWith(QStringLiteral("1")) && text.endsWith(QStringLiteral("\u2026e+9")))
+                    << text.toStdString();
+            } else {
+                EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
+                EXPECT_TRUE(whole.startsWith(text.chopped(1))) << text.toStdString();
+            }
             const QPoint inside = cell.center();
             QHelpEvent tip(QEvent::ToolTip, inside, box->viewport()->mapToGlobal(inside));
             QApplication::sendEvent(box->viewport(), &tip);
@@ -360,5 +368,24 @@ TEST(ProfDialogPoints, ANumberWiderThanItsCellIsNeverCut)
     }
     EXPECT_NE(shown[1], QStringLiteral("0.0123456789012345")); // no cell holds it
     EXPECT_EQ(shown[4], QStringLiteral("0.12859"));
+    QToolTip::hideText();
+}
+
+// A Reynolds number whose whole digits do not fit its field shows its first digits
+// and its power of ten, not a bare ellipsis.
+TEST(ProfDialogPoints, AReynoldsNumberTooLongForItsFieldShowsItsPowerOfTen)
+{
+    Fixture f(0);
+    TypeField(f.e, 2, QStringLiteral("12345678"));
+    QLineEdit* field = f.e->Field(2);
+    ASSERT_FALSE(field->hasFocus());
+    const auto painted = TestSupport::PaintedTexts(field);
+    ASSERT_EQ(painted.size(), 1u);
+    const QString shown = painted[0].text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("1")) && shown.endsWith(QStringLiteral("\u2026e+7"))) << shown.toStdString();
+    const QPoint inside(field->width() / 2, field->height() / 2);
+    QHelpEvent tip(QEvent::ToolTip, inside, field->mapToGlobal(inside));
+    QApplication::sendEvent(field, &tip);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("12345678"));
     QToolTip::hideText();
 }

@@ -1,15 +1,19 @@
 #include "AppTestSupport.h"
+#include "TestSupport.h"
 
 #include "app/Preferences.h"
 #include "model/Globals.h"
 #include "platform/MenuBar.h"
 #include "platform/MenuCommands.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace AppTest;
@@ -134,6 +138,28 @@ TEST(Preferences, AirDensityIsStoredAtEveryKeystrokeAndNeverAsZero)
     Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("abc"));
     p = Preferences::Instance();
     EXPECT_EQ(pref("rho"), QStringLiteral("abc"));
+    p->close();
+}
+
+// A density from the file with more digits than the field holds is shown
+// shortened at its end, never cut at its start, and whole as the field's tip.
+TEST(Preferences, ALongDensityIsShortenedVisibly)
+{
+    auto app = StartedApp();
+    Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("1.2345678"));
+    Preferences* p = Preferences::Instance();
+    QLineEdit* rho = p->EditF_rho;
+    EXPECT_EQ(rho->text(), QStringLiteral("1.234568"));
+    const auto painted = TestSupport::PaintedTexts(rho);
+    ASSERT_EQ(painted.size(), 1u);
+    const QString shown = painted[0].text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("1.23")) && shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    const QPoint inside(rho->width() / 2, rho->height() / 2);
+    QHelpEvent tip(QEvent::ToolTip, inside, rho->mapToGlobal(inside));
+    QApplication::sendEvent(rho, &tip);
+    EXPECT_TRUE(tip.isAccepted());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("1.234568"));
+    QToolTip::hideText();
     p->close();
 }
 

@@ -1,26 +1,40 @@
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/PrinterSetup.h"
+#include "app/ShippedDatabase.h"
 #include "mainwindow/ListWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "mainwindow/PerformanceResults.h"
+#include "model/ClassDB.h"
+#include "model/ClassProp.h"
 #include "model/Globals.h"
+#include "platform/ChangeEvents.h"
 #include "platform/MenuBar.h"
 #include "platform/MenuCommands.h"
+#include "platform/NumberText.h"
 #include "platform/RecordingGraphics.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QWidgetList>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -91,6 +105,114 @@ QStringList headings(const QTableWidget* box)
 std::vector<int> xy(const RecordingGraphics::Op& op)
 {
     return {op.v.at(0), op.v.at(1)};
+}
+
+// The first row of the 1.75 m propeller at 80000 rpm: thrust, power and Reynolds
+// number far wider than their columns.
+PerformanceResults hugeResults()
+{
+    PerformanceResults r;
+    r.J[0] = 0.05;
+    r.ks[0] = 0.0959;
+    r.kp[0] = 0.0295;
+    r.eta[0] = 0.16;
+    r.S[0] = 1959039.513;
+    r.P[0] = 1404717334.5;
+    r.vl[0] = 116.7;
+    r.Re07[0] = 33808096;
+    r.count = 1;
+    r.rpm = 80000;
+    return r;
+}
+
+const QChar Ellipsis(0x2026);
+
+// A shown number that leaves none of its whole digits out and says how large it
+// is: the whole text; its whole digits, some of its decimals and an ellipsis; or
+// one whole digit, more of its first digits, maybe an ellipsis, and its power of
+// ten. Or no digit at all: the ellipsis alone.
+::testing::AssertionResult keepsItsSize(const QString& shown, const QString& whole)
+{
+    if (shown == whole || shown == Ellipsis)
+        return ::testing::AssertionSuccess();
+    const std::optional<NumberText::NumberParts> n = NumberText::SplitNumber(whole);
+    if (!n)
+        return ::testing::AssertionFailure() << whole.toStdString() << " is no number";
+    const QString lead = n->sign + n->whole;
+    if (shown.endsWith(Ellipsis) && shown.startsWith(lead) && whole.startsWith(shown.chopped(1)))
+        return ::testing::AssertionSuccess();
+    static const QRegularExpression power(QStringLiteral("^([-+]?)([0-9])(?:[.,]([0-9]+))?(\u2026)?(e[-+][0-9]+)$"));
+    const QRegularExpressionMatch m = power.match(shown);
+    if (m.hasMatch() && m.captured(1) == n->sign && n->SignificantDigits().startsWith(m.captured(2) + m.captured(3))
+        && m.captured(5) == NumberText::ExponentText(n->Magnitude()))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << shown.toStdString() << "\" for " << whole.toStdString();
+}
+
+// What the user reads in a cell of the table and in its tip, and the room the
+// cell's text has between its margins.
+struct ShownCell {
+    QString whole;
+    QString painted;
+    QString tip;
+    int room;
+};
+
+// Every cell of the rows on view, as painted, each within its cell.
+std::vector<ShownCell> shownCells(QTableWidget* box)
+{
+    // The view lays out what it put off, as it does before it paints on screen.
+    box->doItemsLayout();
+    QApplication::sendPostedEvents();
+    std::vector<std::pair<QModelIndex, QRect>> onView;
+    for (int row = 0; row < box->rowCount(); ++row) {
+        for (int column = 0; column < box->columnCount(); ++column) {
+            const QModelIndex index = box->model()->index(row, column);
+            const QRect cell = box->visualRect(index);
+            if (box->viewport()->rect().contains(cell))
+                onView.emplace_back(index, cell);
+        }
+    }
+    const auto painted = TestSupport::PaintedTexts(box->viewport());
+    const QFontMetrics metrics(box->font());
+    const int margin = box->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, box) + 1;
+    std::vector<ShownCell> cells;
+    for (const auto& [index, cell] : onView) {
+        EXPECT_EQ(box->visualRect(index), cell);
+        const auto at = std::find_if(painted.begin(), painted.end(), [&](const TestSupport::PaintedText& p) {
+            return cell.contains(p.at.toPoint() - QPoint(0, 2));
+        });
+        EXPECT_NE(at, painted.end()) << index.row() << ", " << index.column();
+        if (at == painted.end())
+            continue;
+        EXPECT_GE(at->at.x(), cell.left());
+        EXPECT_LE(at->at.x() + metrics.horizontalAdvance(at->text), cell.right() + 1) << at->text.toStdString();
+        const QPoint inside = cell.center();
+        QHelpEvent tip(QEvent::ToolTip, inside, box->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(box->viewport(), &tip);
+        cells.push_back({index.data().toString(), at->text, tip.isAccepted() ? QToolTip::text() : QString(),
+                         cell.width() - 2 * margin});
+        QToolTip::hideText();
+    }
+    return cells;
+}
+
+// No cell drops a whole digit, and none shows the ellipsis alone where one digit
+// and its power of ten fit; a shortened one holds its whole text as its tip.
+void expectEveryCellKeepsItsSize(QTableWidget* box)
+{
+    const QFontMetrics metrics(box->font());
+    for (const ShownCell& cell : shownCells(box)) {
+        SCOPED_TRACE(cell.whole.toStdString());
+        EXPECT_TRUE(keepsItsSize(cell.painted, cell.whole));
+        if (cell.painted == Ellipsis) {
+            const std::optional<NumberText::NumberParts> n = NumberText::SplitNumber(cell.whole);
+            ASSERT_TRUE(n);
+            const QString oneDigit = n->sign + n->SignificantDigits().left(1) + Ellipsis + NumberText::ExponentText(n->Magnitude());
+            EXPECT_GT(metrics.horizontalAdvance(oneDigit), cell.room);
+        }
+        EXPECT_EQ(cell.tip, cell.painted == cell.whole ? QString() : cell.whole);
+    }
 }
 
 int pdfPageCount(const QString& path)
@@ -231,6 +353,94 @@ TEST(ListWindow, TheDecimalChoiceHoldsUnderEveryLocale)
     QLocale::setDefault(QLocale::c());
 }
 
+// A number wider than its cell is shortened only in its decimals, or shown with a
+// power of ten when even its whole digits do not fit, never cut to a number of
+// another size ("14047173…" for 1404717334.5); its tip and the CSV file hold it whole.
+TEST(ListWindow, ANumberWiderThanItsCellKeepsItsWholeDigits)
+{
+    for (const char* dec : {"", "0"}) {
+        SCOPED_TRACE(dec);
+        Globals::ThePrefs.clear();
+        if (*dec)
+            Globals::ToPrefs(QStringLiteral("DecDelimiter"), QString::fromLatin1(dec));
+        const QString point = *dec ? QStringLiteral(",") : QStringLiteral(".");
+        ListWindow* w = ListWindow::Open(QStringLiteral("P"), QStringLiteral("A"), 80000);
+        w->PopulateBox(hugeResults());
+        const QSize extra = w->size() - w->Content()->size();
+        for (const int width : {640, 520, 400}) {
+            SCOPED_TRACE(width);
+            w->resize(QSize(width, 400) + extra);
+            QTRY_COMPARE(w->Content()->width(), width);
+            expectEveryCellKeepsItsSize(w->box);
+            const std::vector<ShownCell> cells = shownCells(w->box);
+            ASSERT_EQ(cells.size(), 8u);
+            if (width == 640) {
+                // The thrust keeps its whole digits, the power has too many of them.
+                EXPECT_TRUE(cells[4].painted.startsWith(QStringLiteral("1959039")) && cells[4].painted.endsWith(Ellipsis));
+                EXPECT_TRUE(cells[5].painted.startsWith(QStringLiteral("1") + point + QStringLiteral("4"))
+                            && cells[5].painted.endsWith(QStringLiteral("e+9")));
+                EXPECT_EQ(cells[7].painted, QStringLiteral("33808096"));
+            } else if (width == 520) {
+                // A power of ten added to a whole number takes the table's separator.
+                EXPECT_TRUE(cells[7].painted.startsWith(QStringLiteral("3") + point + QStringLiteral("3"))
+                            && cells[7].painted.endsWith(QStringLiteral("e+7")));
+            }
+        }
+        const QString csv = QString::fromUtf8(w->CsvText());
+        EXPECT_TRUE(csv.contains(QStringLiteral("1959039") + point + QStringLiteral("513")));
+        EXPECT_TRUE(csv.contains(QStringLiteral("1404717334") + point + QStringLiteral("5")));
+        EXPECT_TRUE(csv.contains(QStringLiteral("33808096")));
+        w->close();
+    }
+    Globals::ThePrefs.clear();
+}
+
+// The issue as the user meets it: the shipped light-aircraft propeller at 80000 rpm.
+TEST(ListWindow, TheShippedLightAircraftPropellerAt80000RpmShowsEveryNumberAtItsSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HarnveldData.rpd"));
+    QString error;
+    ASSERT_EQ(ShippedDatabase::Build(QStringLiteral(HARNVELD_SHIPPED_DATA), path, &error), ShippedDatabase::Result::Built)
+        << error.toStdString();
+    for (int i = 0; i <= 10; ++i)
+        Globals::rR[std::size_t(i)] = i / 10.0;
+    Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("1.225"));
+    auto db = std::make_unique<ClassDB>();
+    ASSERT_EQ(db->OpenDB(path), ClassDB::Opened);
+    MainWindow* main = WindowBase::Create<MainWindow>(std::move(db));
+    main->show();
+    const int row = main->PopupProp->findText(QStringLiteral("1.75 m light aircraft"));
+    ASSERT_GE(row, 0);
+    ChangeEvents::SetListIndex(main->PopupProp, row);
+    ChangeEvents::SetText(main->EditF_n, QStringLiteral("80000"));
+    main->EditF_n_KeyDown(QStringLiteral("\r"));
+    const QWidgetList before = QApplication::topLevelWidgets();
+    main->BevelButton1->click();
+    ListWindow* table = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<ListWindow*>(top); candidate && !before.contains(top))
+            table = candidate;
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("1.75 m light aircraft - ") + main->prop->prof.name
+                                        + QStringLiteral(" - 80000rpm"));
+    ASSERT_GE(table->box->rowCount(), 10);
+    EXPECT_GE(table->box->item(0, 5)->text().indexOf(QLatin1Char('.')), 10); // a power of 1e9 W and more
+
+    // As it opens, the powers are shortened; narrowed, more columns are.
+    const std::vector<ShownCell> opened = shownCells(table->box);
+    EXPECT_TRUE(std::any_of(opened.begin(), opened.end(), [](const ShownCell& c) { return c.painted != c.whole; }));
+    const QSize extra = table->size() - table->Content()->size();
+    for (const int width : {640, 400}) {
+        SCOPED_TRACE(width);
+        table->resize(QSize(width, 400) + extra);
+        QTRY_COMPARE(table->Content()->width(), width);
+        expectEveryCellKeepsItsSize(table->box);
+    }
+    table->close();
+    main->close();
+}
+
 TEST(ListWindow, TheTableFollowsTheWindowSizeAndTheButtonItsCorner)
 {
     ListWindow* w = ListWindow::Open(QStringLiteral("P"), QStringLiteral("A"), 8000);
@@ -284,6 +494,33 @@ TEST(ListWindow, PrintoutLayout)
     EXPECT_FALSE(cell[0].bold);
     EXPECT_EQ(at(QStringLiteral("229.9"))[0].v[1], 124 + 2 * 12);
     EXPECT_EQ(g.OpsOf(RecordingGraphics::Kind::String).size(), 3u + 8u + 3u * 8u);
+}
+
+// On paper too a number too wide for its column keeps its whole digits, and keeps
+// a blank's room to the column before it, so that two numbers never read as one.
+TEST(ListWindow, PrintedNumbersFitTheirColumns)
+{
+    ListWindow* w = ListWindow::Open(QStringLiteral("P"), QStringLiteral("A"), 80000);
+    w->PopulateBox(hugeResults());
+    RecordingGraphics g(600, 800);
+    w->DrawPrintout(g, [] { return true; });
+    std::vector<RecordingGraphics::Op> cells;
+    for (const RecordingGraphics::Op& op : g.OpsOf(RecordingGraphics::Kind::String))
+        if (op.v[1] == 124)
+            cells.push_back(op);
+    ASSERT_EQ(cells.size(), 8u);
+    const double blank = RecordingGraphics::CharWidth(9);
+    for (int c = 0; c < 8; ++c) {
+        const RecordingGraphics::Op& op = cells[std::size_t(c)];
+        SCOPED_TRACE(op.text.toStdString());
+        const int width = int(op.text.size() * blank);
+        EXPECT_EQ(op.v[0] + width, 50 * (c + 1));
+        EXPECT_GE(op.v[0], 50 * c + blank);
+        EXPECT_TRUE(keepsItsSize(op.text, w->box->item(0, c)->text()));
+    }
+    EXPECT_EQ(cells[4].text, QStringLiteral("1959039.5\u2026"));
+    EXPECT_EQ(cells[5].text, QStringLiteral("1.4047\u2026e+9"));
+    EXPECT_EQ(cells[7].text, QStringLiteral("33808096"));
 }
 
 TEST(ListWindow, RowsBeyondThePageGoOnToFurtherPages)

@@ -11,12 +11,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace MainWindowTest;
@@ -402,4 +405,58 @@ TEST(MainWindowDisplay, ResultTableButton)
     const ListWindow* second = tables[0]->box->rowCount() == 0 ? tables[0] : tables[1];
     EXPECT_EQ(second->box->rowCount(), 0);
     EXPECT_EQ(second->rpm, 80005);
+}
+
+// A pitch ratio, a blade-angle adjustment or an rpm wider than its place is shown
+// shortened, never cut to a number of another size, with the whole as its tip; the
+// words around a number stay.
+TEST(MainWindowDisplay, NumbersWiderThanTheirPlaceKeepTheirSize)
+{
+    Fixture f;
+    int32_t steep = 0, fine = 0;
+    f.data.Fill([&](ClassDB* db) {
+        // At 0.7 R the blade stands all but square to the plane: a pitch ratio of millions.
+        steep = AddPropeller(db, QStringLiteral("Steep"), f.airfoil, 8000, 71.0066);
+        fine = AddPropeller(db, QStringLiteral("Fine"), f.airfoil, 8000, -0.00001234567);
+    });
+    MainWindow* w = OpenWindow(f.data, steep);
+    ChangeEvents::SetText(w->EditF_n, QStringLiteral("123456789"));
+
+    auto shown = [](QWidget* widget) {
+        const auto painted = TestSupport::PaintedTexts(widget);
+        return painted.size() == 1 ? painted[0].text : QStringLiteral("<%1 texts>").arg(painted.size());
+    };
+    auto tip = [](QWidget* widget) {
+        const QPoint inside(widget->width() / 2, widget->height() / 2);
+        QHelpEvent event(QEvent::ToolTip, inside, widget->mapToGlobal(inside));
+        QApplication::sendEvent(widget, &event);
+        const QString text = event.isAccepted() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return text;
+    };
+    const QRegularExpression power(QStringLiteral("^[0-9](\\.[0-9]+)?\u2026e\\+[0-9]+$"));
+
+    const QString ratio = w->StaticText2->text();
+    ASSERT_GE(NumberText::SplitNumber(ratio)->Magnitude(), 5) << ratio.toStdString();
+    const QString ratioShown = shown(w->StaticText2);
+    EXPECT_TRUE(power.match(ratioShown).hasMatch()) << ratioShown.toStdString();
+    EXPECT_TRUE(ratioShown.endsWith(NumberText::ExponentText(NumberText::SplitNumber(ratio)->Magnitude())));
+    EXPECT_EQ(tip(w->StaticText2), ratio);
+
+    const QString rpmShown = shown(w->EditF_n);
+    EXPECT_TRUE(power.match(rpmShown).hasMatch()) << rpmShown.toStdString();
+    EXPECT_TRUE(rpmShown.startsWith(QStringLiteral("1")) && rpmShown.endsWith(QStringLiteral("e+8")));
+    EXPECT_EQ(tip(w->EditF_n), QStringLiteral("123456789"));
+
+    ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QStringLiteral("Fine")));
+    const QString adjust = w->StaticText6->text();
+    EXPECT_EQ(adjust, QStringLiteral("Blade angle adjust -1.234567e-5°"));
+    ASSERT_GT(w->StaticText6->fontMetrics().horizontalAdvance(adjust), w->StaticText6->width());
+    const QString adjustShown = shown(w->StaticText6);
+    EXPECT_TRUE(adjustShown.startsWith(QStringLiteral("Blade angle adjust -1.")) && adjustShown.endsWith(QStringLiteral("\u2026e-5°")))
+        << adjustShown.toStdString();
+    EXPECT_EQ(tip(w->StaticText6), adjust);
+    // What fits is drawn as it is, without a tip.
+    EXPECT_EQ(shown(w->StaticText2), w->StaticText2->text());
+    EXPECT_EQ(tip(w->StaticText2), QString());
 }

@@ -4,7 +4,13 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -17,35 +23,92 @@ QFontMetrics metrics()
     return QFontMetrics(font);
 }
 
+// What a shown text is made of, from its end: a power of ten, an ellipsis, digits.
+struct ShownParts {
+    QString sign;
+    QString digits; // without the decimal point
+    bool ellipsis = false;
+    QString exponent;
+};
+
+// A form with one whole digit and a power of ten ("-1.40…e+9", "8e+7"); none for any other text.
+std::optional<ShownParts> powerForm(const QString& shown)
+{
+    static const QRegularExpression form(QStringLiteral("^([-+]?)([0-9])(?:[.,]([0-9]+))?(\u2026)?(e[-+][0-9]+)$"));
+    const QRegularExpressionMatch m = form.match(shown);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return ShownParts{m.captured(1), m.captured(2) + m.captured(3), m.hasCaptured(4), m.captured(5)};
+}
+
+qsizetype digitCount(const QString& text)
+{
+    return std::count_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+struct Number {
+    const char* text;
+    qsizetype wholeDigits;  // with the sign
+    const char* exponent;   // as the text writes it
+    const char* digits;     // significant, without the 0s that end them
+    const char* power;      // the exponent of its form with one whole digit
+};
+
 // At every width from none to the whole text's: the whole text once it fits;
 // before that its whole digits, as many of its decimals as fit (never a bare point),
-// an ellipsis and its exponent, within the width; where even that does not fit, the
-// ellipsis alone. A wider place never shows fewer digits.
-void expectShortenedVisibly(const QString& text, qsizetype wholeDigits, const QString& exponent = QString())
+// an ellipsis and its exponent, within the width; where even its whole digits do
+// not fit, one whole digit, as many more as fit and its power of ten; where not
+// even one digit and its power fit, the ellipsis alone. A wider place never shows
+// fewer digits.
+void expectShortenedVisibly(const Number& number)
 {
+    const QString text = QString::fromLatin1(number.text);
+    const QString exponent = QString::fromLatin1(number.exponent);
+    const QString significant = QString::fromLatin1(number.digits);
+    const QString power = QString::fromLatin1(number.power);
+    SCOPED_TRACE(number.text);
     const QFontMetrics m = metrics();
     const QString mantissa = text.left(text.size() - exponent.size());
+    const bool hasPoint = mantissa.contains(QLatin1Char('.')) || mantissa.contains(QLatin1Char(','));
+    const QString sign = text.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QString();
+    // The narrowest forms that keep all whole digits, and one digit with its power.
+    const int wholeDigitsFit = hasPoint ? m.horizontalAdvance(text.left(number.wholeDigits) + Ellipsis + exponent)
+                                        : std::numeric_limits<int>::max();
+    const QString first = sign + significant.left(1);
+    const int oneDigitFits = m.horizontalAdvance(significant.size() > 1 ? first + Ellipsis + power : first + power);
     const int whole = m.horizontalAdvance(text);
     qsizetype kept = -1;
     for (int width = 0; width <= whole + 2; ++width) {
         const QString shown = NumberFit::Shown(text, m, width);
+        SCOPED_TRACE(shown.toStdString() + " at " + std::to_string(width));
         if (width >= whole) {
-            EXPECT_EQ(shown, text) << width;
+            EXPECT_EQ(shown, text);
             continue;
         }
         if (shown == Ellipsis) {
-            EXPECT_LT(width, m.horizontalAdvance(text.left(wholeDigits) + Ellipsis + exponent));
-            EXPECT_LT(kept, 0) << width;
+            EXPECT_LT(width, std::min(wholeDigitsFit, oneDigitFits));
+            EXPECT_LT(kept, 0);
             continue;
         }
-        ASSERT_TRUE(shown.endsWith(Ellipsis + exponent)) << shown.toStdString() << " at " << width;
-        const QString stem = shown.left(shown.size() - exponent.size() - 1);
-        EXPECT_TRUE(mantissa.startsWith(stem)) << shown.toStdString();
-        EXPECT_GE(stem.size(), wholeDigits) << shown.toStdString();
-        EXPECT_FALSE(stem.endsWith(QLatin1Char('.')) || stem.endsWith(QLatin1Char(','))) << shown.toStdString();
-        EXPECT_LE(m.horizontalAdvance(shown), width) << shown.toStdString();
-        EXPECT_GE(stem.size(), kept) << width;
-        kept = stem.size();
+        EXPECT_LE(m.horizontalAdvance(shown), width);
+        EXPECT_GE(digitCount(shown), kept);
+        kept = digitCount(shown);
+        if (width >= wholeDigitsFit) {
+            // Shortened in its decimals only.
+            ASSERT_TRUE(shown.endsWith(Ellipsis + exponent));
+            const QString stem = shown.left(shown.size() - exponent.size() - 1);
+            EXPECT_TRUE(mantissa.startsWith(stem));
+            EXPECT_GE(stem.size(), number.wholeDigits);
+            EXPECT_FALSE(stem.endsWith(QLatin1Char('.')) || stem.endsWith(QLatin1Char(',')));
+            continue;
+        }
+        // One whole digit and its power of ten, with its first digits.
+        const std::optional<ShownParts> parts = powerForm(shown);
+        ASSERT_TRUE(parts);
+        EXPECT_EQ(parts->sign, sign);
+        EXPECT_EQ(parts->exponent, power);
+        EXPECT_TRUE(significant.startsWith(parts->digits));
+        EXPECT_EQ(parts->ellipsis, parts->digits != significant);
     }
 }
 
@@ -53,28 +116,82 @@ void expectShortenedVisibly(const QString& text, qsizetype wholeDigits, const QS
 
 TEST(NumberFit, ANumberIsWholeOrShortenedVisiblyAndKeepsItsSize)
 {
-    struct Case {
-        const char* text;
-        qsizetype wholeDigits; // with the sign
-        const char* exponent;
-    };
-    const Case cases[] = {
-        {"0.12859", 1, ""}, {"0.123456789", 1, ""}, {"-12.3456789", 3, ""}, {"21.336000000000002", 2, ""},
-        {"123456.5", 6, ""}, {"1234567", 7, ""},
+    const Number numbers[] = {
+        {"0.12859", 1, "", "12859", "e-1"},
+        {"0.123456789", 1, "", "123456789", "e-1"},
+        {"-12.3456789", 3, "", "123456789", "e+1"},
+        {"21.336000000000002", 2, "", "21336000000000002", "e+1"},
+        {"123456.5", 6, "", "1234565", "e+5"},
+        // Whole digits too many for the place: a power of ten says how large it is.
+        {"1234567", 7, "", "1234567", "e+6"},
+        {"12345678", 8, "", "12345678", "e+7"},
+        {"1404717334.5", 10, "", "14047173345", "e+9"},
+        {"-1959039.513", 8, "", "1959039513", "e+6"},
+        {"80000000.0", 8, "", "8", "e+7"},
         // The exponent says how large the number is: it stays.
-        {"1.2345678e+7", 1, "e+7"}, {"-2.5e-12", 2, "e-12"},
+        {"1.2345678e+7", 1, "e+7", "12345678", "e+7"},
+        {"-2.5e-12", 2, "e-12", "25", "e-12"},
+        {"123.45e+6", 3, "e+6", "12345", "e+8"},
     };
-    for (const Case& c : cases)
-        expectShortenedVisibly(QString::fromLatin1(c.text), c.wholeDigits, QString::fromLatin1(c.exponent));
+    for (const Number& n : numbers)
+        expectShortenedVisibly(n);
 
+    // A decimal comma, the user's or a table's, is a decimal point too.
+    expectShortenedVisibly({"1404717334,5", 10, "", "14047173345", "e+9"});
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    expectShortenedVisibly(QStringLiteral("0,123456789"), 1);
+    expectShortenedVisibly({"0,123456789", 1, "", "123456789", "e-1"});
+    expectShortenedVisibly({"33808096", 8, "", "33808096", "e+7"});
     QLocale::setDefault(QLocale::c());
 
-    // Text that is no number is shortened at its end.
+    // The power of ten takes the point it is given, or the text's own.
     const QFontMetrics m = metrics();
+    const int narrow = m.horizontalAdvance(QStringLiteral("3.38\u2026e+8"));
+    EXPECT_EQ(NumberFit::Shown(QStringLiteral("338080961"), m, narrow), QStringLiteral("3.38\u2026e+8"));
+    EXPECT_EQ(NumberFit::Shown(QStringLiteral("338080961"), m, narrow, QStringLiteral(",")), QStringLiteral("3,38\u2026e+8"));
+    EXPECT_EQ(NumberFit::Shown(QStringLiteral("3380809,6"), m, narrow, QStringLiteral(".")), QStringLiteral("3,38\u2026e+6"));
+
+    // Text that is no number is shortened at its end.
     const QString word = QStringLiteral("not registered");
     const QString shown = NumberFit::Shown(word, m, m.horizontalAdvance(word) / 2);
     EXPECT_TRUE(shown.endsWith(Ellipsis));
     EXPECT_TRUE(word.startsWith(shown.chopped(1)));
+}
+
+// A printout measures with its own surface: the same rule at its widths.
+TEST(NumberFit, AnyMeasureAndItsWidths)
+{
+    const NumberFit::Measure chars = [](const QString& text) { return 4.5 * double(text.size()); };
+    struct Case {
+        const char* text;
+        double width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1404717334.5", 54, "1404717334.5"}, {"1404717334.5", 49.5, "1404717334\u2026"},
+        {"1404717334.5", 45.5, "1.4047\u2026e+9"}, {"1959039.513", 45.5, "1959039.5\u2026"},
+        {"33808096", 31.5, "3.3\u2026e+7"}, {"33808096", 31, "3\u2026e+7"}, {"33808096", 22.5, "3\u2026e+7"}, {"33808096", 22, "\u2026"},
+        {"NaN", 10, "N\u2026"}, {"-INF", 0, "\u2026"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberFit::Shown(QString::fromLatin1(c.text), chars, c.width), QString::fromUtf8(c.shown)) << c.text << " " << c.width;
+}
+
+// A table's numbers are measured from their characters' advances: as wide as the
+// font draws them, and any other text as drawn.
+TEST(NumberFit, AdvancesMeasureNumbersAsTheFontDrawsThem)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    const NumberFit::Advances advances(font);
+    const QFontMetricsF m(font);
+    for (const char* text : {"1404717334.5", "-1.404\u2026e+9", "0,0295", "33808096", "3\u2026e-7", "NaN", "-INF", "12 mm", ""}) {
+        const QString t = QString::fromUtf8(text);
+        EXPECT_NEAR(advances(t), m.horizontalAdvance(t), 0.01) << text;
+    }
+    // The same fitting as with the font's own measure.
+    const QFontMetrics whole(font);
+    for (int width = 0; width < 90; ++width)
+        EXPECT_EQ(NumberFit::Shown(QStringLiteral("1404717334.5"), std::cref(advances), width),
+                  NumberFit::Shown(QStringLiteral("1404717334.5"), [&m](const QString& t) { return m.horizontalAdvance(t); }, width))
+            << width;
 }

@@ -1,11 +1,13 @@
 #include "platform/NumberText.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace NumberText;
@@ -151,6 +153,72 @@ TEST(NumberText, FormatMasks)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Format(c.value, QString::fromLatin1(c.mask)).toStdString(), c.text) << c.value << " " << c.mask;
+}
+
+// A number's text in its parts, its significant digits and the power of ten of the
+// first; a text that is more or less than one number has none.
+TEST(NumberText, SplitIntoSignDigitsPointAndExponent)
+{
+    struct Case {
+        const char* text;
+        const char* parts; // sign|whole|point|fraction|exponent
+        const char* digits;
+        int magnitude;
+    };
+    const Case cases[] = {
+        {"1404717334.5", "|1404717334|.|5|", "14047173345", 9}, {"-0.001250", "-|0|.|001250|", "125", -3},
+        {"+12.5e+6", "+|12|.|5|e+6", "125", 7}, {"2.5E-12", "|2|.|5|E-12", "25", -12},
+        {"1404717334,5", "|1404717334|,|5|", "14047173345", 9}, {"33808096", "|33808096|||", "33808096", 7},
+        {".5", "||.|5|", "5", -1}, {"5.", "|5|.||", "5", 0}, {"80000000.0", "|80000000|.|0|", "8", 7},
+        {"-0.000", "-|0|.|000|", "", 0}, {"1e99999999", "|1|||e99999999", "1", 99999999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<NumberParts> n = SplitNumber(QString::fromLatin1(c.text));
+        ASSERT_TRUE(n);
+        EXPECT_EQ((QStringList{n->sign, n->whole, n->point, n->fraction, n->exponent}).join(QLatin1Char('|')),
+                  QString::fromLatin1(c.parts));
+        EXPECT_EQ(n->SignificantDigits(), QString::fromLatin1(c.digits));
+        if (*c.digits)
+            EXPECT_EQ(n->Magnitude(), c.magnitude);
+    }
+    for (const char* no : {"", "-", ".", "e5", "1e", "1e+", "12a", " 12", "12 ", "1.2.3", "1,5,3", "--1", "1e999999999", "NaN", "INF"})
+        EXPECT_FALSE(SplitNumber(QString::fromLatin1(no))) << no;
+
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    const QString arabicPoint = QLocale().decimalPoint();
+    const std::optional<NumberParts> local = SplitNumber(QStringLiteral("12") + arabicPoint + QStringLiteral("5"));
+    QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->point, arabicPoint);
+    EXPECT_EQ(local->fraction, QStringLiteral("5"));
+
+    EXPECT_EQ(ExponentText(9), QStringLiteral("e+9"));
+    EXPECT_EQ(ExponentText(-12), QStringLiteral("e-12"));
+    EXPECT_EQ(ExponentText(0), QStringLiteral("e+0"));
+}
+
+// The number in a text of words, where it stands apart from them.
+TEST(NumberText, LastNumberAmongWords)
+{
+    struct Case {
+        const char* text;
+        const char* number; // empty: none
+    };
+    const Case cases[] = {
+        {"Blade angle adjust -1.234568e-5\u00b0", "-1.234568e-5"}, {"H/D 12.5", "12.5"}, {"12 of 300", "300"},
+        {"NACA4412", ""}, {"2nd", ""}, {"x1.5", ""}, {"no number", ""}, {"1e5 and 7,5.", "7,5"}, {"-3", "-3"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const std::optional<NumberParts> n = LastNumberIn(text);
+        if (!*c.number) {
+            EXPECT_FALSE(n) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(n) << c.text;
+        EXPECT_EQ(text.mid(n->start, n->end - n->start), QString::fromLatin1(c.number)) << c.text;
+    }
 }
 
 TEST(NumberText, GuardedConversionTruncatesAndSaturates)

@@ -186,6 +186,16 @@ TEST(PropDialogEdit, ANumberLongerThanItsFieldIsShortenedVisibly)
     const auto fits = TestSupport::PaintedTexts(e->EditF[0]);
     ASSERT_EQ(fits.size(), 1u);
     EXPECT_EQ(fits[0].text, QStringLiteral("254"));
+
+    // The chord computed for a huge diameter has more whole digits than its field
+    // holds: its first digits and its power of ten, never a bare ellipsis.
+    Enter(e->EditF[0], QStringLiteral("1234567890"));
+    const QString chord = e->EditF[2]->text();
+    ASSERT_TRUE(chord.startsWith(QStringLiteral("86419752"))) << chord.toStdString();
+    const auto huge = TestSupport::PaintedTexts(e->EditF[2]);
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_TRUE(huge[0].text.startsWith(QStringLiteral("8")) && huge[0].text.endsWith(QStringLiteral("\u2026e+7")))
+        << huge[0].text.toStdString();
 }
 
 // What a chord field shows is what the propeller gets: a chord typed while the
