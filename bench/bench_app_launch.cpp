@@ -1,10 +1,14 @@
-// Launch time: from process start to the main window shown, on a database of 1,000
-// airfoils and 1,000 propellers, the intro window dismissed at once.
+// Launch time: from process start to the main window shown, the intro window
+// dismissed at once, on three databases: the shipped one, one of 1,000 airfoils and
+// 1,000 propellers, and a large one of 10,000 airfoils (six polars of 30 points
+// each) and 10,000 propellers. Beside the large file's launch stand what opening it
+// costs in the program's own database layer and what the engine's quick check of
+// the same file costs alone, the floor of any open that looks at every page.
 //
-// Each iteration starts this same program as a child. The child runs the program's
-// own start-up (RunHarnveld) on a private home whose preferences name the database,
-// closes the intro window as soon as it shows, and reports when a main window shows.
-// The parent times start to report.
+// Each launch iteration starts this same program as a child. The child runs the
+// program's own start-up (RunHarnveld) on a private home whose preferences name the
+// database, closes the intro window as soon as it shows, and reports when a main
+// window shows. The parent times start to report.
 #include "BenchChild.h"
 #include "app/App.h"
 #include "app/AppStartup.h"
@@ -18,13 +22,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -65,7 +75,22 @@ int runChild()
 // the child measures a start of the program and nothing else.
 const bool childRegistered = RegisterBenchChild(ChildFlag, runChild);
 
-bool fillDatabase(const QString& path, int airfoils, int propellers)
+// An airfoil picture as the editor stores one: a PNG of 180 x 40 pixels in Base64.
+QString pictureText()
+{
+    QImage picture(180, 40, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QRectF(8, 14, 164, 12));
+    p.end();
+    return QString::fromLatin1(Globals::Pic2String(picture).toBase64());
+}
+
+// airfoils airfoils of polars polars of points points each, propellers propellers;
+// written straight into the tables in one transaction.
+bool fillDatabase(const QString& path, int airfoils, int polars, int points, int propellers, bool pictures)
 {
     {
         ClassDB maker;
@@ -75,19 +100,26 @@ bool fillDatabase(const QString& path, int airfoils, int propellers)
     ClassDB db;
     if (db.OpenDB(path) != ClassDB::Opened)
         return false;
+    const QString pic = pictures ? pictureText() : QString();
     ClassDB::Transaction t(db);
+    int polarKey = 0;
     for (int id = 1; id <= airfoils; ++id) {
-        if (!db.Execute(QStringLiteral("insert into Profile values(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                        {DbValue(id), DbValue(QStringLiteral("Airfoil %1").arg(id)), DbValue(0.0), DbValue(2),
-                         DbValue(100000.0), DbValue(200000.0), DbValue(0.0), DbValue(0.0), DbValue(0.0), DbValue(0.0),
-                         DbValue(QString()), DbValue(QString()), DbValue(QString())}))
+        std::vector<DbValue> row{DbValue(id), DbValue(QStringLiteral("Airfoil %1").arg(id)), DbValue(0.0),
+                                 DbValue(polars)};
+        for (int k = 0; k < 6; ++k)
+            row.push_back(DbValue(k < polars ? 100000.0 * (k + 1) : 0.0));
+        row.push_back(DbValue(QString()));
+        row.push_back(DbValue(QString()));
+        row.push_back(DbValue(pic));
+        if (!db.Execute(QStringLiteral("insert into Profile values(?,?,?,?,?,?,?,?,?,?,?,?,?)"), row))
             return false;
-        for (int polar = 0; polar < 2; ++polar)
-            for (int k = 0; k < 10; ++k) {
-                const double alpha = -4 + 2 * k;
+        for (int polar = 0; polar < polars; ++polar)
+            for (int k = 0; k < points; ++k) {
+                const double alpha = -4 + 24.0 * k / std::max(1, points - 1);
                 if (!db.Execute(QStringLiteral("insert into Polare values(?,?,?,?,?,?)"),
-                                {DbValue((id - 1) * 20 + polar * 10 + k + 1), DbValue(id), DbValue(100000.0 * (polar + 1)),
-                                 DbValue(0.1 * alpha + 0.3), DbValue(0.01 + 0.0005 * alpha * alpha), DbValue(alpha)}))
+                                {DbValue(++polarKey), DbValue(id), DbValue(100000.0 * (polar + 1)),
+                                 DbValue(0.1 * alpha + 0.3 + 0.01 * polar), DbValue(0.01 + 0.0005 * alpha * alpha),
+                                 DbValue(alpha)}))
                     return false;
             }
     }
@@ -108,15 +140,21 @@ bool fillDatabase(const QString& path, int airfoils, int propellers)
     return t.Commit();
 }
 
+bool copyShipped(const QString& path)
+{
+    return QFile::copy(QStringLiteral(HARNVELD_SHIPPED_DATABASE), path);
+}
+
+// A private home whose preferences name the database that make puts at its path.
 struct LaunchFixture {
     QTemporaryDir home;
     QString database;
     bool ready = false;
 
-    LaunchFixture()
+    explicit LaunchFixture(const std::function<bool(const QString&)>& make)
     {
         database = home.filePath(QStringLiteral("Bench.rpd"));
-        if (!fillDatabase(database, 1000, 1000))
+        if (!make(database))
             return;
         const QString config = home.filePath(QStringLiteral(".config"));
         QDir().mkpath(config);
@@ -140,9 +178,27 @@ struct LaunchFixture {
     }
 };
 
-void BM_LaunchToMainWindowShown(benchmark::State& state)
+LaunchFixture& thousands()
 {
-    static LaunchFixture fixture;
+    static LaunchFixture fixture([](const QString& path) { return fillDatabase(path, 1000, 2, 10, 1000, false); });
+    return fixture;
+}
+
+LaunchFixture& shipped()
+{
+    static LaunchFixture fixture(copyShipped);
+    return fixture;
+}
+
+// Made once per run of this program, in its own temporary folder.
+LaunchFixture& large()
+{
+    static LaunchFixture fixture([](const QString& path) { return fillDatabase(path, 10000, 6, 30, 10000, true); });
+    return fixture;
+}
+
+void launch(benchmark::State& state, LaunchFixture& fixture)
+{
     if (!fixture.ready) {
         state.SkipWithError("could not make the database");
         return;
@@ -156,7 +212,7 @@ void BM_LaunchToMainWindowShown(benchmark::State& state)
         timer.start();
         child.start(program, {});
         bool shown = false;
-        while (!shown && child.waitForReadyRead(10000))
+        while (!shown && child.waitForReadyRead(30000))
             shown = child.readAllStandardOutput().contains("shown");
         const double seconds = double(timer.nsecsElapsed()) * 1e-9;
         child.waitForFinished(10000);
@@ -168,6 +224,72 @@ void BM_LaunchToMainWindowShown(benchmark::State& state)
     }
 }
 
+void BM_LaunchToMainWindowShown(benchmark::State& state)
+{
+    launch(state, thousands());
+}
+
+void BM_LaunchToMainWindowShown_Shipped(benchmark::State& state)
+{
+    launch(state, shipped());
+}
+
+void BM_LaunchToMainWindowShown_Large(benchmark::State& state)
+{
+    launch(state, large());
+    state.counters["MB"] = double(QFileInfo(large().database).size()) / 1e6;
+}
+
+// The program's open of the large file: connect, layout check, damage check.
+void BM_OpenDB_Large(benchmark::State& state)
+{
+    LaunchFixture& fixture = large();
+    if (!fixture.ready) {
+        state.SkipWithError("could not make the database");
+        return;
+    }
+    for (auto _ : state) {
+        ClassDB db;
+        if (db.OpenDB(fixture.database) != ClassDB::Opened) {
+            state.SkipWithError("the database did not open");
+            return;
+        }
+        db.CloseDB();
+    }
+}
+
+// The engine's own check of the same file, alone: "PRAGMA quick_check" (arg 0) or
+// "PRAGMA integrity_check" (arg 1) on a fresh connection.
+void BM_EngineCheck_Large(benchmark::State& state)
+{
+    LaunchFixture& fixture = large();
+    if (!fixture.ready) {
+        state.SkipWithError("could not make the database");
+        return;
+    }
+    const char* sql = state.range(0) == 0 ? "PRAGMA quick_check" : "PRAGMA integrity_check";
+    state.SetLabel(sql);
+    const QByteArray file = QFile::encodeName(fixture.database);
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+        sqlite3_stmt* stmt = nullptr;
+        ok = ok && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
+        ok = ok && sqlite3_step(stmt) == SQLITE_ROW
+            && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        if (!ok) {
+            state.SkipWithError("the check failed");
+            return;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LaunchToMainWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LaunchToMainWindowShown_Shipped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LaunchToMainWindowShown_Large)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenDB_Large)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineCheck_Large)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);

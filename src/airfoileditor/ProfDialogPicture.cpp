@@ -9,6 +9,7 @@
 #include "charts/ClassDiaCanvas.h"
 #include "model/ClassProfile.h"
 #include "model/Globals.h"
+#include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
 #include <QFile>
@@ -37,9 +38,10 @@ void ProfDialog::Canv_DropObject(const QString& path)
         return;
     const QString name = QFileInfo(path).fileName();
     auto& prompts = Prompts::Current();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        prompts.MsgBox(QStringLiteral("The file \"%1\" could not be opened: %2").arg(name, file.errorString()));
+    QFile file;
+    QString error;
+    if (!NativePath::OpenForReading(file, path, &error)) {
+        prompts.MsgBox(QStringLiteral("The file \"%1\" could not be opened: %2").arg(name, error));
         return;
     }
     if (file.size() > MaxPictureFileBytes) {

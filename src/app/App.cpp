@@ -29,6 +29,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 
@@ -128,6 +129,12 @@ void bringToFront(QWidget* w)
 App::App()
     : longVersion_(AppVersion::LongVersion())
 {
+#ifdef SIGXFSZ
+    // A write past the system's file-size limit then fails with its reason, as on
+    // a full disk, and the old file stays; by default the signal would end the
+    // program and take every unsaved edit with it.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     running = this;
     setObjectName(QStringLiteral("App"));
     menuBar_ = MainMenu::Instance();

@@ -40,12 +40,6 @@ QString localText(double value)
     return text;
 }
 
-// A code read in the user's number format and taken as a whole number.
-int storedCode(const char* key)
-{
-    return NumberText::ToInt32(NumberText::CDbl(Globals::FromPrefs(QString::fromLatin1(key))));
-}
-
 // Sets a radio button without raising its action. Sibling radio buttons exclude
 // each other, which would refuse to clear a checked one.
 void setQuietly(QRadioButton* button, bool checked)
@@ -176,7 +170,7 @@ void Preferences::EditF_rho_TextChange()
 
 void Preferences::RadioDelim_Open(int index)
 {
-    const bool selected = storedCode("Delimiter") == index;
+    const bool selected = Globals::PrefsCode(QStringLiteral("Delimiter"), int(RadioDelim.size())) == index;
     if (selected)
         ChangeEvents::SetValue(RadioDelim[std::size_t(index)], true);
     else
@@ -194,7 +188,7 @@ void Preferences::RadioDelim_Action(int index)
 
 void Preferences::RadioDec_Open(int index)
 {
-    const bool selected = storedCode("DecDelimiter") == index;
+    const bool selected = Globals::PrefsCode(QStringLiteral("DecDelimiter"), int(RadioDec.size())) == index;
     if (selected)
         ChangeEvents::SetValue(RadioDec[std::size_t(index)], true);
     else

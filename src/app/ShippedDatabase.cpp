@@ -8,7 +8,6 @@
 #include "model/Globals.h"
 #include "model/TextLineReader.h"
 #include "platform/NativePath.h"
-#include "platform/NumberText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +17,6 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -115,9 +113,10 @@ bool movePartToTarget(const QString& part, const QString& target)
 // of drawing fits the 180 x 40 pixels of the record.
 bool storePicture(ClassDB& db, int32_t id, const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("cannot open the picture: ") + file.errorString());
+    QFile file;
+    QString reason;
+    if (!NativePath::OpenForReading(file, path, &reason))
+        return fail(error, QStringLiteral("cannot open the picture: ") + reason);
     if (file.size() > kMaxPictureBytes)
         return fail(error, QStringLiteral("the picture is too large"));
     const QImage source = Globals::String2Pic(file.read(kMaxPictureBytes + 1));
@@ -224,14 +223,22 @@ bool ShippedDatabase::ReadLinks(const QString& path, QHash<QString, Link>& links
         if (propFile.isEmpty() || propFile.startsWith(QLatin1Char('#')))
             continue;
         const QString rpmText = Globals::NthPart(line, 3);
-        const double rpm = NumberText::Val(rpmText);
         // A fourth field would be a file name with a blank in it, which links the wrong thing.
-        if (rpmText.isEmpty() || !Globals::NthPart(line, 4).isEmpty() || !(rpm >= 1) || rpm != std::trunc(rpm)
-            || rpm > INT32_MAX)
+        if (rpmText.isEmpty() || !Globals::NthPart(line, 4).isEmpty())
             return fail(error, QStringLiteral("%1, line %2: not \"propeller-file airfoil-file rpm\"").arg(fileName).arg(number));
+        // The whole field, not its leading number: "12,000" or "12k" is no 12.
+        bool whole = !rpmText.isEmpty();
+        for (QChar c : rpmText)
+            whole = whole && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const qint64 rpm = whole && rpmText.size() <= 10 ? rpmText.toLongLong() : 0;
+        if (rpm < 1 || rpm > INT32_MAX)
+            return fail(error, QStringLiteral("%1, line %2: the rpm \"%3\" is not a whole number above 0")
+                                   .arg(fileName)
+                                   .arg(number)
+                                   .arg(rpmText));
         if (links.contains(propFile))
             return fail(error, QStringLiteral("%1, line %2: \"%3\" is named twice").arg(fileName).arg(number).arg(propFile));
-        links.insert(propFile, Link{Globals::NthPart(line, 2), NumberText::ToInt32(rpm)});
+        links.insert(propFile, Link{Globals::NthPart(line, 2), int(rpm)});
     }
     // A line past the reader's limit ends the file early.
     if (!file.Refusal().isEmpty())

@@ -26,8 +26,9 @@ public:
 
     // The links file's entries by propeller file name. Each line that is not blank
     // and does not start with "#" reads "propeller-file airfoil-file rpm", the files
-    // named without folder. False with the reason for a line that does not read so,
-    // or a file that cannot be read.
+    // named without folder and the rpm in digits only, above 0. False with the
+    // reason, naming the file and the line, for a line that does not read so, or
+    // for a file that cannot be read or is no regular file.
     static bool ReadLinks(const QString& path, QHash<QString, Link>& links, QString* error);
 
     // The links file's name in the propeller folder.

@@ -769,7 +769,10 @@ void MainWindow::ProfileDBChanged(int32_t a, int32_t b)
         editor->ProfileDBChanged(a, b);
     // The propeller's own airfoil was deleted: no result may go on from its polars.
     if (a > 0 && a == prop->prof.id
-        && db->GetID(QStringLiteral("select myid from Profile where myid=?"), {DbValue(a)}) == 0) {
+        && db->GetID(QStringLiteral("select myid from ") + db->KeyedTable(QStringLiteral("Profile"))
+                         + QStringLiteral(" where myid=?"),
+                     {DbValue(a)})
+               == 0) {
         reloadAirfoil();
         if (IsOpen)
             Result2Display();

@@ -1,6 +1,7 @@
 #include "ClassDB.h"
 
 #include "platform/AppVersion.h"
+#include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
 #include <QFile>
@@ -42,21 +43,45 @@ constexpr const char* kIndexes[] = {
 // Only keys the program could have written decide a new key or the row to show
 // next: another writer's text, fraction or blob in myid sorts apart from the
 // numbers (text above them all) and would otherwise hand out keys already taken.
-QString keyQuery(const char* aggregate, const QString& table)
+// from is the table as ClassDB::KeyedTable names it.
+QString keyQuery(const char* aggregate, const QString& from)
 {
-    return QStringLiteral("select %1(myid) from %2 where typeof(myid)='integer'").arg(QLatin1String(aggregate), table);
+    return QStringLiteral("select %1(myid) from %2 where typeof(myid)='integer'").arg(QLatin1String(aggregate), from);
 }
 
 // The one row that a key names: a file from elsewhere may hold a key twice, and
 // every read and write by key must reach the same row, the first, and no other.
-QString keyRowQuery(const QString& table)
+QString keyRowQuery(const QString& from)
 {
-    return QStringLiteral("select rowid from %1 where myid=? order by rowid limit 1").arg(table);
+    return QStringLiteral("select rowid from %1 where myid=? order by rowid limit 1").arg(from);
 }
 
-QString keyRowWhere(const QString& table)
+QString keyRowWhere(const QString& from)
 {
-    return QStringLiteral(" where rowid=(%1)").arg(keyRowQuery(table));
+    return QStringLiteral(" where rowid=(%1)").arg(keyRowQuery(from));
+}
+
+// The engine's verdict on the file itself rather than on a statement.
+bool isDamage(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+enum class FileStart { Database, Empty, Other };
+
+// How the file begins, read without the engine: the engine opens a file for
+// writing, and would play a journal standing beside it into whatever file that
+// is, or delete the journal of an empty one.
+FileStart fileStart(const QString& path)
+{
+    static const QByteArray header("SQLite format 3", 16); // with its closing NUL
+    QFile file;
+    if (!NativePath::OpenForReading(file, path, nullptr))
+        return FileStart::Other;
+    const QByteArray start = file.read(header.size());
+    if (start.isEmpty() && file.size() == 0)
+        return FileStart::Empty;
+    return start == header ? FileStart::Database : FileStart::Other;
 }
 
 constexpr int kBusyTimeoutMs = 2000;
@@ -224,12 +249,22 @@ QString ClassDB::ReadOnlyMessage() const
     return QStringLiteral("The database \"%1\" is read-only: changes will not be stored.").arg(DisplayName());
 }
 
-bool ClassDB::RefuseWrite() const
+bool ClassDB::RefuseWrite()
 {
+    // Damage found now has been told; the file is read-only from here on.
+    const bool told = damageTold_;
+    writeGate();
     if (!IsReadOnly())
         return false;
-    Prompts::Current().MsgBox(ReadOnlyMessage());
+    if (told || !damageTold_)
+        Prompts::Current().MsgBox(ReadOnlyMessage());
     return true;
+}
+
+QString ClassDB::KeyedTable(const QString& table) const
+{
+    const QString name = LayoutTable(table);
+    return damaged_ ? name + QStringLiteral(" not indexed") : name;
 }
 
 bool ClassDB::SetShowErrors(bool show)
@@ -279,6 +314,12 @@ void ClassDB::clearStatements()
     statements_.clear();
 }
 
+bool ClassDB::reopenReadOnly()
+{
+    const QString path = path_;
+    return connect(path, false, true);
+}
+
 void ClassDB::closeConnection()
 {
     clearStatements();
@@ -292,6 +333,7 @@ void ClassDB::closeConnection()
 
 void ClassDB::CloseDB()
 {
+    opened_ = false;
     if (db_ == nullptr)
         return;
     if (sqlite3_get_autocommit(db_) == 0) {
@@ -307,6 +349,7 @@ bool ClassDB::NewDB(const QString& path)
 {
     closeConnection();
     clearError();
+    opened_ = verified_ = damaged_ = damageTold_ = false;
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
@@ -318,6 +361,8 @@ bool ClassDB::NewDB(const QString& path)
     }
 
     bool ok = connect(path, true);
+    // Made here and now: nothing in it to check before the first write.
+    verified_ = ok;
     if (ok) {
         // One message at the end, whatever step failed.
         const bool show = SetShowErrors(false);
@@ -345,6 +390,7 @@ bool ClassDB::NewDB(const QString& path)
         path_.clear();
         return false;
     }
+    opened_ = true;
     return true;
 }
 
@@ -353,6 +399,7 @@ int ClassDB::OpenDB(const QString& path)
     closeConnection();
     clearError();
     path_.clear();
+    opened_ = verified_ = damaged_ = damageTold_ = false;
     if (path.isEmpty())
         return FormatMismatch;
     auto cannotOpen = [this] {
@@ -360,6 +407,11 @@ int ClassDB::OpenDB(const QString& path)
         Prompts::Current().MsgBox(QStringLiteral("Cannot open the database"));
         return CannotOpen;
     };
+    switch (fileStart(path)) {
+    case FileStart::Database: break;
+    case FileStart::Empty: return FormatMismatch; // no tables, so none of ours
+    case FileStart::Other: return cannotOpen();
+    }
     if (!connect(path, false))
         return cannotOpen();
     auto same = [this](const char* table) {
@@ -373,26 +425,66 @@ int ClassDB::OpenDB(const QString& path)
         closeConnection();
         return FormatMismatch;
     }
-    const Integrity integrity = checkIntegrity();
+    // The quick check reads every page, as the full one does, but does not compare
+    // each index entry with its row, which on a large file costs several times as
+    // much; that comparison waits for the first write (writeGate).
+    const Integrity integrity = checkIntegrity(Check::Quick);
     if (integrity == Integrity::Unknown) {
         showError();
         return CheckFailed;
     }
-    // Writing into a damaged file spreads the damage to records still intact;
-    // read-only, what can be read stays readable.
-    if (integrity == Integrity::Damaged && !connect(path, false, true))
-        return cannotOpen();
-    // A file we may not write to keeps working without them.
-    if (!IsReadOnly())
-        ensureIndexes();
-    clearError();
-    if (integrity == Integrity::Damaged)
-        Prompts::Current().MsgBox(
-            QStringLiteral("The database \"%1\" is damaged. It is opened read-only: changes will not be stored.")
-                .arg(DisplayName()));
-    else if (IsReadOnly())
+    QString twice;
+    if (integrity == Integrity::Intact) {
+        twice = doubleKey();
+        if (error_) {
+            showError();
+            return CheckFailed;
+        }
+    }
+    opened_ = true;
+    if (integrity == Integrity::Damaged) {
+        // Writing into a damaged file spreads the damage to records still intact;
+        // read-only, what can be read stays readable.
+        damaged_ = true;
+        if (!reopenReadOnly())
+            return cannotOpen();
+        becomeDamaged();
+    } else if (!twice.isEmpty()) {
+        // Polar rows name their airfoil by key alone: any write to either airfoil of
+        // a key could reach the other's.
+        if (!reopenReadOnly())
+            return cannotOpen();
+        Prompts::Current().MsgBox(twice);
+    } else if (IsReadOnly()) {
         Prompts::Current().MsgBox(ReadOnlyMessage());
+    } else if (missingIndexes()) {
+        // Making them is the first write: the full check comes first (a file without
+        // indexes is checked about as fast as by the quick check).
+        if (writeGate())
+            ensureIndexes();
+        else if (!IsOpen())
+            return cannotOpen();
+    }
+    clearError();
     return Opened;
+}
+
+// The first key that stands twice in Profile or Props, as the message that tells
+// it; empty when there is none (or the query failed, with error_ set).
+QString ClassDB::doubleKey()
+{
+    for (const char* table : {"Profile", "Props"}) {
+        const auto rows = Select(QStringLiteral("select myid from %1 where typeof(myid)='integer' and myid>=1 "
+                                                "group by myid having count(*)>1 order by myid limit 1")
+                                     .arg(QLatin1String(table)));
+        if (!rows)
+            return QString();
+        if (!rows->Eof())
+            return QStringLiteral("The key %1 stands twice in table %2 of the database \"%3\": the records of that "
+                                  "key cannot be told apart. It is opened read-only: changes will not be stored.")
+                .arg(rows->IdxField(1).StringValue(), QLatin1String(table), DisplayName());
+    }
+    return QString();
 }
 
 // Schema code of another writer would run inside our own statements: a trigger
@@ -418,22 +510,90 @@ bool ClassDB::plainSchema()
     return true;
 }
 
-// The full check, not the quick one: only it compares every index entry with its
-// row, and an entry that names another row would hand that row to a read or a
-// save by key. The file may also be so damaged that the check itself stops with
-// the engine's complaint.
-ClassDB::Integrity ClassDB::checkIntegrity()
+// The quick check finds pages and records that are not well formed; only the
+// full one compares every index entry with its row, and an entry that names
+// another row would hand that row to a read or a save by key. The file may also be
+// so damaged that the check itself stops with the engine's complaint. The check
+// runs on a statement of its own, so that it may run in the middle of another.
+ClassDB::Integrity ClassDB::checkIntegrity(Check check)
 {
-    const auto rows = Select(QStringLiteral("PRAGMA integrity_check(1)"));
-    if (rows)
-        return !rows->Eof() && rows->IdxField(1).StringValue() == QLatin1String("ok") ? Integrity::Intact
-                                                                                      : Integrity::Damaged;
-    switch (sqlite3_errcode(db_) & 0xff) {
+    const char* sql = check == Check::Quick ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)";
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    bool intact = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            intact = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+            rc = SQLITE_OK;
+        }
+    }
+    if (rc != SQLITE_OK)
+        setEngineError();
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_OK)
+        return intact ? Integrity::Intact : Integrity::Damaged;
+    switch (rc & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_IOERR: return Integrity::Damaged;
     default: return Integrity::Unknown; // busy, out of memory: not the file's fault
     }
+}
+
+// Every statement that may write passes here first: no write reaches the file
+// before the full check has passed in this session. A read-only connection needs
+// no check, the engine refuses the write itself.
+bool ClassDB::writeGate()
+{
+    if (verified_ || !opened_ || db_ == nullptr || IsReadOnly())
+        return true;
+    const Integrity integrity = checkIntegrity(Check::Full);
+    if (integrity == Integrity::Intact) {
+        verified_ = true;
+        return true;
+    }
+    if (integrity == Integrity::Damaged) {
+        becomeDamaged();
+        setError(damageMessage());
+        errorShown_ = true;
+    }
+    // Unknown: the engine's text is the error; the next write asks again.
+    return false;
+}
+
+QString ClassDB::damageMessage() const
+{
+    return QStringLiteral("The database \"%1\" is damaged. It is opened read-only: changes will not be stored.")
+        .arg(DisplayName());
+}
+
+// Read-only from now on, and told once: every later read or write of the file
+// would fail for the same reason.
+void ClassDB::becomeDamaged()
+{
+    damaged_ = true;
+    verified_ = false;
+    if (IsOpen() && !IsReadOnly())
+        reopenReadOnly();
+    if (!damageTold_) {
+        damageTold_ = true;
+        Prompts::Current().MsgBox(damageMessage());
+    }
+}
+
+bool ClassDB::missingIndexes()
+{
+    auto rows = Select(QStringLiteral("select name from sqlite_master where type='index'"));
+    if (!rows)
+        return true;
+    QStringList present;
+    for (; !rows->Eof(); rows->MoveNext())
+        present << rows->IdxField(1).StringValue();
+    for (const char* sql : kIndexes)
+        if (!present.contains(QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 bool ClassDB::ensureIndexes()
@@ -449,18 +609,28 @@ bool ClassDB::ensureIndexes()
 void ClassDB::setError(const QString& message)
 {
     error_ = true;
+    errorCode_ = 0;
+    errorShown_ = false;
     errorMessage_ = message;
+}
+
+void ClassDB::setEngineError()
+{
+    setError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    errorCode_ = sqlite3_extended_errcode(db_);
 }
 
 void ClassDB::clearError()
 {
     error_ = false;
+    errorCode_ = 0;
+    errorShown_ = false;
     errorMessage_.clear();
 }
 
 void ClassDB::showError()
 {
-    if (showErrors_)
+    if (showErrors_ && !errorShown_)
         Prompts::Current().MsgBox(errorMessage_);
 }
 
@@ -475,7 +645,7 @@ sqlite3_stmt* ClassDB::prepare(const QString& sql)
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
         != SQLITE_OK) {
-        setError(QString::fromUtf8(sqlite3_errmsg(db_)));
+        setEngineError();
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -493,6 +663,23 @@ sqlite3_stmt* ClassDB::prepare(const QString& sql)
 
 bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
+    const bool ok = runStatement(sql, params, rows);
+    if (ok || !isDamage(errorCode_) || !opened_)
+        return ok;
+    // The engine met damage the checks did not see (or that came later): the file
+    // is told once, and no read of it speaks again for the same reason.
+    const QString message = errorMessage_;
+    const int code = errorCode_;
+    becomeDamaged();
+    error_ = true;
+    errorMessage_ = message;
+    errorCode_ = code;
+    errorShown_ = true;
+    return false;
+}
+
+bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
+{
     clearError();
     if (db_ == nullptr) {
         setError(QStringLiteral("no database is open"));
@@ -500,6 +687,9 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
     }
     sqlite3_stmt* stmt = prepare(sql);
     if (stmt == nullptr)
+        return false;
+    // The gate may reopen the file read-only, which ends every statement: stmt too.
+    if (!sqlite3_stmt_readonly(stmt) && !writeGate())
         return false;
     // Reset at once whatever happens, so no statement keeps a lock between calls.
     struct Reset {
@@ -517,7 +707,7 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
     }
     for (std::size_t i = 0; i < params.size(); ++i) {
         if (!bindValue(stmt, int(i) + 1, params[i])) {
-            setError(QString::fromUtf8(sqlite3_errmsg(db_)));
+            setEngineError();
             return false;
         }
     }
@@ -533,7 +723,7 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW) {
-            setError(QString::fromUtf8(sqlite3_errmsg(db_)));
+            setEngineError();
             return false;
         }
         if (rows != nullptr) {
@@ -681,7 +871,7 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
     // whatever row another writer keyed so.
     std::optional<RecordSet> found = RecordSet();
     if (key >= 1)
-        found = Select(keyRowQuery(name), {DbValue(key)});
+        found = Select(keyRowQuery(KeyedTable(name)), {DbValue(key)});
     if (!found) {
         showError();
         return 0;
@@ -734,7 +924,7 @@ int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
     Transaction transaction(*this);
     if (!transaction.Begun())
         return 0;
-    const auto last = Select(keyQuery("max", name));
+    const auto last = Select(keyQuery("max", KeyedTable(name)));
     if (!last)
         return 0;
     const qint64 key = qint64(last->IdxField(1).IntegerValue()) + 1;
@@ -775,7 +965,8 @@ int32_t ClassDB::GetRecord(const QString& table, DatabaseRecord& record, int32_t
         setError(QStringLiteral("not a table of the program's layout"));
         return 0;
     }
-    const auto rows = GetRecordSet(QStringLiteral("select * from ") + name + keyRowWhere(name), {DbValue(key)});
+    const auto rows =
+        GetRecordSet(QStringLiteral("select * from ") + name + keyRowWhere(KeyedTable(name)), {DbValue(key)});
     if (!rows) {
         // Shown a second time, as the row read itself failed.
         showError();
@@ -783,6 +974,14 @@ int32_t ClassDB::GetRecord(const QString& table, DatabaseRecord& record, int32_t
     }
     if (rows->Eof())
         return 0;
+    // The row is read from the table, its key found through the index: a row of
+    // another key means an index entry that leads astray. Found before any write
+    // has run the full check, it is damage all the same; the read is made again
+    // past the indexes.
+    if (!damaged_ && rows->Field(QStringLiteral("myid")).DoubleValue() != double(key)) {
+        becomeDamaged();
+        return GetRecord(name, record, key);
+    }
     for (int i = 1; i <= rows->FieldCount(); ++i)
         record.SetValue(rows->FieldNames().at(i - 1), rows->IdxField(i));
     return key;
@@ -793,7 +992,7 @@ int32_t ClassDB::GetLastRow(const QString& table)
     const QString name = LayoutTable(table);
     if (name.isEmpty())
         return 0;
-    const auto rows = Select(keyQuery("max", name));
+    const auto rows = Select(keyQuery("max", KeyedTable(name)));
     if (!rows)
         return 0; // counts as an empty table
     return rows->IdxField(1).IntegerValue();
@@ -804,7 +1003,7 @@ int32_t ClassDB::GetMinID(const QString& table)
     const QString name = LayoutTable(table);
     if (name.isEmpty())
         return 0;
-    const auto rows = Select(keyQuery("min", name));
+    const auto rows = Select(keyQuery("min", KeyedTable(name)));
     if (!rows) {
         showError();
         return 0;
@@ -820,7 +1019,7 @@ int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
     const int32_t last = GetLastRow(name);
     if (last < 1)
         return 0;
-    if (key >= 1 && !Execute(QStringLiteral("delete from ") + name + keyRowWhere(name), {DbValue(key)})) {
+    if (key >= 1 && !Execute(QStringLiteral("delete from ") + name + keyRowWhere(KeyedTable(name)), {DbValue(key)})) {
         showError();
         return 0;
     }
@@ -839,8 +1038,16 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
     if (key < 1)
         return true; // no stored record has such a key
     const QString tableName = QString::fromLatin1(layout->name);
-    if (!Execute(QStringLiteral("update ") + tableName + QStringLiteral(" set ") + name + QStringLiteral("=?")
-                     + keyRowWhere(tableName),
+    const QString where = keyRowWhere(KeyedTable(tableName));
+    // A value the row holds already is not written again: showing a propeller
+    // stores its speed, and a write costs a lock, a journal and, first in a
+    // session, the full check of the file.
+    const auto same = Select(QStringLiteral("select count(*) from ") + tableName + where + QStringLiteral(" and ")
+                                 + name + QStringLiteral(" is ?"),
+                             {DbValue(key), value});
+    if (same && same->IdxField(1).IntegerValue() > 0)
+        return true;
+    if (!Execute(QStringLiteral("update ") + tableName + QStringLiteral(" set ") + name + QStringLiteral("=?") + where,
                  {value, DbValue(key)})) {
         showError();
         return false;

@@ -21,6 +21,12 @@ struct sqlite3_stmt;
 // written by key; a key that stands twice names the first of its rows, for every
 // read and write by key.
 //
+// A file from outside is checked at open with the engine's quick check (pages and
+// records); the full check, which also compares every index entry with its row,
+// runs once before the first write of a session. A file that fails either, or
+// whose Profile or Props table holds a key twice when it opens, is read-only from
+// then on, and said so once.
+//
 // Values always travel as bound parameters; table and column names come only from
 // the layout below. Every write is committed when the call returns (a multi-row
 // write as one transaction); no transaction stays open between calls.
@@ -56,9 +62,11 @@ public:
     // Refuses a path where a non-empty file stands. On failure the partial file is
     // removed and the engine's text shown once.
     bool NewDB(const QString& path);
-    // Connects to an existing file and checks its layout (see OpenResult) and that
-    // it is intact, every index entry included. A damaged file is opened read-only. A file opened read-only is
-    // told once, here; nothing should try to write to it after that.
+    // Connects to an existing file and checks its layout (see OpenResult) and its
+    // pages. A file that does not begin with the database header is refused
+    // before the engine opens it (an empty one as FormatMismatch). A damaged file,
+    // or one with a key twice in Profile or Props, is opened read-only. A file
+    // opened read-only is told once, here; one found damaged later is told then.
     int OpenDB(const QString& path);
     // Commits a transaction if one is open (showing the engine's text if that
     // fails), then closes. Safe to call twice.
@@ -67,9 +75,12 @@ public:
     bool IsReadOnly() const;
     // What a read-only file means for the user's changes.
     QString ReadOnlyMessage() const;
-    // For a write the user asked for: true, after showing ReadOnlyMessage(), when
-    // the file is read-only and the write must not be tried.
-    bool RefuseWrite() const;
+    // For a write the user asked for: true, after showing why, when the file is
+    // read-only or is found damaged now, and the write must not be tried.
+    bool RefuseWrite();
+    // The table as a read by key names it: in a damaged file an index entry may
+    // lead to another row, so there such reads scan the table itself.
+    QString KeyedTable(const QString& table) const;
     QString DatabaseFile() const { return path_; }
     QString DisplayName() const; // the file's name, for window titles
 
@@ -142,16 +153,25 @@ public:
 
 private:
     enum class Integrity { Intact, Damaged, Unknown };
+    enum class Check { Quick, Full };
     bool connect(const QString& path, bool create, bool readOnly = false);
+    bool reopenReadOnly();
     void closeConnection();
     void clearStatements();
     sqlite3_stmt* prepare(const QString& sql);
     bool run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
     void setError(const QString& message);
+    void setEngineError(); // the connection's text and code of what just failed
     void clearError();
     void showError();
+    bool runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
     bool plainSchema();
-    Integrity checkIntegrity();
+    Integrity checkIntegrity(Check check);
+    bool writeGate();
+    void becomeDamaged();
+    QString damageMessage() const;
+    QString doubleKey();
+    bool missingIndexes();
     bool ensureIndexes();
 
     sqlite3* db_ = nullptr;
@@ -159,6 +179,12 @@ private:
     QHash<QString, sqlite3_stmt*> statements_;
     int depth_ = 0; // open Transaction levels
     bool error_ = false;
+    int errorCode_ = 0;        // the engine's result code of the last failure, 0 for our own
+    bool errorShown_ = false;  // the last failure has been told already
     QString errorMessage_;
     bool showErrors_ = true;
+    bool opened_ = false;      // OpenDB or NewDB done: failures now speak for the file
+    bool verified_ = false;    // the full check passed in this session
+    bool damaged_ = false;
+    bool damageTold_ = false;
 };

@@ -6,12 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-const QString kSelect = QStringLiteral("select * from Polare where profil_id=? and Re=?");
-
-} // namespace
-
 ClassPolare::ClassPolare(ClassDB* db)
     : db(db)
 {
@@ -21,7 +15,9 @@ int32_t ClassPolare::DB2Polare(int32_t profilId, double re)
 {
     if (db == nullptr)
         return 0;
-    auto rows = db->GetRecordSet(kSelect, {DbValue(profilId), DbValue(re)});
+    const QString sql = QStringLiteral("select * from ") + db->KeyedTable(QStringLiteral("Polare"))
+        + QStringLiteral(" where profil_id=? and Re=?");
+    auto rows = db->GetRecordSet(sql, {DbValue(profilId), DbValue(re)});
     if (!rows)
         return 0;
     // The record holds 33 points; a 33rd row left unread would be lost at the next save.

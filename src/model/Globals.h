@@ -28,6 +28,10 @@ void GetThePrefs();
 void SaveThePrefs();
 void SetDefaultPrefs();
 void SetDelimiter();
+// The choice stored under key, read in the user's number format, as a code 0 ...
+// count - 1 (an absent or empty setting reads as 0); -1, no choice, for anything
+// else, such as a code of another range or a fraction.
+int PrefsCode(const QString& key, int count);
 // The preferences file: "Harnveld Preferences" in the user's preferences folder.
 QString PrefsFilePath();
 

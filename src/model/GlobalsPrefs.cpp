@@ -3,6 +3,7 @@
 
 #include "platform/AppVersion.h"
 #include "platform/FileReplace.h"
+#include "platform/NativePath.h"
 #include "platform/NumberText.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <cmath>
 
 namespace Globals {
 
@@ -72,8 +74,8 @@ QString decodeValue(const QString& value)
 // counts as no file.
 bool readPrefsFile(const QString& path, QString& content)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!NativePath::OpenForReading(file, path, nullptr))
         return false;
     if (file.size() > MaxPrefsFileSize)
         return false;
@@ -172,17 +174,19 @@ void SaveThePrefs()
     FileReplace::Save(path, ThePrefs.toUtf8());
 }
 
+int PrefsCode(const QString& key, int count)
+{
+    const double code = NumberText::CDbl(FromPrefs(key));
+    return code >= 0 && code < count && code == std::trunc(code) ? int(code) : -1;
+}
+
 void SetDelimiter()
 {
-    const double code = NumberText::CDbl(FromPrefs(QStringLiteral("Delimiter")));
-    if (code == 0)
-        Delimiter = QStringLiteral(";");
-    else if (code == 1)
-        Delimiter = QStringLiteral(" ");
-    else if (code == 2)
-        Delimiter = QStringLiteral("\t");
-    else if (code == 3)
-        Delimiter = QStringLiteral(",");
+    // A code from elsewhere that names no delimiter is no choice: the default, as
+    // keeping the delimiter of before could mean none at all in the CSV file.
+    static const char* const delimiters[] = {";", " ", "\t", ","};
+    const int code = PrefsCode(QStringLiteral("Delimiter"), 4);
+    Delimiter = QString::fromLatin1(delimiters[code < 0 ? 0 : code]);
 }
 
 } // namespace Globals

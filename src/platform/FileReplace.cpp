@@ -1,12 +1,13 @@
 #include "FileReplace.h"
 
+#include "NativePath.h"
 #include "Prompts.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +27,8 @@ QString systemReason(int error)
 std::optional<QString> notAFile(const QString& path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt; // nothing there yet, or the open below says why
+    if (::stat(NativePath::ToNative(path).constData(), &st) != 0)
+        return std::nullopt; // nothing there yet, or the write says why
     if (S_ISDIR(st.st_mode))
         return QStringLiteral("it is a folder.");
     if (!S_ISREG(st.st_mode))
@@ -55,27 +56,69 @@ std::optional<QString> writeAll(int fd, const QByteArray& bytes)
     return std::nullopt;
 }
 
-// The old file is replaced only by the rename in commit(), and only once every
+// The file that a save through path replaces: a link is followed, and stays.
+QString targetOf(const QString& path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// A name of its own beside the file, short whatever the file's name: the name
+// with an ending added could pass the system's limit on a name's length.
+int createTemporary(const QByteArray& folder, mode_t mode, QByteArray& name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + ".hv-";
+        for (int i = 0; i < 8; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The old file is replaced only by the rename at the end, and only once every
 // byte is written and synced: on any failure it stays as it was. Gives the reason
 // of a failure, nothing when written.
 std::optional<QString> write(const QString& path, const QByteArray& bytes)
 {
     if (const std::optional<QString> refused = notAFile(path))
         return refused;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    std::optional<QString> reason = writeAll(file.handle(), bytes);
-    // A file system that cannot sync says so with EINVAL; only a real loss counts.
-    if (!reason && ::fsync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
-        reason = systemReason(errno);
-    if (reason) {
-        file.cancelWriting();
-        return reason;
+    const QByteArray target = NativePath::ToNative(targetOf(path));
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists) {
+        // A rename would pass by the file's own write protection.
+        const int probe = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (probe < 0)
+            return systemReason(errno);
+        ::close(probe);
     }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    QByteArray temporary;
+    // Private until it has the old file's permissions; a new file gets the usual ones.
+    const int fd = createTemporary(target.left(target.lastIndexOf('/') + 1), exists ? 0600 : 0666, temporary);
+    if (fd < 0)
+        return systemReason(errno);
+    std::optional<QString> reason;
+    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0)
+        reason = systemReason(errno);
+    if (!reason)
+        reason = writeAll(fd, bytes);
+    // A file system that cannot sync says so with EINVAL; only a real loss counts.
+    if (!reason && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        reason = systemReason(errno);
+    if (::close(fd) != 0 && !reason && errno != EINTR)
+        reason = systemReason(errno);
+    if (!reason && ::rename(temporary.constData(), target.constData()) != 0)
+        reason = systemReason(errno);
+    if (reason)
+        ::unlink(temporary.constData());
+    return reason;
 }
 
 } // namespace

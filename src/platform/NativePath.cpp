@@ -121,30 +121,39 @@ QString Readable(const QString& name)
 
 bool OpenForReading(QFile& file, const QString& path, QString* error)
 {
-    const QByteArray native = ToNative(path);
 #ifdef Q_OS_UNIX
-    // Qt opens by the name's UTF-8 form, which a name with stray bytes does not have.
-    if (QFile::decodeName(native) != path) {
-        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-        struct stat status {};
-        int failure = fd < 0 || ::fstat(fd, &status) != 0 ? errno : 0;
-        if (failure == 0 && S_ISDIR(status.st_mode))
-            failure = EISDIR;
-        if (failure == 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            return true;
-        if (fd >= 0)
-            ::close(fd);
-        if (error)
-            *error = failure != 0 ? qt_error_string(failure) : file.errorString();
-        return false;
+    const QByteArray native = ToNative(path);
+    // Opened by the name's own bytes, which need not be UTF-8, and without waiting:
+    // a named pipe with no writer would block the open for ever. Only a regular
+    // file is read; a pipe or a device could also feed it without end.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat status {};
+    int failure = fd < 0 || ::fstat(fd, &status) != 0 ? errno : 0;
+    QString reason;
+    if (failure == 0 && S_ISDIR(status.st_mode))
+        failure = EISDIR;
+    else if (failure == 0 && !S_ISREG(status.st_mode))
+        reason = QStringLiteral("Not a regular file");
+    if (failure == 0 && reason.isEmpty()) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            failure = errno;
     }
-#endif
+    if (failure == 0 && reason.isEmpty() && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    if (fd >= 0 && !file.isOpen())
+        ::close(fd);
+    if (error)
+        *error = !reason.isEmpty() ? reason : failure != 0 ? qt_error_string(failure) : file.errorString();
+    return false;
+#else
     file.setFileName(path);
     if (file.open(QIODevice::ReadOnly))
         return true;
     if (error)
         *error = file.errorString();
     return false;
+#endif
 }
 
 QStringList FileNames(const QString& folder)

@@ -18,7 +18,8 @@ QByteArray ToNative(const QString& path);
 QString Readable(const QString& name);
 
 // Opens file, which is not open, for reading by the path's own bytes; false with
-// the system's text in error.
+// the system's text in error. Only a regular file (or a link to one) is opened: a
+// folder, pipe or device is refused without waiting for a writer.
 bool OpenForReading(QFile& file, const QString& path, QString* error);
 
 // The names of the regular files in folder (links followed), every name whatever

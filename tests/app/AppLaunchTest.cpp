@@ -8,6 +8,7 @@
 #include "model/ClassDB.h"
 #include "model/Globals.h"
 #include "platform/MenuBar.h"
+#include "platform/FileReplace.h"
 #include "platform/MenuCommands.h"
 
 #include <QApplication>
@@ -17,7 +18,9 @@
 #include <QFileOpenEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace AppTest;
 
@@ -353,4 +356,28 @@ TEST(AppLaunch, LastWindowClosedQuitsUnlessAMainWindowWaits)
     QCoreApplication::processEvents();
     // No desktop-wide menu bar here: an invisible program would only linger.
     EXPECT_TRUE(app->Quitting());
+}
+
+// A save past the system's file-size limit fails with the system's reason and
+// keeps the old file, as on a full disk: the signal that the system sends by
+// default would end the program and every unsaved edit with it.
+TEST(AppLaunch, ASavePastTheFileSizeLimitFailsAndTheProgramGoesOn)
+{
+    std::signal(SIGXFSZ, SIG_DFL); // as any process starts
+    auto app = StartedApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P1.csv"));
+    ASSERT_TRUE(writeFile(path, "old content\n"));
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limit = old;
+    limit.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool saved = FileReplace::Save(path, QByteArray(64 * 1024, 'x'));
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("The file \"P1.csv\" could not be saved: File too large")));
+    EXPECT_EQ(readFile(path), QByteArray("old content\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("P1.csv")));
 }

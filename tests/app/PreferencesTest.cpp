@@ -83,6 +83,7 @@ TEST(Preferences, DelimiterAndDecimalSeparatorNeverBothComma)
         {"0", "0", 2, -1, "..x.|x.", "2", "0", "\t"}, // tab leaves the decimal choice alone
         {"3", "0", -1, -1, "...x|.x", "3", "1", ","},  // an edited file is set right at open
         {"7", "2", -1, -1, "....|..", "7", "2", ";"},  // out of range: nothing selected, nothing stored
+        {"0.5", "1.5", -1, -1, "....|..", "0.5", "1.5", ";"}, // a fraction is no code either
     };
     auto app = StartedApp();
     for (const Case& c : cases) {

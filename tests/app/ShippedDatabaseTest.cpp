@@ -16,8 +16,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -182,6 +185,10 @@ TEST(ShippedDatabase, AFailedBuildLeavesNoFileAndNamesTheCulprit)
         {"a links file naming a missing propeller", links("", "gone.prp test_section.prf 5000\n"), "gone.prp"},
         {"a links file naming a missing airfoil", links("test_section.prf    8000", "naca4412.prf 8000"), "naca4412.prf"},
         {"a links line without a speed", links("9000", ""), "line 2"},
+        // A speed is checked whole: its leading digits alone would be 9 rpm.
+        {"a speed with a thousands separator", links("9000", "9,000"), "line 2: the rpm \"9,000\""},
+        {"a speed with a unit", links("9000", "9k"), "line 2: the rpm \"9k\""},
+        {"a speed of 0", links("9000", "0"), "line 2: the rpm \"0\""},
         {"a links line past the reader's limit", links("", "# " + QByteArray(9000, 'x') + "\n"), "is longer than"},
         {"a links line with a file name holding a blank", links("test_section.prf    7000", "test section.prf 7000"), "line 4"},
         {"a propeller named twice", links("test_10x6", "test_08x4"), "named twice"},
@@ -194,6 +201,13 @@ TEST(ShippedDatabase, AFailedBuildLeavesNoFileAndNamesTheCulprit)
              return QFile::remove(path) && QDir().mkdir(path);
          },
          "propellers/links.txt"},
+        // A pipe with no writer would hold the build for ever.
+        {"a links file that is a named pipe",
+         [](DataCopy& c) {
+             const QString path = c.path("propellers/links.txt");
+             return QFile::remove(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+         },
+         "propellers/links.txt: cannot open the file: Not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,6 +315,28 @@ TEST(ShippedDatabase, TheToolTellsAFailureAndBuildsNothing)
     EXPECT_TRUE(errors.contains("zz_broken.prf"));
     EXPECT_FALSE(QFileInfo::exists(copy.target));
     EXPECT_TRUE(copy.leftovers().isEmpty());
+}
+
+// Past the system's file-size limit the tool fails with the engine's text, as on a
+// full disk, and leaves nothing behind; the signal would end it halfway.
+TEST(ShippedDatabase, TheToolFailsCleanlyPastAFileSizeLimit)
+{
+    DataCopy copy;
+    QProcess tool;
+    tool.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL); // as any process starts
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    tool.start(QStringLiteral(HARNVELD_MAKEDB), {copy.data, copy.target});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(tool.readAllStandardError().contains("harnveld-makedb: "));
+    EXPECT_FALSE(QFileInfo::exists(copy.target));
+    EXPECT_TRUE(copy.leftovers().isEmpty()) << copy.leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
 // The build puts the help page next to the program, as the help command looks for it.

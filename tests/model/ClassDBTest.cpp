@@ -1,11 +1,13 @@
 #include "ModelTestSupport.h"
 #include "TestSupport.h"
 #include "model/ClassDB.h"
+#include "model/ClassPolare.h"
 #include "platform/AppVersion.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sqlite3.h>
@@ -471,8 +473,18 @@ TEST_F(ClassDBTest, ADamagedFileOpensReadOnlyAndIsNeverWritten)
         TestSupport::Prompts().shown.clear();
         ClassDB other;
         ASSERT_EQ(other.OpenDB(damaged), ClassDB::Opened);
-        EXPECT_EQ(messages(), QStringList(told));
         EXPECT_TRUE(other.IsReadOnly());
+        // Walking through it, the lists and every record: told once, at open.
+        other.GetRecordSet(QStringLiteral("select myid,name from Props order by name"));
+        other.GetRecordSet(QStringLiteral("select myid,name from Profile order by name"));
+        for (int i = 1; i <= 40; ++i) {
+            DatabaseRecord airfoil;
+            DatabaseRecord propeller;
+            other.GetRecord(QStringLiteral("Profile"), airfoil, i);
+            other.GetRecord(QStringLiteral("Props"), propeller, i);
+            ClassPolare(&other).DB2Polare(i, 100000);
+        }
+        EXPECT_EQ(messages(), QStringList(told));
         DatabaseRecord record;
         record.SetColumn(QStringLiteral("Name"), QStringLiteral("new"));
         EXPECT_EQ(other.SetRecord(QStringLiteral("Props"), record, 0), 0);
@@ -483,42 +495,254 @@ TEST_F(ClassDBTest, ADamagedFileOpensReadOnlyAndIsNeverWritten)
     }
 }
 
+// One byte of an index entry changed, as a flipped bit would: every page is still
+// well formed, so only the full check sees it. Gives the file's bytes.
+QByteArray misleadIndex(const QString& file, const char* index, const QByteArray& entry, int at, char to)
+{
+    const int page =
+        Query(file, QStringLiteral("select rootpage from sqlite_master where name='%1'").arg(QLatin1String(index)))
+            .value(0)
+            .toInt();
+    QByteArray bytes = FileBytes(file);
+    const qsizetype start = qsizetype(page - 1) * 4096;
+    const qsizetype found = bytes.indexOf(entry, start);
+    EXPECT_TRUE(page > 1 && found > start && found < start + 4096) << index;
+    if (found < 0)
+        return bytes;
+    bytes[found + at] = to;
+    ModelTest::WriteFile(file, bytes);
+    EXPECT_EQ(Query(file, QStringLiteral("PRAGMA quick_check")), QStringList(QStringLiteral("ok")));
+    return bytes;
+}
+
 TEST_F(ClassDBTest, AnIndexEntryThatNamesAnotherRowIsDamageAndNoSaveOverwritesThatRow)
 {
     for (int i = 1; i <= 5; ++i)
         addProp(QStringLiteral("Propeller %1").arg(i));
+    Exec(path, QStringLiteral("insert into Polare values(1, 3, 5, 0.1, 0.01, 0)"));
     db.CloseDB();
-    // One byte of the key index changed, as a flipped bit would: the entry of key 2
-    // (record header 3,1,1; key 2; row 2) names row 4. Every page is still well formed.
-    const int page = Query(path, QStringLiteral("select rootpage from sqlite_master where name='hv_props_myid'"))
-                         .value(0)
-                         .toInt();
-    QByteArray bytes = FileBytes(path);
-    const qsizetype start = qsizetype(page - 1) * 4096;
-    const qsizetype at = bytes.indexOf(QByteArray("\x03\x01\x01\x02\x02", 5), start);
-    ASSERT_TRUE(page > 1 && at > start && at < start + 4096);
-    bytes[at + 4] = '\x04';
-    ModelTest::WriteFile(path, bytes);
-    ASSERT_EQ(Query(path, QStringLiteral("PRAGMA quick_check")), QStringList(QStringLiteral("ok")));
+    // The entry of key 2 (record header 3,1,1; key 2; row 2) now names row 4.
+    const QByteArray bytes = misleadIndex(path, "hv_props_myid", QByteArray("\x03\x01\x01\x02\x02", 5), 4, '\x04');
+    const QString told =
+        QStringLiteral("The database \"test.rpd\" is damaged. It is opened read-only: changes will not be stored.");
+    const QString refused = QStringLiteral("attempt to write a readonly database");
 
+    // The open checks the pages only; whatever write comes first runs the full
+    // check, which finds the damage before anything is written.
+    const struct {
+        const char* name;
+        std::function<bool(ClassDB&)> write; // true when it reported success
+    } firsts[] = {
+        {"save", [](ClassDB& d) {
+             DatabaseRecord record;
+             record.SetColumn(QStringLiteral("Name"), QStringLiteral("Propeller 2 edited"));
+             return d.SetRecord(QStringLiteral("Props"), record, 2) != 0;
+         }},
+        {"new record", [](ClassDB& d) {
+             DatabaseRecord record;
+             return d.InsertRec(QStringLiteral("Props"), record) != 0;
+         }},
+        {"rpm",
+         [](ClassDB& d) { return d.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 2, DbValue(9000)); }},
+        {"delete", [](ClassDB& d) { return d.DeleteEntry(QStringLiteral("Props"), 2) != 0 || !d.Error(); }},
+        {"polar rows", [](ClassDB& d) { return d.DeletePolarRows(3, 5); }},
+        {"unit of writes", [](ClassDB& d) { return ClassDB::Transaction(d).Begun(); }},
+        {"statement", [](ClassDB& d) { return d.Execute(QStringLiteral("delete from Props where myid=2")); }},
+        {"asked by the user", [](ClassDB& d) { return !d.RefuseWrite(); }},
+    };
+    for (const auto& first : firsts) {
+        SCOPED_TRACE(first.name);
+        TestSupport::Prompts().shown.clear();
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_FALSE(other.IsReadOnly());
+        EXPECT_FALSE(first.write(other));
+        EXPECT_TRUE(other.IsReadOnly());
+        EXPECT_EQ(messages(), QStringList(told)); // once, and nothing else for that write
+        other.CloseDB();
+        EXPECT_TRUE(FileBytes(path) == bytes);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
+    // Every later write is refused by the engine as in any read-only file.
+    TestSupport::Prompts().shown.clear();
     ClassDB other;
     ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
-    EXPECT_EQ(messages(), QStringList(QStringLiteral("The database \"test.rpd\" is damaged. It is opened read-only: "
-                                                     "changes will not be stored.")));
-    EXPECT_TRUE(other.IsReadOnly());
-    TestSupport::Prompts().shown.clear();
     DatabaseRecord record;
     record.SetColumn(QStringLiteral("Name"), QStringLiteral("Propeller 2 edited"));
     EXPECT_EQ(other.SetRecord(QStringLiteral("Props"), record, 2), 0);
     EXPECT_FALSE(other.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 2, DbValue(9000)));
     EXPECT_EQ(other.DeleteEntry(QStringLiteral("Props"), 2), 0);
     other.CloseDB();
-    EXPECT_EQ(messages().size(), 3); // the engine's refusal of each write
+    EXPECT_EQ(messages(), QStringList({told, refused, refused}));
     EXPECT_TRUE(FileBytes(path) == bytes);
     EXPECT_EQ(Query(path, QStringLiteral("select myid, Name from Props not indexed order by rowid")),
               QStringList({QStringLiteral("1|Propeller 1"), QStringLiteral("2|Propeller 2"),
                            QStringLiteral("3|Propeller 3"), QStringLiteral("4|Propeller 4"),
                            QStringLiteral("5|Propeller 5")}));
+}
+
+// Reads by key in a damaged file pass the indexes by, so each key shows its own
+// row; the file is told once, however many reads follow.
+TEST_F(ClassDBTest, ADamagedFileShowsEachKeyItsOwnRowAndIsToldOnce)
+{
+    for (int i = 1; i <= 5; ++i)
+        addProp(QStringLiteral("Propeller %1").arg(i));
+    // Three points each of airfoils 3 and 4 at Re 5, in rows 1 ... 6.
+    for (int row = 1; row <= 6; ++row)
+        Exec(path, QStringLiteral("insert into Polare values(%1, %2, 5, 0.1, 0.01, %1)")
+                       .arg(10 + row)
+                       .arg(row <= 3 ? 3 : 4));
+    db.CloseDB();
+    misleadIndex(path, "hv_props_myid", QByteArray("\x03\x01\x01\x02\x02", 5), 4, '\x04');
+    // The entry (3, 5, row 3) now reads (4, 5, row 3): still in order, but airfoil
+    // 4 would gain a point of airfoil 3.
+    misleadIndex(path, "hv_polare_polar", QByteArray("\x04\x01\x01\x01\x03\x05\x03", 7), 4, '\x04');
+    const QString told =
+        QStringLiteral("The database \"test.rpd\" is damaged. It is opened read-only: changes will not be stored.");
+    auto names = [](ClassDB& d) {
+        QStringList shown;
+        for (int key = 1; key <= 5; ++key) {
+            DatabaseRecord record;
+            d.GetRecord(QStringLiteral("Props"), record, key);
+            shown << record.Column(QStringLiteral("Name"));
+        }
+        return shown;
+    };
+    QStringList own;
+    for (int key = 1; key <= 5; ++key)
+        own << QStringLiteral("Propeller %1").arg(key);
+    auto points = [](ClassDB& d, int32_t airfoil) {
+        ClassPolare polar(&d);
+        polar.DB2Polare(airfoil, 5);
+        QList<int32_t> keys;
+        for (int i = 0; i < polar.n_points; ++i)
+            keys << polar.id[std::size_t(i)];
+        return keys;
+    };
+
+    // Found by the first write, then read.
+    {
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+        EXPECT_TRUE(other.RefuseWrite());
+        EXPECT_EQ(names(other), own);
+        EXPECT_EQ(points(other, 4), QList<int32_t>({14, 15, 16}));
+        EXPECT_EQ(points(other, 3), QList<int32_t>({11, 12, 13}));
+    }
+    EXPECT_EQ(messages(), QStringList(told));
+
+    // Found by the read itself: the row that key 2 leads to carries key 4.
+    TestSupport::Prompts().shown.clear();
+    {
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+        EXPECT_EQ(names(other), own);
+        EXPECT_TRUE(other.IsReadOnly());
+        EXPECT_EQ(names(other), own);
+        EXPECT_EQ(points(other, 4), QList<int32_t>({14, 15, 16}));
+    }
+    EXPECT_EQ(messages(), QStringList(told));
+}
+
+// A key twice in Profile or Props (another program's file, or one merged by hand):
+// the polar rows of two airfoils of one key cannot be told apart, so any write
+// could reach the other's. The file opens read-only and says which key.
+TEST_F(ClassDBTest, AKeyTwiceInProfileOrPropsOpensReadOnlyAndSaysWhich)
+{
+    db.CloseDB();
+    const struct {
+        const char* table;
+        const char* rows;
+    } cases[] = {
+        {"Profile", "insert into Profile(myid, name, polarcnt, re0) values(2, 'a', 1, 5), (5, 'first', 1, 5), "
+                    "(5, 'second', 1, 5); insert into Polare values(1, 5, 5, 0.1, 0.01, 0), (2, 5, 5, 0.2, 0.02, 2)"},
+        {"Props", "insert into Props(myid, Name) values(7, 'x'), (7, 'y'), (7, 'z'), (9, 'w'), (9, 'v')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString file = folder.Path(QStringLiteral("%1.rpd").arg(QLatin1String(c.table)));
+        ASSERT_TRUE(ClassDB().NewDB(file));
+        Exec(file, QString::fromLatin1(c.rows));
+        const QByteArray before = FileBytes(file);
+        TestSupport::Prompts().shown.clear();
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(file), ClassDB::Opened);
+        EXPECT_TRUE(other.IsReadOnly());
+        const QString key = QString::fromLatin1(c.table) == QLatin1String("Props") ? QStringLiteral("7")
+                                                                                   : QStringLiteral("5");
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("The key %1 stands twice in table %2 of the database "
+                                                         "\"%2.rpd\": the records of that key cannot be told apart. "
+                                                         "It is opened read-only: changes will not be stored.")
+                                              .arg(key, QLatin1String(c.table))));
+        // Readable as before: a key names its first row.
+        DatabaseRecord record;
+        EXPECT_EQ(other.GetRecord(QLatin1String(c.table), record, key.toInt()), key.toInt());
+        EXPECT_TRUE(other.RefuseWrite());
+        EXPECT_FALSE(other.DeletePolarRows(5, 5));
+        other.DeleteEntry(QLatin1String(c.table), key.toInt());
+        other.CloseDB();
+        EXPECT_TRUE(FileBytes(file) == before);
+    }
+}
+
+// A journal left by a writer that stopped halfway is played back by the engine
+// into whatever file it opens for writing: only a file that begins as a database
+// gets that far, and then it is recovered as it should be.
+TEST_F(ClassDBTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
+{
+    {
+        ClassDB::Transaction transaction(db);
+        for (int i = 1; i <= 100; ++i)
+            addProp(QString(3000, QLatin1Char('a' + i % 26)));
+        ASSERT_TRUE(transaction.Commit());
+    }
+    db.CloseDB();
+    const QByteArray stored = FileBytes(path);
+    // Copies taken while a save that no longer fits in memory is half written.
+    const QString copy = folder.Path(QStringLiteral("copy.rpd"));
+    {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "PRAGMA cache_size=5; begin; update Props set Name='changed';", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(QFile::copy(path, copy));
+        ASSERT_TRUE(QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+        sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+    }
+    const QByteArray journal = FileBytes(copy + QStringLiteral("-journal"));
+    ASSERT_GT(journal.size(), 0);
+    ASSERT_FALSE(FileBytes(copy) == stored); // pages of the unfinished save are in it
+
+    const QString text = folder.Path(QStringLiteral("HarnveldData.rpd"));
+    const QString empty = folder.Path(QStringLiteral("empty.rpd"));
+    ModelTest::WriteFile(text, QByteArray(540000, 'x'));
+    ModelTest::WriteFile(empty, QByteArray());
+    for (const QString& file : {text, empty}) {
+        SCOPED_TRACE(file.toStdString());
+        TestSupport::Prompts().shown.clear();
+        ASSERT_TRUE(QFile::copy(copy + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
+        const QByteArray before = FileBytes(file);
+        ClassDB other;
+        EXPECT_EQ(other.OpenDB(file), file == text ? ClassDB::CannotOpen : ClassDB::FormatMismatch);
+        EXPECT_EQ(messages(), file == text ? QStringList(QStringLiteral("Cannot open the database")) : QStringList());
+        EXPECT_TRUE(FileBytes(file) == before);
+        EXPECT_TRUE(FileBytes(file + QStringLiteral("-journal")) == journal);
+    }
+
+    // The database's own journal undoes the unfinished save.
+    TestSupport::Prompts().shown.clear();
+    ClassDB own;
+    ASSERT_EQ(own.OpenDB(copy), ClassDB::Opened);
+    EXPECT_TRUE(messages().isEmpty());
+    own.CloseDB();
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-journal")));
+    EXPECT_EQ(Query(copy, QStringLiteral("select count(*) from Props where Name='changed'")),
+              QStringList(QStringLiteral("0")));
+    EXPECT_EQ(Query(copy, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("100")));
 }
 
 TEST_F(ClassDBTest, AKeyThatStandsTwiceReachesOnlyTheRowThatReads)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Globals;
 
@@ -175,7 +176,7 @@ TEST_F(Prefs, AnotherVersionResetsTheDefaultsAndKeepsTheRest)
     EXPECT_EQ(ThePrefs.section(';', 0, 2), "version=" + AppVersion::LongVersion() + ";rho=1.225;PrinterSetup=QUJD");
 }
 
-TEST_F(Prefs, GarbageOrHugeFilesGiveTheDefaults)
+TEST_F(Prefs, GarbageHugeOrPipeFilesGiveTheDefaults)
 {
     const char raw[] = "\x00\x01\xff\xfe rho=5;";
     QByteArray binary(raw, sizeof raw - 1);
@@ -188,6 +189,13 @@ TEST_F(Prefs, GarbageOrHugeFilesGiveTheDefaults)
         EXPECT_EQ(keysOf(ThePrefs), DefaultKeys);
         EXPECT_EQ(FromPrefs("rho"), "1.225");
     }
+    // A named pipe in its place would hold the start for ever.
+    ThePrefs.clear();
+    ASSERT_TRUE(QFile::remove(PrefsFilePath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(PrefsFilePath()).constData(), 0600), 0);
+    GetThePrefs();
+    EXPECT_EQ(keysOf(ThePrefs), DefaultKeys);
+    QFile::remove(PrefsFilePath());
 }
 
 TEST_F(Prefs, AWriteProtectedFileIsLeftAlone)
@@ -238,13 +246,14 @@ TEST_F(Prefs, SetDelimiterKnowsFourCodes)
         SetDelimiter();
         EXPECT_EQ(Delimiter, c.delimiter) << c.code;
     }
-    for (const char* other : {"7", "-1", "1.5"}) {
-        ToPrefs("Delimiter", other);
-        SetDelimiter();
-        EXPECT_EQ(Delimiter, ";") << other;
+    // A code from elsewhere that names no delimiter is no choice: the default,
+    // never the delimiter of before, which at the first call of a run is none.
+    for (const char* other : {"4", "7", "-1", "0.5", "1.5"}) {
+        for (const char* before : {"", ","}) {
+            Delimiter = before;
+            ToPrefs("Delimiter", other);
+            SetDelimiter();
+            EXPECT_EQ(Delimiter, ";") << other << " after \"" << before << '"';
+        }
     }
-    Delimiter.clear();
-    ToPrefs("Delimiter", "7");
-    SetDelimiter();
-    EXPECT_EQ(Delimiter, "");
 }

@@ -123,3 +123,34 @@ TEST(FileReplace, AFullDiskKeepsTheOldFileAndGivesTheSystemsReason)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("out.csv")));
     }
 }
+
+// A name near the system's limit of 255 bytes: the temporary file beside it has
+// a short name of its own, so the save goes through; a name past the limit fails
+// with the system's reason.
+TEST(FileReplace, ANameNearTheLengthLimitIsReplacedAndOnePastItGetsTheSystemsReason)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    for (int length : {249, 255}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 4, QLatin1Char('p')) + QStringLiteral(".csv");
+        const QString path = folder.filePath(name);
+        TestSupport::Prompts().shown.clear();
+        EXPECT_TRUE(FileReplace::Save(path, "first"));  // a new file
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        EXPECT_TRUE(FileReplace::Save(path, "second")); // in place of one, keeping its permissions
+        EXPECT_EQ(readAll(path), QByteArray("second"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+        EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList(name));
+        QFile::remove(path);
+    }
+    TestSupport::Prompts().shown.clear();
+    const QString tooLong = QString(256 - 4, QLatin1Char('p')) + QStringLiteral(".csv");
+    EXPECT_FALSE(FileReplace::Save(folder.filePath(tooLong), "never"));
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("The file \"%1\" could not be saved: %2").arg(tooLong, reason(ENAMETOOLONG))));
+    EXPECT_TRUE(folder.entryList(QDir::Files | QDir::Hidden).isEmpty());
+}

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 #include "platform/NativePath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(NativePath, EveryNameGoesThroughTextAndBackToItsOwnBytes)
 {
@@ -62,4 +64,29 @@ TEST(NativePath, ListsAndOpensFilesOfAnyName)
     }
     std::error_code failure;
     std::filesystem::remove_all(base, failure);
+}
+
+// Every reader of a user's file opens it here: a named pipe with no writer would
+// hold the open for ever, and a pipe or a device could feed the reader without end.
+TEST(NativePath, OnlyARegularFileIsOpenedAndNothingWaits)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QString pipe = folder.filePath(QStringLiteral("links.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, folder.filePath(QStringLiteral("link"))));
+    const QString plain = folder.filePath(QStringLiteral("plain.txt"));
+    ASSERT_TRUE(TestSupport::WriteNativeFile(QFile::encodeName(plain), "text"));
+    ASSERT_TRUE(QFile::link(plain, folder.filePath(QStringLiteral("link to plain"))));
+
+    for (const char* name : {"links.txt", "link"}) {
+        QFile file;
+        QString error;
+        EXPECT_FALSE(NativePath::OpenForReading(file, folder.filePath(QLatin1String(name)), &error)) << name;
+        EXPECT_EQ(error, QStringLiteral("Not a regular file")) << name;
+        EXPECT_FALSE(file.isOpen());
+    }
+    QFile file;
+    ASSERT_TRUE(NativePath::OpenForReading(file, folder.filePath(QStringLiteral("link to plain")), nullptr));
+    EXPECT_EQ(file.readAll(), QByteArray("text")); // read as usual, the file no longer non-blocking
 }
