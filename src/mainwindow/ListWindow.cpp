@@ -81,15 +81,18 @@ double columnValue(const PerformanceResults& r, int column, int i)
 }
 
 // The decimal separator of the cells: the one the preference "DecDelimiter" chooses
-// ("0" a comma, "1" a point), the locale's without a choice.
+// ("0" a comma, "1" a point, read as the Preferences window reads them), the
+// locale's without a choice or with a code that names no separator.
 QString chosenDecimalPoint()
 {
-    const QString choice = Globals::FromPrefs(QStringLiteral("DecDelimiter"));
-    if (choice == QLatin1String("1"))
-        return QStringLiteral(".");
-    if (choice == QLatin1String("0"))
-        return QStringLiteral(",");
-    return QLocale().decimalPoint();
+    const QString key = QStringLiteral("DecDelimiter");
+    if (Globals::FromPrefs(key).isEmpty())
+        return QLocale().decimalPoint();
+    switch (Globals::PrefsCode(key, 2)) {
+    case 0: return QStringLiteral(",");
+    case 1: return QStringLiteral(".");
+    default: return QLocale().decimalPoint();
+    }
 }
 
 // A cell too narrow for its number shows it shortened as NumberFit does, never

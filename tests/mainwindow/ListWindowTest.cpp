@@ -333,6 +333,10 @@ TEST(ListWindow, TheDecimalChoiceHoldsUnderEveryLocale)
     const QLocale de(QLocale::German, QLocale::Germany);
     const Case cases[] = {
         {c, "0", ','}, {c, "1", '.'}, {c, "", '.'}, {de, "0", ','}, {de, "1", '.'}, {de, "", ','},
+        // A code from elsewhere that names no separator is no choice.
+        {c, "2", '.'}, {de, "2", ','}, {de, "-1", ','}, {de, "0,5", ','},
+        // A whole code however written, as the Preferences window reads it.
+        {c, "0.0", ','}, {de, "1,0", '.'},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.locale.name().toStdString() + " \"" + k.dec + "\"");
