@@ -2,17 +2,29 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 QColor toColor(uint32_t rgb)
 {
     return QColor::fromRgb(QRgb(0xFF000000u | (rgb & 0xFFFFFFu)));
 }
+
+// Measuring a text shapes it, which takes longer than drawing a line, and the diagrams
+// measure the same few labels and titles at every redraw. One table of widths per
+// font on a device resolution; the map's nodes stay where they are as it grows.
+QHash<QString, double>& widthsOf(const QString& fontKey)
+{
+    static std::unordered_map<QString, QHash<QString, double>> widths;
+    return widths[fontKey];
+}
+constexpr qsizetype MostWidthsKept = 4096;
 } // namespace
 
 PainterGraphics::PainterGraphics(QPaintDevice* device)
@@ -78,6 +90,9 @@ void PainterGraphics::applyFont()
     font.setUnderline(Underline);
     painter_->setFont(font);
     font_ = font;
+    metrics_.emplace(font_, painter_->device());
+    widths_ = &widthsOf(font_.key() + QLatin1Char('/') + QString::number(painter_->device()->logicalDpiX())
+                        + QLatin1Char('x') + QString::number(painter_->device()->logicalDpiY()));
     fontSet_ = true;
     fontSize_ = size;
     fontName_ = TextFont;
@@ -102,8 +117,8 @@ void PainterGraphics::DrawString(const QString& text, int x, int y, int wrapWidt
     penColor_ = 0xFFFFFFFFu;
     brushSet_ = false;
     if (wrapWidth > 0) {
-        const QFontMetricsF fm(font_, painter_->device());
-        painter_->drawText(QRectF(x, y - fm.ascent(), wrapWidth, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        painter_->drawText(QRectF(x, y - metrics_->ascent(), wrapWidth, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                           text);
     } else {
         painter_->drawText(QPoint(x, y), text);
     }
@@ -112,16 +127,33 @@ void PainterGraphics::DrawString(const QString& text, int x, int y, int wrapWidt
 double PainterGraphics::StringWidth(const QString& text)
 {
     applyFont();
-    return QFontMetricsF(font_, painter_->device()).horizontalAdvance(text);
+    if (const auto known = widths_->constFind(text); known != widths_->cend())
+        return *known;
+    if (widths_->size() >= MostWidthsKept)
+        widths_->clear();
+    const double width = metrics_->horizontalAdvance(text);
+    widths_->insert(text, width);
+    return width;
 }
 
 double PainterGraphics::StringHeight(const QString& text, int wrapWidth)
 {
     applyFont();
-    const QFontMetricsF fm(font_, painter_->device());
-    if (wrapWidth <= 0 || fm.horizontalAdvance(text) <= wrapWidth)
-        return fm.height();
-    return fm.boundingRect(QRectF(0, 0, wrapWidth, 1e6), Qt::TextWordWrap, text).height();
+    if (wrapWidth <= 0 || StringWidth(text) <= wrapWidth)
+        return metrics_->height();
+    return metrics_->boundingRect(QRectF(0, 0, wrapWidth, 1e6), Qt::TextWordWrap, text).height();
+}
+
+double PainterGraphics::CapHeight()
+{
+    applyFont();
+    return metrics_->capHeight();
+}
+
+double PainterGraphics::Descent()
+{
+    applyFont();
+    return metrics_->descent();
 }
 
 void PainterGraphics::DrawOval(int x, int y, int width, int height)
@@ -161,6 +193,7 @@ void PainterGraphics::FillPolygon(const std::vector<QPoint>& points)
 
 void PainterGraphics::ClearRect(int x, int y, int width, int height)
 {
+    forgetPlaced(x, y, width, height);
     painter_->fillRect(x, y, width, height, Qt::white);
 }
 

@@ -2,8 +2,11 @@
 #include "Graphics.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <memory>
+#include <optional>
 
 class QPaintDevice;
 
@@ -24,6 +27,8 @@ public:
     void DrawString(const QString& text, int x, int y, int wrapWidth = 0, bool condense = false) override;
     double StringWidth(const QString& text) override;
     double StringHeight(const QString& text, int wrapWidth) override;
+    double CapHeight() override;
+    double Descent() override;
     void DrawOval(int x, int y, int width, int height) override;
     void FillOval(int x, int y, int width, int height) override;
     void DrawRect(int x, int y, int width, int height) override;
@@ -49,6 +54,8 @@ private:
     bool brushSet_ = false;
     uint32_t brushColor_ = 0xFFFFFFFFu;
     QFont font_;
+    std::optional<QFontMetricsF> metrics_; // of font_ on the device
+    QHash<QString, double>* widths_ = nullptr; // the widths measured in font_ so far
     bool fontSet_ = false;
     double fontSize_ = -1;
     QString fontName_;
