@@ -2,13 +2,14 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <memory>
+#include <vector>
 
 namespace {
 QColor toColor(uint32_t rgb)
@@ -16,16 +17,48 @@ QColor toColor(uint32_t rgb)
     return QColor::fromRgb(QRgb(0xFF000000u | (rgb & 0xFFFFFFu)));
 }
 
-// Measuring a text shapes it, which takes longer than drawing a line, and the diagrams
-// measure the same few labels and titles at every redraw. One table of widths per
-// font on a device resolution; the map's nodes stay where they are as it grows.
-QHash<QString, double>& widthsOf(const QString& fontKey)
-{
-    static std::unordered_map<QString, QHash<QString, double>> widths;
-    return widths[fontKey];
-}
 constexpr qsizetype MostWidthsKept = 4096;
 } // namespace
+
+// What is measured of one font on one device resolution, kept for every drawing to
+// come: measuring a text shapes it, which takes longer than drawing a line, and the
+// diagrams measure the same few labels and titles at every redraw.
+struct PainterGraphics::FontMeasures {
+    QString family;
+    int pixelSize = 0;
+    bool bold = false, italic = false, underline = false;
+    int dpiX = 0, dpiY = 0;
+    double height = 0, ascent = 0, capHeight = 0, descent = 0;
+    QHash<QString, double> widths;
+};
+
+PainterGraphics::FontMeasures& PainterGraphics::measuresOf(const QFont& font, QPaintDevice* device)
+{
+    static std::vector<std::unique_ptr<FontMeasures>> known;
+    const QString family = font.family();
+    const int pixelSize = font.pixelSize();
+    const int dpiX = device->logicalDpiX();
+    const int dpiY = device->logicalDpiY();
+    for (const auto& m : known)
+        if (m->pixelSize == pixelSize && m->bold == font.bold() && m->italic == font.italic()
+            && m->underline == font.underline() && m->dpiX == dpiX && m->dpiY == dpiY && m->family == family)
+            return *m;
+    auto m = std::make_unique<FontMeasures>();
+    m->family = family;
+    m->pixelSize = pixelSize;
+    m->bold = font.bold();
+    m->italic = font.italic();
+    m->underline = font.underline();
+    m->dpiX = dpiX;
+    m->dpiY = dpiY;
+    const QFontMetricsF metrics(font, device);
+    m->height = metrics.height();
+    m->ascent = metrics.ascent();
+    m->capHeight = metrics.capHeight();
+    m->descent = metrics.descent();
+    known.push_back(std::move(m));
+    return *known.back();
+}
 
 PainterGraphics::PainterGraphics(QPaintDevice* device)
     : ownPainter_(std::make_unique<QPainter>(device))
@@ -90,9 +123,8 @@ void PainterGraphics::applyFont()
     font.setUnderline(Underline);
     painter_->setFont(font);
     font_ = font;
-    metrics_.emplace(font_, painter_->device());
-    widths_ = &widthsOf(font_.key() + QLatin1Char('/') + QString::number(painter_->device()->logicalDpiX())
-                        + QLatin1Char('x') + QString::number(painter_->device()->logicalDpiY()));
+    measures_ = &measuresOf(font_, painter_->device());
+    metrics_.reset();
     fontSet_ = true;
     fontSize_ = size;
     fontName_ = TextFont;
@@ -117,22 +149,30 @@ void PainterGraphics::DrawString(const QString& text, int x, int y, int wrapWidt
     penColor_ = 0xFFFFFFFFu;
     brushSet_ = false;
     if (wrapWidth > 0) {
-        painter_->drawText(QRectF(x, y - metrics_->ascent(), wrapWidth, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+        painter_->drawText(QRectF(x, y - measures_->ascent, wrapWidth, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                            text);
     } else {
         painter_->drawText(QPoint(x, y), text);
     }
 }
 
+const QFontMetricsF& PainterGraphics::metrics()
+{
+    if (!metrics_)
+        metrics_.emplace(font_, painter_->device());
+    return *metrics_;
+}
+
 double PainterGraphics::StringWidth(const QString& text)
 {
     applyFont();
-    if (const auto known = widths_->constFind(text); known != widths_->cend())
+    QHash<QString, double>& widths = measures_->widths;
+    if (const auto known = widths.constFind(text); known != widths.cend())
         return *known;
-    if (widths_->size() >= MostWidthsKept)
-        widths_->clear();
-    const double width = metrics_->horizontalAdvance(text);
-    widths_->insert(text, width);
+    if (widths.size() >= MostWidthsKept)
+        widths.clear();
+    const double width = metrics().horizontalAdvance(text);
+    widths.insert(text, width);
     return width;
 }
 
@@ -140,20 +180,20 @@ double PainterGraphics::StringHeight(const QString& text, int wrapWidth)
 {
     applyFont();
     if (wrapWidth <= 0 || StringWidth(text) <= wrapWidth)
-        return metrics_->height();
-    return metrics_->boundingRect(QRectF(0, 0, wrapWidth, 1e6), Qt::TextWordWrap, text).height();
+        return measures_->height;
+    return metrics().boundingRect(QRectF(0, 0, wrapWidth, 1e6), Qt::TextWordWrap, text).height();
 }
 
 double PainterGraphics::CapHeight()
 {
     applyFont();
-    return metrics_->capHeight();
+    return measures_->capHeight;
 }
 
 double PainterGraphics::Descent()
 {
     applyFont();
-    return metrics_->descent();
+    return measures_->descent;
 }
 
 void PainterGraphics::DrawOval(int x, int y, int width, int height)

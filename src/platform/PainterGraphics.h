@@ -3,7 +3,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
 #include <memory>
 #include <optional>
@@ -40,6 +39,9 @@ public:
     void DrawPicture(const QImage& picture, int x, int y, int width, int height) override;
 
 private:
+    struct FontMeasures;
+    static FontMeasures& measuresOf(const QFont& font, QPaintDevice* device);
+    const QFontMetricsF& metrics();
     void applyPen();
     void applyBrush();
     void applyFont();
@@ -54,8 +56,8 @@ private:
     bool brushSet_ = false;
     uint32_t brushColor_ = 0xFFFFFFFFu;
     QFont font_;
-    std::optional<QFontMetricsF> metrics_; // of font_ on the device
-    QHash<QString, double>* widths_ = nullptr; // the widths measured in font_ so far
+    FontMeasures* measures_ = nullptr;     // of font_ on the device
+    std::optional<QFontMetricsF> metrics_; // made when a text is measured first
     bool fontSet_ = false;
     double fontSize_ = -1;
     QString fontName_;
