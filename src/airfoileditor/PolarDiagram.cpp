@@ -26,6 +26,11 @@ namespace {
 
 const QString kTitle = QStringLiteral("Polar Diagram");
 
+// The plot areas: lift over drag on the left, lift and drag over the angle on the right.
+constexpr int32_t kTop = 28, kHeight = 300;
+constexpr int32_t kCwLeft = 48, kCwWidth = 180;
+constexpr int32_t kAlphaLeft = 268, kAlphaWidth = 220;
+
 bool showPointsPreference()
 {
     return Globals::FromPrefs(QStringLiteral("ShowPoints")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
@@ -148,13 +153,21 @@ void PolarDiagram::ShowDia()
     if (canv_pict.isNull())
         return;
     PainterGraphics g(&canv_pict);
+    DrawCharts(g);
+}
+
+void PolarDiagram::DrawCharts(Graphics& g)
+{
     g.ClearRect(0, 0, Canv->width(), Canv->height());
     if (Canv->dia) {
         Canv->dia->minDiaParts = 6;
         Canv->dia->maxDiaParts = 10;
     }
-    Plot_alpha(g, 268, 28, 220, 300);
-    Plot_cw(g, 48, 28, 180, 300);
+    // The lift labels of the angle chart run toward the lift-over-drag chart, which is
+    // drawn after it: its plot area and the ticks of its right axis stay clear.
+    ClassDiagram::Reserve(g, QRectF(kCwLeft, kTop, kCwWidth + 3, kHeight + 1));
+    Plot_alpha(g, kAlphaLeft, kTop, kAlphaWidth, kHeight);
+    Plot_cw(g, kCwLeft, kTop, kCwWidth, kHeight);
 }
 
 void PolarDiagram::ShowPoint(int32_t polar, int32_t row)

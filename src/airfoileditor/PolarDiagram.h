@@ -47,6 +47,8 @@ public:
     // --- Redrawing ---
     // Draws both charts into canv_pict and sets the title; the canvas is not repainted.
     void ShowDia();
+    // Clears g over the canvas's area and draws both charts.
+    void DrawCharts(Graphics& g);
     void ShowPoint(int32_t res, int32_t point);
     void ProfileChanged();
 

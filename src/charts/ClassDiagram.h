@@ -1,5 +1,6 @@
 #pragma once
 #include <QPoint>
+#include <QRectF>
 #include <QString>
 #include <cstdint>
 #include <span>
@@ -108,10 +109,37 @@ public:
     // The labels bottom + i step for i = 0 ... parts, in the notation of the largest; noise
     // near 0 (against the step) reads as 0.
     static std::vector<QString> ScaleTexts(double bottom, double step, int32_t parts);
+    // The labels of Y axis 0 ... 3 as DrawYScale writes them when none has to give way.
+    std::vector<QString> YScaleTexts(int32_t axis) const;
+
+    // --- Labels that keep clear ---
+    // Scale labels never touch what the picture already shows (g.placed: labels, titles,
+    // legends, the lines of other axes, other diagrams, areas a client reserved) nor
+    // leave the picture. Where some would, an axis shows every second, third ... label
+    // instead, in its own notation or the other ("2e+6" for "2000000"), whichever keeps
+    // more, if that is three; failing that, as many as it can with gaps. A label covers its
+    // advance from the top of the digits to the baseline; titles and legends reach down
+    // to the descent.
+    // Side by side, texts closer than LabelGapX read as one; one above the other they
+    // may meet but not overlap.
+    static constexpr double LabelGapX = 2;
+    static constexpr double LabelGapY = 0;
+    // Keeps the column of a Y axis that is drawn later clear of the labels drawn before it.
+    void ReserveYAxis(Graphics& g, int32_t x, int32_t axis, int32_t tick);
+    // Keeps an area clear of the labels drawn from now on.
+    static void Reserve(Graphics& g, const QRectF& area);
+    // True when two areas overlap or stand closer than the label gaps.
+    static bool Touch(const QRectF& a, const QRectF& b);
 
 private:
     enum class Outcome { Scaled, TooSmall, Empty };
     Outcome runScaler(int32_t& size, int32_t& parts, double& range, double& factor);
     void finishX();
     void setAxis(int32_t axis, double bottom, double factor, double top, double perPart);
+
+    // Who may draw over what this diagram places: its own labels over its plot area
+    // and over the line of the axis they label.
+    int64_t placeOwner() const;
+    QRectF yAxisArea(int32_t x, int32_t axis, int32_t tick) const;
+    bool perAxis(int32_t axis, double& perPart, double& bottom) const;
 };

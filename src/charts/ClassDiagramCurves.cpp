@@ -217,5 +217,12 @@ void ClassDiagram::DrawLegend(Graphics& g, uint32_t color, int32_t size, int32_t
 
     g.ForeColor = 0x000000;
     const double h = g.StringHeight(text, 9999);
-    g.DrawString(text, Clamp(int64_t(x) + 24), ToInt32(y + h / 2 - 2));
+    const int32_t left = Clamp(int64_t(x) + 24);
+    const int32_t baseline = ToInt32(y + h / 2 - 2);
+    g.DrawString(text, left, baseline);
+    // Sample and text, for the labels drawn later to keep clear of.
+    const double above = g.CapHeight();
+    const QRectF sample(double(x) - 2, double(y) - 1, 22, 4);
+    const QRectF caption(left, baseline - above, g.StringWidth(text), above + g.Descent());
+    Reserve(g, sample.united(caption));
 }

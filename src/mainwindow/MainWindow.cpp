@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -53,6 +54,10 @@ constexpr int32_t RpmOfANewPropeller = 4000;
 constexpr int32_t LargeX = 184, LargeY = 36, LargeW = 420, LargeH = 300;
 constexpr int32_t IconX = 20, IconW = 120, IconH = 80;
 constexpr int32_t IconY[3] = {36, 146, 256};
+constexpr int32_t IconTitleSize = 10;
+// The titles of the four diagrams, large or as thumbnails.
+const char* const DiagramTitles[4] = {"Thrust, Power, Efficiency", "Real, ideal efficiency", "Coefficient CT, CT parts",
+                                      "Coefficient CP, CP parts"};
 
 const QString HintText = QStringLiteral("Select a profile for this propeller");
 
@@ -427,6 +432,8 @@ void MainWindow::ClearResults()
 void MainWindow::DiaShow(Graphics& g)
 {
     g.ClearRect(0, 0, canv->width(), canv->height());
+    // The thumbnails come after the large diagram; its labels keep clear of their column.
+    ClassDiagram::Reserve(g, ThumbnailColumn(g));
     const int32_t selected = std::clamp(diagramselect, 0, 3);
     switch (selected) {
     case 0: Plot_S(g, LargeX, LargeY, LargeW, LargeH); break;
@@ -446,6 +453,21 @@ void MainWindow::DiaShow(Graphics& g)
         default: Plot_kp_icon(g, IconX, y, IconW, IconH); break;
         }
     }
+}
+
+QRectF MainWindow::ThumbnailColumn(Graphics& g)
+{
+    g.TextSize = IconTitleSize;
+    g.Bold = false;
+    g.Italic = false;
+    g.Underline = false;
+    // A title is centred over its thumbnail and may be wider.
+    double right = IconX + IconW + 1;
+    for (const char* title : DiagramTitles) {
+        const double width = g.StringWidth(QString::fromLatin1(title));
+        right = std::max(right, NumberText::ToInt32((IconX + IconW / 2.0) - width / 2) + width);
+    }
+    return QRectF(0, 0, right, std::max(g.Height(), IconY[2] + IconH + 1));
 }
 
 int32_t MainWindow::Stringwidth(const QString& text, int32_t size)
@@ -480,10 +502,21 @@ void MainWindow::Plot_S(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
         d->SetScaleY(2, 0, maxOf(r.P, r.count));
         d->SetScaleY(3, 0, 1.0);
     }
-    // The efficiency axis stands clear of the power labels.
-    d->Y3Pos = d->baseX + d->sizeX + ThirdAxisOffset(Stringwidth(NumberText::Str(d->maxY2Val), 11));
+    // The efficiency axis stands clear of the power labels: beyond the top one, and where
+    // a wider one would reach its ticks, beyond that one as far as the offset goes.
+    int32_t offset = ThirdAxisOffset(Stringwidth(NumberText::Str(d->maxY2Val), 11));
+    g.TextSize = 11;
+    g.Bold = false;
+    double widest = 0;
+    for (const QString& label : d->YScaleTexts(2))
+        widest = std::max(widest, g.StringWidth(label));
+    if (4 + widest + ClassDiagram::LabelGapX > offset - 2)
+        offset = std::max(offset, ThirdAxisOffset(NumberText::ToInt32(std::ceil(widest))));
+    d->Y3Pos = d->baseX + d->sizeX + offset;
+    // Drawn after the power labels, which must not reach it.
+    d->ReserveYAxis(g, d->Y3Pos, 3, 2);
     d->DrawGrid(g, GridGrey, 1);
-    d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QStringLiteral("Thrust, Power, Efficiency"));
+    d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QString::fromLatin1(DiagramTitles[0]));
     d->DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("v [m/s]"));
     d->DrawXAxis(g, 0, Black, 2);
     d->DrawXScale(g, 0, Black, 11);
@@ -515,7 +548,7 @@ void MainWindow::Plot_Eta(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t 
         d->scaleY(0, 1.0, 10);
     }
     d->DrawGrid(g, GridGrey, 1);
-    d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QStringLiteral("Real, ideal efficiency"));
+    d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QString::fromLatin1(DiagramTitles[1]));
     d->DrawXAxis(g, 0, Black, 2);
     d->DrawXScale(g, 0, Black, 11);
     d->DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("J"));
@@ -593,7 +626,7 @@ void MainWindow::Plot_ks(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h
     if (ClassDiagram* d = canv ? canv->dia.get() : nullptr) {
         const PerformanceResults& r = results;
         coefficientDiagram(*d, g, r,
-                           {"Coefficient CT, CT parts", Blue, Blue, "CT", "CT total", r.ks1, r.ks, r.ks1, r.ks2, true},
+                           {DiagramTitles[2], Blue, Blue, "CT", "CT total", r.ks1, r.ks, r.ks1, r.ks2, true},
                            x, y, w, h);
     }
 }
@@ -603,7 +636,7 @@ void MainWindow::Plot_kp(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h
     if (ClassDiagram* d = canv ? canv->dia.get() : nullptr) {
         const PerformanceResults& r = results;
         coefficientDiagram(*d, g, r,
-                           {"Coefficient CP, CP parts", Black, Red, "CP", "CP total", r.kp, r.kp, r.kp1, r.kp2, false},
+                           {DiagramTitles[3], Black, Red, "CP", "CP total", r.kp, r.kp, r.kp1, r.kp2, false},
                            x, y, w, h);
     }
 }
@@ -623,7 +656,7 @@ struct Icon {
 void iconFrame(ClassDiagram& d, Graphics& g, const Icon& icon)
 {
     d.DrawGrid(g, GridGrey, 1);
-    d.DrawTitle(g, 0, 0, icon.titleColor, 10, false, false, false, QString::fromLatin1(icon.title));
+    d.DrawTitle(g, 0, 0, icon.titleColor, IconTitleSize, false, false, false, QString::fromLatin1(icon.title));
     d.DrawXAxis(g, 0, Black, 0);
     d.DrawYAxis(g, 0, icon.axis1Color, 1, 0);
     d.DrawYAxis(g, d.Y2Pos, icon.axis2Color, 2, 0);
@@ -663,7 +696,7 @@ void MainWindow::Plot_S_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32
         d->SetScaleY(2, 0, maxOf(r.P, r.count));
         d->SetScaleY(3, 0, 1);
     }
-    iconFrame(*d, g, {"Thrust, Power, Efficiency", Black, Blue, Red});
+    iconFrame(*d, g, {DiagramTitles[0], Black, Blue, Red});
     if (r.count > 0) {
         d->Plot(g, Blue, 1, 0, r.vl, r.S, r.count, 1);
         d->Plot(g, Red, 1, 0, r.vl, r.P, r.count, 2);
@@ -675,7 +708,7 @@ void MainWindow::Plot_Eta_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int
 {
     if (ClassDiagram* d = canv ? canv->dia.get() : nullptr) {
         const PerformanceResults& r = results;
-        iconOverJ(*d, g, r, {"Real, ideal efficiency", Black, Green, Green}, 1, {&r.eta, &r.etaid}, x, y, w, h);
+        iconOverJ(*d, g, r, {DiagramTitles[1], Black, Green, Green}, 1, {&r.eta, &r.etaid}, x, y, w, h);
     }
 }
 
@@ -683,7 +716,7 @@ void MainWindow::Plot_ks_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int3
 {
     if (ClassDiagram* d = canv ? canv->dia.get() : nullptr) {
         const PerformanceResults& r = results;
-        iconOverJ(*d, g, r, {"Coefficient CT, CT parts", Blue, Blue, Blue}, maxOf(r.ks, r.count),
+        iconOverJ(*d, g, r, {DiagramTitles[2], Blue, Blue, Blue}, maxOf(r.ks, r.count),
                   {&r.ks, &r.ks1, &r.ks2}, x, y, w, h);
     }
 }
@@ -692,7 +725,7 @@ void MainWindow::Plot_kp_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int3
 {
     if (ClassDiagram* d = canv ? canv->dia.get() : nullptr) {
         const PerformanceResults& r = results;
-        iconOverJ(*d, g, r, {"Coefficient CP, CP parts", Black, Red, Red}, maxOf(r.kp, r.count),
+        iconOverJ(*d, g, r, {DiagramTitles[3], Black, Red, Red}, maxOf(r.kp, r.count),
                   {&r.kp, &r.kp1, &r.kp2}, x, y, w, h);
     }
 }

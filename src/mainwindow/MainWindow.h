@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,9 @@ public:
     // The printed page: title, information line and the diagram picture, fitted
     // into g's area (points of the printable area).
     void DrawPrintout(Graphics& g);
+    // The column of the thumbnails with their titles, which the large diagram's labels
+    // keep clear of.
+    static QRectF ThumbnailColumn(Graphics& g);
     // Width in whole pixels of text at a text size, in the diagrams' font.
     int32_t Stringwidth(const QString& text, int32_t size);
     // Distance of the efficiency axis from the plot's right edge for a top power

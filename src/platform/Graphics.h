@@ -1,8 +1,10 @@
 #pragma once
 #include <QImage>
 #include <QPoint>
+#include <QRectF>
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // The drawing surface of every diagram, outline, picture and printout. The state
@@ -33,6 +35,9 @@ public:
     virtual double StringWidth(const QString& text) = 0;
     // Height of the text wrapped at wrapWidth (0: no wrapping).
     virtual double StringHeight(const QString& text, int wrapWidth) = 0;
+    // How far digits and capitals reach above the baseline, and descenders below it.
+    virtual double CapHeight() = 0;
+    virtual double Descent() = 0;
     virtual void DrawOval(int x, int y, int width, int height) = 0;
     virtual void FillOval(int x, int y, int width, int height) = 0;
     virtual void DrawRect(int x, int y, int width, int height) = 0;
@@ -43,4 +48,22 @@ public:
     virtual void ClearRect(int x, int y, int width, int height) = 0;
     virtual void DrawPicture(const QImage& picture, int x, int y) = 0;
     virtual void DrawPicture(const QImage& picture, int x, int y, int width, int height) = 0;
+
+    // What a drawing has put where, so that labels drawn later can keep clear of it:
+    // each area with the owner that may draw over it (0: nobody) and, for an axis
+    // line, its column.
+    struct Placed {
+        QRectF area;
+        int64_t owner = 0;
+        int32_t column = std::numeric_limits<int32_t>::min();
+    };
+    std::vector<Placed> placed;
+
+protected:
+    // What lies wholly inside a cleared rectangle is gone.
+    void forgetPlaced(int x, int y, int width, int height)
+    {
+        const QRectF cleared(x, y, width, height);
+        std::erase_if(placed, [&](const Placed& p) { return cleared.contains(p.area); });
+    }
 };

@@ -3,17 +3,62 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 QColor toColor(uint32_t rgb)
 {
     return QColor::fromRgb(QRgb(0xFF000000u | (rgb & 0xFFFFFFu)));
 }
+
+constexpr qsizetype MostWidthsKept = 4096;
 } // namespace
+
+// What is measured of one font on one device resolution, kept for every drawing to
+// come: measuring a text shapes it, which takes longer than drawing a line, and the
+// diagrams measure the same few labels and titles at every redraw.
+struct PainterGraphics::FontMeasures {
+    QString family;
+    int pixelSize = 0;
+    bool bold = false, italic = false, underline = false;
+    int dpiX = 0, dpiY = 0;
+    double height = 0, ascent = 0, capHeight = 0, descent = 0;
+    QHash<QString, double> widths;
+};
+
+PainterGraphics::FontMeasures& PainterGraphics::measuresOf(const QFont& font, QPaintDevice* device)
+{
+    static std::vector<std::unique_ptr<FontMeasures>> known;
+    const QString family = font.family();
+    const int pixelSize = font.pixelSize();
+    const int dpiX = device->logicalDpiX();
+    const int dpiY = device->logicalDpiY();
+    for (const auto& m : known)
+        if (m->pixelSize == pixelSize && m->bold == font.bold() && m->italic == font.italic()
+            && m->underline == font.underline() && m->dpiX == dpiX && m->dpiY == dpiY && m->family == family)
+            return *m;
+    auto m = std::make_unique<FontMeasures>();
+    m->family = family;
+    m->pixelSize = pixelSize;
+    m->bold = font.bold();
+    m->italic = font.italic();
+    m->underline = font.underline();
+    m->dpiX = dpiX;
+    m->dpiY = dpiY;
+    const QFontMetricsF metrics(font, device);
+    m->height = metrics.height();
+    m->ascent = metrics.ascent();
+    m->capHeight = metrics.capHeight();
+    m->descent = metrics.descent();
+    known.push_back(std::move(m));
+    return *known.back();
+}
 
 PainterGraphics::PainterGraphics(QPaintDevice* device)
     : ownPainter_(std::make_unique<QPainter>(device))
@@ -78,6 +123,8 @@ void PainterGraphics::applyFont()
     font.setUnderline(Underline);
     painter_->setFont(font);
     font_ = font;
+    measures_ = &measuresOf(font_, painter_->device());
+    metrics_.reset();
     fontSet_ = true;
     fontSize_ = size;
     fontName_ = TextFont;
@@ -102,26 +149,51 @@ void PainterGraphics::DrawString(const QString& text, int x, int y, int wrapWidt
     penColor_ = 0xFFFFFFFFu;
     brushSet_ = false;
     if (wrapWidth > 0) {
-        const QFontMetricsF fm(font_, painter_->device());
-        painter_->drawText(QRectF(x, y - fm.ascent(), wrapWidth, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        painter_->drawText(QRectF(x, y - measures_->ascent, wrapWidth, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                           text);
     } else {
         painter_->drawText(QPoint(x, y), text);
     }
 }
 
+const QFontMetricsF& PainterGraphics::metrics()
+{
+    if (!metrics_)
+        metrics_.emplace(font_, painter_->device());
+    return *metrics_;
+}
+
 double PainterGraphics::StringWidth(const QString& text)
 {
     applyFont();
-    return QFontMetricsF(font_, painter_->device()).horizontalAdvance(text);
+    QHash<QString, double>& widths = measures_->widths;
+    if (const auto known = widths.constFind(text); known != widths.cend())
+        return *known;
+    if (widths.size() >= MostWidthsKept)
+        widths.clear();
+    const double width = metrics().horizontalAdvance(text);
+    widths.insert(text, width);
+    return width;
 }
 
 double PainterGraphics::StringHeight(const QString& text, int wrapWidth)
 {
     applyFont();
-    const QFontMetricsF fm(font_, painter_->device());
-    if (wrapWidth <= 0 || fm.horizontalAdvance(text) <= wrapWidth)
-        return fm.height();
-    return fm.boundingRect(QRectF(0, 0, wrapWidth, 1e6), Qt::TextWordWrap, text).height();
+    if (wrapWidth <= 0 || StringWidth(text) <= wrapWidth)
+        return measures_->height;
+    return metrics().boundingRect(QRectF(0, 0, wrapWidth, 1e6), Qt::TextWordWrap, text).height();
+}
+
+double PainterGraphics::CapHeight()
+{
+    applyFont();
+    return measures_->capHeight;
+}
+
+double PainterGraphics::Descent()
+{
+    applyFont();
+    return measures_->descent;
 }
 
 void PainterGraphics::DrawOval(int x, int y, int width, int height)
@@ -161,6 +233,7 @@ void PainterGraphics::FillPolygon(const std::vector<QPoint>& points)
 
 void PainterGraphics::ClearRect(int x, int y, int width, int height)
 {
+    forgetPlaced(x, y, width, height);
     painter_->fillRect(x, y, width, height, Qt::white);
 }
 

@@ -2,8 +2,10 @@
 #include "Graphics.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <memory>
+#include <optional>
 
 class QPaintDevice;
 
@@ -24,6 +26,8 @@ public:
     void DrawString(const QString& text, int x, int y, int wrapWidth = 0, bool condense = false) override;
     double StringWidth(const QString& text) override;
     double StringHeight(const QString& text, int wrapWidth) override;
+    double CapHeight() override;
+    double Descent() override;
     void DrawOval(int x, int y, int width, int height) override;
     void FillOval(int x, int y, int width, int height) override;
     void DrawRect(int x, int y, int width, int height) override;
@@ -35,6 +39,9 @@ public:
     void DrawPicture(const QImage& picture, int x, int y, int width, int height) override;
 
 private:
+    struct FontMeasures;
+    static FontMeasures& measuresOf(const QFont& font, QPaintDevice* device);
+    const QFontMetricsF& metrics();
     void applyPen();
     void applyBrush();
     void applyFont();
@@ -49,6 +56,8 @@ private:
     bool brushSet_ = false;
     uint32_t brushColor_ = 0xFFFFFFFFu;
     QFont font_;
+    FontMeasures* measures_ = nullptr;     // of font_ on the device
+    std::optional<QFontMetricsF> metrics_; // made when a text is measured first
     bool fontSet_ = false;
     double fontSize_ = -1;
     QString fontName_;

@@ -52,6 +52,16 @@ double RecordingGraphics::StringHeight(const QString& text, int wrapWidth)
     return lines * LineHeight(EffectiveTextSize());
 }
 
+double RecordingGraphics::CapHeight()
+{
+    return CapHeightOf(EffectiveTextSize());
+}
+
+double RecordingGraphics::Descent()
+{
+    return LineHeight(EffectiveTextSize()) - EffectiveTextSize();
+}
+
 void RecordingGraphics::DrawOval(int x, int y, int width, int height) { record(Kind::DrawOval, {x, y, width, height}); }
 void RecordingGraphics::FillOval(int x, int y, int width, int height) { record(Kind::FillOval, {x, y, width, height}); }
 void RecordingGraphics::DrawRect(int x, int y, int width, int height) { record(Kind::DrawRect, {x, y, width, height}); }
@@ -80,7 +90,11 @@ void RecordingGraphics::FillPolygon(const std::vector<QPoint>& points)
     record(Kind::FillPolygon, coordinates(points));
 }
 
-void RecordingGraphics::ClearRect(int x, int y, int width, int height) { record(Kind::ClearRect, {x, y, width, height}); }
+void RecordingGraphics::ClearRect(int x, int y, int width, int height)
+{
+    forgetPlaced(x, y, width, height);
+    record(Kind::ClearRect, {x, y, width, height});
+}
 
 void RecordingGraphics::DrawPicture(const QImage& picture, int x, int y)
 {

@@ -5,7 +5,8 @@
 
 // A Graphics that records every call with the state it was made in. Text metrics
 // are fixed (width: half the text size per character; height: 1.25 times the
-// size per line, rounded up), so layout depends on no installed font.
+// size per line, rounded up, of which the size lies above the baseline; capitals
+// and digits 0.7 of the size high), so layout depends on no installed font.
 class RecordingGraphics : public Graphics {
 public:
     enum class Kind { Line, String, DrawOval, FillOval, DrawRect, FillRect, DrawPolygon, FillPolygon, ClearRect, Picture };
@@ -33,6 +34,7 @@ public:
 
     static double CharWidth(double textSize) { return textSize / 2; }
     static double LineHeight(double textSize);
+    static double CapHeightOf(double textSize) { return textSize * 0.7; }
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -40,6 +42,8 @@ public:
     void DrawString(const QString& text, int x, int y, int wrapWidth = 0, bool condense = false) override;
     double StringWidth(const QString& text) override;
     double StringHeight(const QString& text, int wrapWidth) override;
+    double CapHeight() override;
+    double Descent() override;
     void DrawOval(int x, int y, int width, int height) override;
     void FillOval(int x, int y, int width, int height) override;
     void DrawRect(int x, int y, int width, int height) override;

@@ -305,6 +305,8 @@ void PropDiagram::Plot_Combined(Graphics& g, int32_t left, int32_t top, int32_t 
     d->Y0Pos = d->Y1Pos - 50;
     d->Y2Pos = d->Y1Pos + d->sizeX;
     d->Y3Pos = d->Y2Pos + 50;
+    // The pitch labels run toward the pitch ratio axis, which is drawn after them.
+    d->ReserveYAxis(g, d->Y3Pos, 3, 2);
 
     d->DrawGrid(g, Grey, 1);
     d->DrawXAxis(g, d->LBaseY, Black, 2);

@@ -1,5 +1,6 @@
 // The polar diagram window and its two charts.
 #include "AirfoilEditorTestSupport.h"
+#include "DiagramLabels.h"
 
 #include "app/App.h"
 #include "charts/ClassDiagram.h"
@@ -263,6 +264,41 @@ TEST(PolarCharts, EveryPolarHasAWholeLegendEntryWithALineOfItsOwn)
             samples.insert(sample);
         }
         EXPECT_EQ(samples.size(), std::size_t(k.polars));
+    }
+}
+
+// Polars of awkward sizes: in both charts no label touches another text, crosses a
+// line (the angle chart's lift labels run toward the other chart) or leaves the picture.
+TEST(PolarCharts, AwkwardPolarsKeepTheirLabelsApart)
+{
+    struct Case {
+        const char* name;
+        double alpha, ca, cw; // the largest; the smallest are -alpha / 2, -ca / 4 and cw / 10
+    };
+    const Case cases[] = {
+        {"ordinary", 12, 1.2, 0.04},
+        {"tiny drag", 10, 0.9, 0.00125},
+        {"huge values", 1.8e6, 2.5e7, 7.5e5},
+        {"tiny values", 0.00035, 1.25e-5, 3e-7},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Charts c;
+        for (int p = 0; p < 3; ++p) {
+            const double f = 1 - 0.1 * p;
+            c.Polar(p,
+                    {{-k.alpha / 2, -k.ca / 4 * f, k.cw * f},
+                     {0, k.ca / 3 * f, k.cw / 10},
+                     {k.alpha / 2, k.ca * 0.7 * f, k.cw / 3 * f},
+                     {k.alpha * f, k.ca * f, k.cw * f}},
+                    100000.0 * (p + 1));
+        }
+        DiagramLabels::WideGraphics g(PolarDiagram::CanvasWidth, PolarDiagram::CanvasHeight);
+        c.w->DrawCharts(g);
+        EXPECT_EQ(DiagramLabels::Collisions(g).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_GE(DiagramLabels::Numbers(g, 0x000000).size(), 3u); // the angles
+        EXPECT_GE(DiagramLabels::Numbers(g, 0x009900).size(), 6u); // the lift, twice
+        EXPECT_GE(DiagramLabels::Numbers(g, 0x0000FF).size(), 6u); // the drag, twice
     }
 }
 

@@ -207,7 +207,7 @@ TEST(DiagramFrame, ScaleLabelsShowTheRoundedSteps)
 
     // An axis from a negative minimum in steps of 0.1: no representation noise anywhere.
     ClassDiagram d;
-    d.Placement(0, 0, 300, 200);
+    d.Placement(20, 0, 300, 200);
     d.scaleX(-0.3, 0.9, 0);
     RecordingGraphics g;
     d.DrawXScale(g, 0, 0, 1);
@@ -223,9 +223,9 @@ TEST(DiagramFrame, ScaleLabelsShowTheRoundedSteps)
     big.scaleX(0, 1e7, 0);
     big.Placement(100, 20, 1236, 600);
     big.scaleY(0, 1e7, 0);
-    RecordingGraphics xs;
+    RecordingGraphics xs(1400, 700);
     big.DrawXScale(xs, 0, 0, 1);
-    RecordingGraphics ys;
+    RecordingGraphics ys(1400, 700);
     big.DrawYScale(ys, 0, 0, 11, 1);
     for (const QStringList& axis : {texts(xs), texts(ys)}) {
         ASSERT_GE(axis.size(), 3);

@@ -319,7 +319,7 @@ TEST(DiagramScale, SetScaleYWithoutAUsableGridStoresZeros)
     EXPECT_EQ(d.valY2, 0);
     EXPECT_EQ(d.maxY2Val, 0);
 
-    d.Placement(0, 0, 300, 200);
+    d.Placement(60, 20, 300, 200);
     d.scaleY(0, 1, 0);
     d.SetScaleY(3, 7, 7); // empty
     d.SetScaleY(0, 9, 1); // negative
@@ -330,7 +330,7 @@ TEST(DiagramScale, SetScaleYWithoutAUsableGridStoresZeros)
     d.DrawYScale(g, 0, 0, 11, 3);
     d.DrawYScale(g, 0, 0, 11, 0);
     EXPECT_TRUE(g.ops.empty());
-    d.DrawYScale(g, 0, 0, 11, 1);
+    d.DrawYScale(g, 60, 0, 11, 1);
     EXPECT_FALSE(g.ops.empty());
     EXPECT_EQ(tooSmallCount(), 0);
 }

@@ -1,9 +1,12 @@
 // The four result diagrams, their thumbnails and the switching by a click, drawn
 // through the recording Graphics.
+#include "DiagramLabels.h"
 #include "MainWindowTestSupport.h"
 #include "TestSupport.h"
+#include "app/ShippedDatabase.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/ClassDiagram.h"
+#include "platform/ChangeEvents.h"
 #include "platform/NumberText.h"
 #include "platform/RecordingGraphics.h"
 
@@ -342,4 +345,119 @@ TEST(MainWindowDiagrams, Thumbnails)
         EXPECT_EQ(slanted, 0);
         EXPECT_GT(one.OpsOf(Kind::Line).size(), 6u);
     }
+}
+
+namespace {
+
+// Every diagram large in turn with the three others as thumbnails: no label touches
+// another text or crosses a line, and each of the large diagram's scales keeps some.
+void expectClearLabels(MainWindow* w, const char* what)
+{
+    using namespace DiagramLabels;
+    for (int32_t selected = 0; selected < 4; ++selected) {
+        w->diagramselect = selected;
+        for (const bool font : {false, true}) {
+            SCOPED_TRACE(testing::Message() << what << ", diagram " << selected << (font ? ", font" : ", wide"));
+            WideGraphics wide(640, 364);
+            FontGraphics real(640, 364);
+            RecordingGraphics& g = font ? static_cast<RecordingGraphics&>(real) : wide;
+            w->DiaShow(g);
+            EXPECT_EQ(Collisions(g).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_GE(Numbers(g, 0x000000).size(), 3u); // the X scale
+            const uint32_t scales[4][3] = {{0x0000FF, 0xCC0000, 0x009900}, {0x009900}, {0x0000FF}, {0xCC0000}};
+            for (const uint32_t color : scales[selected])
+                if (color != 0)
+                    EXPECT_GE(Numbers(g, color).size(), 3u) << std::hex << color;
+        }
+    }
+}
+
+} // namespace
+
+// The shipped propellers up to the highest rpm: the power labels ran into the
+// efficiency axis ("10000001", "1.8e+90.9") and the thrust labels into the thumbnails.
+TEST(MainWindowDiagrams, ShippedPropellersKeepTheirLabelsApart)
+{
+    SetUpGlobals();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HarnveldData.rpd"));
+    QString error;
+    ASSERT_EQ(ShippedDatabase::Build(QStringLiteral(HARNVELD_SHIPPED_DATA), path, &error),
+              ShippedDatabase::Result::Built)
+        << error.toStdString();
+    struct Case {
+        const char* name;
+        std::vector<int> rpms;
+    };
+    const Case cases[] = {
+        {"1.75 m light aircraft", {80000, 40000, 20000, 10000, 3000}},
+        {"14x10 model, 2 blades", {80000, 1000}},
+    };
+    for (const Case& c : cases) {
+        int32_t id = 0;
+        {
+            ClassDB db;
+            ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+            auto rows = db.Select(QStringLiteral("select myid from Props where name = ?"),
+                                  {DbValue(QString::fromLatin1(c.name))});
+            ASSERT_TRUE(rows && !rows->Eof()) << c.name;
+            id = rows->IdxField(1).IntegerValue();
+            db.CloseDB();
+        }
+        Globals::ToPrefs(QStringLiteral("prop"), QString::number(id));
+        auto db = std::make_unique<ClassDB>();
+        ASSERT_EQ(db->OpenDB(path), ClassDB::Opened);
+        MainWindow* w = WindowBase::Create<MainWindow>(std::move(db));
+        for (const int rpm : c.rpms) {
+            ChangeEvents::SetText(w->EditF_n, QString::number(rpm));
+            ASSERT_TRUE(w->EditF_n_KeyDown(QStringLiteral("\r")));
+            ASSERT_GT(w->results.count, 3) << c.name << " " << rpm;
+            expectClearLabels(w, (std::string(c.name) + " at " + std::to_string(rpm)).c_str());
+        }
+        w->close();
+    }
+}
+
+// Made-up results of awkward sizes: huge and tiny thrust, power and coefficients.
+TEST(MainWindowDiagrams, AwkwardResultsKeepTheirLabelsApart)
+{
+    struct Case {
+        const char* name;
+        double thrust, power, coefficients;
+    };
+    const Case cases[] = {
+        {"huge", 3.1e6, 9.7e9, 1},
+        {"seven-digit power", 4e4, 9.9e5, 1},
+        {"tiny", 2.3e-5, 7.1e-6, 1e-4},
+        {"huge coefficients", 1, 1, 2.2e6},
+    };
+    Window win;
+    for (const Case& c : cases) {
+        win.Fill(40);
+        PerformanceResults& r = win.w->results;
+        for (int i = 0; i < 40; ++i) {
+            r.S[i] *= c.thrust / 7;
+            r.P[i] *= c.power / 208;
+            for (auto* a : {&r.ks, &r.ks1, &r.ks2, &r.kp, &r.kp1, &r.kp2})
+                (*a)[i] *= c.coefficients;
+        }
+        expectClearLabels(win.w, c.name);
+    }
+}
+
+// The efficiency axis stands 10 pixels beyond the widest power label where that one is
+// wider than the top one, which sets it otherwise.
+TEST(MainWindowDiagrams, ThirdAxisStandsClearOfTheWidestPowerLabel)
+{
+    Window win;
+    for (int i = 0; i < 40; ++i)
+        win.w->results.P[i] *= 1.8e9 / 208;
+    RecordingGraphics g(640, 364);
+    win.w->Plot_S(g, 184, 36, 420, 300);
+    ClassDiagram& d = win.dia();
+    ASSERT_DOUBLE_EQ(d.maxY2Val, 2e9); // labels "2e+9" at the top, "1.8e+9" below it
+    // "1.8e+9": 33 pixels at size 11, from 4 pixels right of the power axis.
+    EXPECT_EQ(d.Y3Pos, d.baseX + d.sizeX + 43);
+    EXPECT_EQ(DiagramLabels::Numbers(g, 0xCC0000).size(), 11u);
+    EXPECT_TRUE(DiagramLabels::Collisions(g).isEmpty());
 }

@@ -1,6 +1,8 @@
 #include "platform/PainterGraphics.h"
 #include "platform/RecordingGraphics.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -66,6 +68,61 @@ TEST(PainterGraphics, TextSizeIsAPixelSize)
     EXPECT_GT(g.StringWidth(QStringLiteral("WWWW")), 0);
 }
 
+// Widths are remembered per font: each size and style still measures as its own.
+TEST(PainterGraphics, MeasuresEachFontAsItsOwn)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    PainterGraphics g(&image);
+    const QString text = QStringLiteral("1.8e+9");
+    struct Font {
+        double size;
+        bool bold;
+    };
+    const Font fonts[] = {{10, false}, {20, false}, {10, true}, {10, false}, {20, false}};
+    std::vector<double> widths;
+    for (const Font& f : fonts) {
+        g.TextSize = f.size;
+        g.Bold = f.bold;
+        widths.push_back(g.StringWidth(text));
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(int(f.size));
+        font.setBold(f.bold);
+        const QFontMetricsF metrics(font, &image);
+        EXPECT_DOUBLE_EQ(widths.back(), metrics.horizontalAdvance(text)) << f.size << f.bold;
+        EXPECT_DOUBLE_EQ(g.StringHeight(text, 999), metrics.height());
+        EXPECT_DOUBLE_EQ(g.CapHeight(), metrics.capHeight());
+        EXPECT_DOUBLE_EQ(g.Descent(), metrics.descent());
+        EXPECT_GT(g.CapHeight(), 0);
+        EXPECT_LT(g.CapHeight(), metrics.ascent());
+    }
+    EXPECT_NEAR(widths[1] / widths[0], 2.0, 0.3);
+    EXPECT_NE(widths[2], widths[0]);
+    EXPECT_EQ(widths[3], widths[0]);
+    EXPECT_EQ(widths[4], widths[1]);
+}
+
+// What a drawing has placed stays until a clearing covers it.
+TEST(Graphics, ClearingForgetsWhatWasPlacedInside)
+{
+    for (const bool painter : {false, true}) {
+        QImage image(100, 100, QImage::Format_RGB32);
+        RecordingGraphics recording(100, 100);
+        PainterGraphics onImage(&image);
+        Graphics& g = painter ? static_cast<Graphics&>(onImage) : recording;
+        g.placed.push_back({QRectF(10, 10, 20, 10)});
+        g.placed.push_back({QRectF(50, 50, 20, 10), 7, 55});
+        g.placed.push_back({QRectF(45, 5, 10, 10)});
+        g.ClearRect(0, 0, 50, 50);
+        ASSERT_EQ(g.placed.size(), 2u) << painter; // the one across the edge stays
+        EXPECT_EQ(g.placed[0].area, QRectF(50, 50, 20, 10));
+        EXPECT_EQ(g.placed[0].owner, 7);
+        EXPECT_EQ(g.placed[0].column, 55);
+        EXPECT_EQ(g.placed[1].area, QRectF(45, 5, 10, 10));
+        g.ClearRect(0, 0, 100, 100);
+        EXPECT_TRUE(g.placed.empty());
+    }
+}
+
 TEST(RecordingGraphics, RecordsCallsWithTheirStateAndFixedMetrics)
 {
     RecordingGraphics g;
@@ -75,6 +132,9 @@ TEST(RecordingGraphics, RecordsCallsWithTheirStateAndFixedMetrics)
     EXPECT_EQ(g.StringHeight(QStringLiteral("12345"), 10), 3 * 13); // 25 px wrapped at 10
     g.TextSize = 0;
     EXPECT_EQ(g.StringWidth(QStringLiteral("ab")), 12); // standard size 12
+    g.TextSize = 10;
+    EXPECT_EQ(g.CapHeight(), 7);
+    EXPECT_EQ(g.Descent(), 3); // of the line height 13, the size lies above the baseline
 
     g.ForeColor = 0xCCCCCC;
     g.PenWidth = 2;

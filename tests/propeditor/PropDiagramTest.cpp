@@ -1,5 +1,6 @@
 // The propeller diagram window: its layouts, its charts, following the editor,
 // its lifetime beside the editor, and printing.
+#include "DiagramLabels.h"
 #include "PropEditorTestSupport.h"
 
 #include "app/App.h"
@@ -322,6 +323,46 @@ TEST(PropDiagram, ChartsWithoutAUsableRange)
     g->DrawCharts(r);
     EXPECT_EQ(r.Strings(QStringLiteral("Radius x")).size(), 4u);
     EXPECT_TRUE(linesIn(r, 0x0000FF, 1).empty());
+}
+
+// Blades of awkward sizes: no label touches another text, crosses a line or leaves
+// the picture, in either layout, and every axis keeps labels.
+TEST(PropDiagram, AwkwardBladesKeepTheirLabelsApart)
+{
+    struct Case {
+        const char* name;
+        double beta, tr, H, HD; // at the root; the tip has a tenth
+    };
+    const Case cases[] = {
+        {"ordinary", 38, 0.16, 180, 0.8},
+        {"huge pitch", 60, 0.2, 1.25e6, 2.5},
+        {"huge everything", 88, 1.9e7, 3.3e8, 4.4e6},
+        {"tiny everything", 0.00031, 2.2e-6, 4.8e-5, 7.7e-7},
+    };
+    Diagrams d;
+    PropDiagram* g = d.Open();
+    for (const Case& c : cases) {
+        PropDiagram::Values v;
+        v.valid = true;
+        v.name = QString::fromLatin1(c.name);
+        for (int i = 2; i <= 10; ++i) {
+            const double f = 1 - 0.1 * (i - 2);
+            v.beta[std::size_t(i)] = c.beta * f;
+            v.tr[std::size_t(i)] = c.tr * f;
+            v.H[std::size_t(i)] = c.H * f;
+            v.HD[std::size_t(i)] = c.HD * f;
+        }
+        g->shown = v;
+        for (const bool combined : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (combined ? ", combined" : ", four"));
+            Globals::ToPrefs(QStringLiteral("Combined"), combined ? QStringLiteral("True") : QStringLiteral("False"));
+            DiagramLabels::WideGraphics r(540, 420);
+            g->DrawCharts(r);
+            EXPECT_EQ(DiagramLabels::Collisions(r).join(QLatin1Char('\n')).toStdString(), "");
+            for (const uint32_t color : {0x000000u, 0xCC0000u, 0x009900u, 0x7F007Fu})
+                EXPECT_GE(DiagramLabels::Numbers(r, color).size(), 3u) << std::hex << color;
+        }
+    }
 }
 
 // Only the newest window follows the editor; closing an older one leaves that
