@@ -8,6 +8,7 @@
 #include "model/Globals.h"
 #include "model/TextLineReader.h"
 #include "platform/NativePath.h"
+#include "platform/NumberText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
@@ -227,18 +229,17 @@ bool ShippedDatabase::ReadLinks(const QString& path, QHash<QString, Link>& links
         if (rpmText.isEmpty() || !Globals::NthPart(line, 4).isEmpty())
             return fail(error, QStringLiteral("%1, line %2: not \"propeller-file airfoil-file rpm\"").arg(fileName).arg(number));
         // The whole field, not its leading number: "12,000" or "12k" is no 12.
-        bool whole = !rpmText.isEmpty();
-        for (QChar c : rpmText)
-            whole = whole && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const qint64 rpm = whole && rpmText.size() <= 10 ? rpmText.toLongLong() : 0;
-        if (rpm < 1 || rpm > INT32_MAX)
+        const std::optional<NumberText::NumberParts> digits = NumberText::SplitNumber(rpmText);
+        const bool whole = digits && digits->sign.isEmpty() && digits->point.isEmpty() && digits->exponent.isEmpty();
+        const double rpm = whole ? NumberText::Val(rpmText) : 0;
+        if (!(rpm >= 1) || rpm > INT32_MAX)
             return fail(error, QStringLiteral("%1, line %2: the rpm \"%3\" is not a whole number above 0")
                                    .arg(fileName)
                                    .arg(number)
                                    .arg(rpmText));
         if (links.contains(propFile))
             return fail(error, QStringLiteral("%1, line %2: \"%3\" is named twice").arg(fileName).arg(number).arg(propFile));
-        links.insert(propFile, Link{Globals::NthPart(line, 2), int(rpm)});
+        links.insert(propFile, Link{Globals::NthPart(line, 2), NumberText::ToInt32(rpm)});
     }
     // A line past the reader's limit ends the file early.
     if (!file.Refusal().isEmpty())

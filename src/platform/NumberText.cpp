@@ -1,6 +1,7 @@
 #include "NumberText.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,6 +14,64 @@ namespace {
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
+// Beyond this an exponent means no number the program shows.
+constexpr qint64 MaxExponent = 100000000;
+
+QString part(const QString& text, qsizetype from, qsizetype to)
+{
+    return text.mid(from, to - from);
+}
+
+// The number written from `from` on, as long as it goes, with any of points as its
+// decimal point; none when no digit is there.
+std::optional<NumberParts> numberAt(const QString& text, qsizetype from, const QStringList& points)
+{
+    const qsizetype n = text.size();
+    auto pointAt = [&](qsizetype i) -> qsizetype {
+        for (const QString& point : points)
+            if (i < n && !point.isEmpty() && QStringView(text).mid(i).startsWith(point))
+                return point.size();
+        return 0;
+    };
+    NumberParts parts;
+    parts.start = from;
+    qsizetype i = from;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    parts.sign = part(text, from, i);
+    const qsizetype wholeStart = i;
+    while (i < n && isDigit(text.at(i)))
+        ++i;
+    parts.whole = part(text, wholeStart, i);
+    if (const qsizetype pointSize = pointAt(i); pointSize > 0) {
+        const qsizetype fractionStart = i + pointSize;
+        qsizetype j = fractionStart;
+        while (j < n && isDigit(text.at(j)))
+            ++j;
+        if (!parts.whole.isEmpty() || j > fractionStart) {
+            parts.point = part(text, i, fractionStart);
+            parts.fraction = part(text, fractionStart, j);
+            i = j;
+        }
+    }
+    if (parts.whole.isEmpty() && parts.fraction.isEmpty())
+        return std::nullopt;
+    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        if (j < n && (text.at(j) == QLatin1Char('-') || text.at(j) == QLatin1Char('+')))
+            ++j;
+        const qsizetype digitsStart = j;
+        while (j < n && isDigit(text.at(j)))
+            ++j;
+        if (j > digitsStart) {
+            parts.exponent = part(text, i, j);
+            i = j;
+        }
+    }
+    parts.end = i;
+    return parts;
+}
+
 // Scans the leading number of text (after blanks and control characters) into a
 // C-form string. Any character in decimalPoints serves as the decimal point.
 // Returns the index after the number, or -1 when the text does not start with one.
@@ -20,54 +79,22 @@ qsizetype scanNumber(const QString& text, const QString& decimalPoints, std::str
 {
     out.clear();
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text.at(i).unicode() <= 32)
+    while (i < text.size() && text.at(i).unicode() <= 32)
         ++i;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        if (text.at(i) == QLatin1Char('-'))
-            out += '-';
-        ++i;
-    }
-    int digits = 0;
-    while (i < n && isDigit(text.at(i))) {
-        out += char(text.at(i).unicode());
-        ++i;
-        ++digits;
-    }
-    if (i < n && decimalPoints.contains(text.at(i))) {
-        qsizetype j = i + 1;
-        std::string frac;
-        while (j < n && isDigit(text.at(j))) {
-            frac += char(text.at(j).unicode());
-            ++j;
-        }
-        if (digits > 0 || !frac.empty()) {
-            out += '.';
-            out += frac;
-            digits += int(frac.size());
-            i = j;
-        }
-    }
-    if (digits == 0)
+    QStringList points;
+    for (const QChar c : decimalPoints)
+        points << QString(c);
+    const std::optional<NumberParts> parts = numberAt(text, i, points);
+    if (!parts)
         return -1;
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        std::string exp = "e";
-        if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-'))) {
-            exp += char(text.at(j).unicode());
-            ++j;
-        }
-        const qsizetype expStart = j;
-        while (j < n && isDigit(text.at(j))) {
-            exp += char(text.at(j).unicode());
-            ++j;
-        }
-        if (j > expStart) {
-            out += exp;
-            i = j;
-        }
-    }
-    return i;
+    if (parts->sign == QLatin1String("-"))
+        out += '-';
+    out += parts->whole.toStdString();
+    if (!parts->point.isEmpty())
+        out += '.' + parts->fraction.toStdString();
+    if (!parts->exponent.isEmpty())
+        out += 'e' + parts->exponent.mid(1).toStdString();
+    return parts->end;
 }
 
 double convert(const std::string& number)
@@ -318,17 +345,9 @@ QString Format(double value, const QString& mask, const QString& decimalPoint)
 
 namespace {
 
-// Beyond this an exponent means no number the program shows.
-constexpr qint64 MaxExponent = 100000000;
-
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-QString part(const QString& text, qsizetype from, qsizetype to)
-{
-    return text.mid(from, to - from);
 }
 
 // Where the first digit from 1 to 9 stands; -1 when there is none.
@@ -340,61 +359,21 @@ qsizetype firstNonZero(const QString& digits)
     return -1;
 }
 
-// The number that starts at from, as long as it goes; none when no digit is there.
-std::optional<NumberParts> numberAt(const QString& text, qsizetype from)
+// The number that starts at from, in the notations a number is shown in (a
+// decimal point ".", "," or the user's), as long as it goes; none when no digit is
+// there, or for an exponent beyond any number the program shows.
+std::optional<NumberParts> shownNumberAt(const QString& text, qsizetype from)
 {
-    const qsizetype n = text.size();
-    const QString localPoint = QLocale().decimalPoint();
-    auto pointAt = [&](qsizetype i) -> qsizetype {
-        if (i >= n)
-            return 0;
-        if (text.at(i) == QLatin1Char('.') || text.at(i) == QLatin1Char(','))
-            return 1;
-        if (!localPoint.isEmpty() && QStringView(text).mid(i).startsWith(localPoint))
-            return localPoint.size();
-        return 0;
-    };
-    NumberParts parts;
-    parts.start = from;
-    qsizetype i = from;
-    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        ++i;
-    parts.sign = part(text, from, i);
-    const qsizetype wholeStart = i;
-    while (i < n && isDigit(text.at(i)))
-        ++i;
-    parts.whole = part(text, wholeStart, i);
-    if (const qsizetype pointSize = pointAt(i); pointSize > 0) {
-        const qsizetype fractionStart = i + pointSize;
-        qsizetype j = fractionStart;
-        while (j < n && isDigit(text.at(j)))
-            ++j;
-        if (!parts.whole.isEmpty() || j > fractionStart) {
-            parts.point = part(text, i, fractionStart);
-            parts.fraction = part(text, fractionStart, j);
-            i = j;
-        }
-    }
-    if (parts.whole.isEmpty() && parts.fraction.isEmpty())
+    std::optional<NumberParts> parts =
+        numberAt(text, from, {QStringLiteral("."), QStringLiteral(","), QLocale().decimalPoint()});
+    if (!parts)
+        return parts;
+    qint64 value = 0;
+    for (const QChar c : parts->exponent)
+        if (isDigit(c))
+            value = std::min(value * 10 + (c.unicode() - '0'), MaxExponent + 1);
+    if (value > MaxExponent)
         return std::nullopt;
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        if (j < n && (text.at(j) == QLatin1Char('-') || text.at(j) == QLatin1Char('+')))
-            ++j;
-        const qsizetype digitsStart = j;
-        qint64 value = 0;
-        while (j < n && isDigit(text.at(j))) {
-            value = std::min(value * 10 + (text.at(j).unicode() - '0'), MaxExponent + 1);
-            ++j;
-        }
-        if (j > digitsStart) {
-            if (value > MaxExponent)
-                return std::nullopt;
-            parts.exponent = part(text, i, j);
-            i = j;
-        }
-    }
-    parts.end = i;
     return parts;
 }
 
@@ -416,7 +395,7 @@ QString NumberParts::SignificantDigits() const
 
 int NumberParts::Magnitude() const
 {
-    // numberAt takes no exponent beyond MaxExponent.
+    // shownNumberAt takes no exponent beyond MaxExponent.
     qint64 power = 0;
     for (const QChar c : exponent)
         if (isDigit(c))
@@ -432,7 +411,7 @@ int NumberParts::Magnitude() const
 
 std::optional<NumberParts> SplitNumber(const QString& text)
 {
-    std::optional<NumberParts> parts = numberAt(text, 0);
+    std::optional<NumberParts> parts = shownNumberAt(text, 0);
     if (!parts || parts->end != text.size())
         return std::nullopt;
     return parts;
@@ -448,7 +427,7 @@ std::optional<NumberParts> LastNumberIn(const QString& text)
                            || !(isWordChar(text.at(i - 1)) || text.at(i - 1) == QLatin1Char('.')
                                 || text.at(i - 1) == QLatin1Char(','));
         if (apart) {
-            if (std::optional<NumberParts> parts = numberAt(text, i)) {
+            if (std::optional<NumberParts> parts = shownNumberAt(text, i)) {
                 const qsizetype end = parts->end;
                 if (end == text.size() || !isWordChar(text.at(end))) {
                     last = std::move(parts);
