@@ -113,13 +113,21 @@ TEST_F(ShippedData, EveryAirfoilHasSixPolarsInOrderAndItsPicture)
             // end it never turns back by much; a solution from another branch (a
             // separated one carried along, a leap to the attached one) shows as a
             // turn or a leap. The program continues each polar beyond its ends
-            // itself.
+            // itself. The one leap a polar may hold is its negative stall where
+            // that is the lower surface separating at the nose: below the least
+            // drag, with drag leaping too.
+            bool nose = false;
             for (int j = least + 1; j <= top; ++j) {
                 const auto p = std::size_t(j);
                 const double rise = polar.ca[p] - polar.ca[p - 1];
                 EXPECT_GE(rise, -0.03) << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
-                EXPECT_LE(rise, 0.1 + 0.12 * (polar.alpha[p] - polar.alpha[p - 1]))
-                    << "from " << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
+                const bool leap = rise > 0.1 + 0.12 * (polar.alpha[p] - polar.alpha[p - 1]);
+                if (leap && !nose && j <= cheapest && polar.cw[p - 1] > 1.6 * polar.cw[p]) {
+                    nose = true;
+                    continue;
+                }
+                EXPECT_FALSE(leap) << "lift " << polar.ca[p - 1] << " to " << polar.ca[p] << " from "
+                                   << polar.alpha[p - 1] << " to " << polar.alpha[p] << " deg";
             }
             double trough = polar.ca[std::size_t(top)];
             for (int j = top + 1; j < polar.n_points; ++j) {
@@ -144,6 +152,44 @@ TEST_F(ShippedData, EveryAirfoilHasSixPolarsInOrderAndItsPicture)
             EXPECT_GE(polar.alpha[std::size_t(top)], 5);
             EXPECT_LT(top, polar.n_points - 1);
         }
+    }
+}
+
+// Below a polar's first point the calculation holds that point's lift, turned
+// with the cosine of the distance: a polar that began at positive lift would give
+// a section lift at every angle below it.
+TEST_F(ShippedData, EveryPolarBeginsAtNoLift)
+{
+    for (const int32_t id : keys(db_, QStringLiteral("Profile"))) {
+        ClassProfile prof(&db_);
+        ASSERT_EQ(prof.DB2Profil(id), id);
+        SCOPED_TRACE(prof.name.toStdString());
+        for (int k = 0; k < prof.n_res; ++k) {
+            const ClassPolare& polar = *prof.Polare[std::size_t(k)];
+            EXPECT_LE(polar.ca[0], 0) << "at Re " << prof.re[std::size_t(k)] << ", " << polar.alpha[0] << " deg";
+        }
+    }
+}
+
+// Any shipped airfoil on one blade: its thrust runs out a little past the
+// blade's pitch speed, not at some multiple of it.
+TEST_F(ShippedData, EveryAirfoilEndsABladesThrustNearItsPitchSpeed)
+{
+    ClassProp prop(&db_);
+    for (const int32_t id : keys(db_, QStringLiteral("Props"))) {
+        ASSERT_EQ(prop.DB2Prop(id), id);
+        if (prop.name.startsWith(QStringLiteral("12x8")))
+            break;
+    }
+    ASSERT_TRUE(prop.name.startsWith(QStringLiteral("12x8")));
+    const double pitchRatio = 8.0 / 12.0;
+    for (const int32_t id : keys(db_, QStringLiteral("Profile"))) {
+        ASSERT_EQ(prop.prof.DB2Profil(id), id);
+        prop.profil_id = id;
+        SCOPED_TRACE(prop.prof.name.toStdString());
+        const PerformanceResults r = CalculatePerformance(prop, 1.225);
+        ASSERT_GT(r.count, 0);
+        EXPECT_LE(r.J[std::size_t(r.count - 1)], 1.5 * pitchRatio);
     }
 }
 
