@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
@@ -190,6 +192,33 @@ TEST_F(ShippedData, EveryAirfoilEndsABladesThrustNearItsPitchSpeed)
         const PerformanceResults r = CalculatePerformance(prop, 1.225);
         ASSERT_GT(r.count, 0);
         EXPECT_LE(r.J[std::size_t(r.count - 1)], 1.5 * pitchRatio);
+    }
+}
+
+// The help page and the README list each shipped airfoil with the Reynolds
+// numbers of its polars: regenerated data must not leave them telling old ones.
+TEST_F(ShippedData, TheHelpPageAndTheReadmeListEachAirfoilsReynoldsNumbers)
+{
+    const auto read = [](const char* path) {
+        QFile f(QDir(QStringLiteral(HARNVELD_SHIPPED_DATA)).filePath(QString::fromUtf8(path)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString page = read("../src/app/HVHelp/help.html");
+    const QString readme = read("../README.md");
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_FALSE(readme.isEmpty());
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const int32_t id : keys(db_, QStringLiteral("Profile"))) {
+        ClassProfile prof(&db_);
+        ASSERT_EQ(prof.DB2Profil(id), id);
+        QStringList numbers;
+        for (int k = 0; k < prof.n_res; ++k)
+            numbers << english.toString(qlonglong(prof.re[std::size_t(k)]));
+        const QString list = numbers.join(QStringLiteral(", "));
+        EXPECT_TRUE(page.contains(QStringLiteral("<tr><td>%1</td><td>%2</td>").arg(prof.name, list)))
+            << prof.name.toStdString() << ": " << list.toStdString();
+        EXPECT_TRUE(readme.contains(QStringLiteral("| %1 | %2 |").arg(prof.name, list)))
+            << prof.name.toStdString() << ": " << list.toStdString();
     }
 }
 
