@@ -3,6 +3,7 @@
 #include "AirfoilEditorTestSupport.h"
 
 #include "charts/LittleArrows.h"
+#include "platform/NumberText.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -372,20 +373,26 @@ TEST(ProfDialogPoints, ANumberWiderThanItsCellIsNeverCut)
 }
 
 // A Reynolds number whose whole digits do not fit its field shows its first digits
-// and its power of ten, not a bare ellipsis.
+// and its power of ten, not a bare ellipsis, also with blanks typed around it.
 TEST(ProfDialogPoints, AReynoldsNumberTooLongForItsFieldShowsItsPowerOfTen)
 {
     Fixture f(0);
-    TypeField(f.e, 2, QStringLiteral("12345678"));
     QLineEdit* field = f.e->Field(2);
-    ASSERT_FALSE(field->hasFocus());
-    const auto painted = TestSupport::PaintedTexts(field);
-    ASSERT_EQ(painted.size(), 1u);
-    const QString shown = painted[0].text;
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("1")) && shown.endsWith(QStringLiteral("\u2026e+7"))) << shown.toStdString();
-    const QPoint inside(field->width() / 2, field->height() / 2);
-    QHelpEvent tip(QEvent::ToolTip, inside, field->mapToGlobal(inside));
-    QApplication::sendEvent(field, &tip);
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("12345678"));
-    QToolTip::hideText();
+    for (const char* typed : {"12345678", "12345678 ", " 12345678", "1404717334.5 "}) {
+        SCOPED_TRACE(typed);
+        const QString text = QString::fromLatin1(typed);
+        const QString power = NumberText::ExponentText(NumberText::SplitNumber(text.trimmed())->Magnitude());
+        TypeField(f.e, 2, text);
+        ASSERT_FALSE(field->hasFocus());
+        const auto painted = TestSupport::PaintedTexts(field);
+        ASSERT_EQ(painted.size(), 1u);
+        const QString shown = painted[0].text;
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("1")) && shown.endsWith(QStringLiteral("\u2026") + power))
+            << shown.toStdString();
+        const QPoint inside(field->width() / 2, field->height() / 2);
+        QHelpEvent tip(QEvent::ToolTip, inside, field->mapToGlobal(inside));
+        QApplication::sendEvent(field, &tip);
+        EXPECT_EQ(QToolTip::text(), text);
+        QToolTip::hideText();
+    }
 }
