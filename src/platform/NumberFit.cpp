@@ -92,7 +92,7 @@ QString firstFitting(const Forms& forms, const NumberFit::Measure& measure, doub
     return fits == forms.end() ? QString() : *fits;
 }
 
-// A number (n, written as number) that may not fit as it stands. A number too long even for one digit
+// A number (n, written as number) in width. A number too long even for one digit
 // and its power of ten shows the ellipsis alone: any of its digits would read as
 // a number of another size.
 QString shortened(const QString& number, const NumberText::NumberParts& n, const NumberFit::Measure& measure,
