@@ -372,6 +372,32 @@ TEST(ProfDialogPoints, ANumberWiderThanItsCellIsNeverCut)
     QToolTip::hideText();
 }
 
+// Blanks typed around a number are no part of it: its cell shows it bare, on the
+// decimal line of the numbers below it, and shortened as the bare number is.
+TEST(ProfDialogPoints, BlanksTypedAroundANumberLeaveItOnItsDecimalLine)
+{
+    Fixture f(0);
+    AddPoint(f.e, QStringLiteral(" 0.5"), QStringLiteral("0.0123456789012 "), QStringLiteral("2"), QStringLiteral("100000"));
+    AddPoint(f.e, QStringLiteral("0.25"), QStringLiteral("0.0123456789012"), QStringLiteral("4"));
+    QTableWidget* box = f.e->box;
+    ASSERT_EQ(box->item(0, 0)->text(), QStringLiteral(" 0.5"));
+    const auto painted = TestSupport::PaintedTexts(box->viewport());
+    auto paintedIn = [&](int row, int column) {
+        const QRect cell = box->visualRect(box->model()->index(row, column));
+        const auto at = std::find_if(painted.begin(), painted.end(), [&](const TestSupport::PaintedText& p) {
+            return cell.contains(p.at.toPoint() - QPoint(0, 2));
+        });
+        return at == painted.end() ? TestSupport::PaintedText{} : *at;
+    };
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        const TestSupport::PaintedText padded = paintedIn(0, column);
+        const TestSupport::PaintedText bare = paintedIn(1, column);
+        EXPECT_EQ(padded.text, column == 0 ? QStringLiteral("0.5") : bare.text);
+        EXPECT_EQ(padded.at.x(), bare.at.x());
+    }
+}
+
 // A Reynolds number whose whole digits do not fit its field shows its first digits
 // and its power of ten, not a bare ellipsis, also with blanks typed around it.
 TEST(ProfDialogPoints, AReynoldsNumberTooLongForItsFieldShowsItsPowerOfTen)
