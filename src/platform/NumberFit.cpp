@@ -27,15 +27,6 @@ constexpr int LineEditMargin = 2;
 // Shortened forms of one number, each narrower than the one before it.
 using Forms = std::vector<QString>;
 
-// Where the first digit from 1 to 9 stands; -1 when there is none.
-qsizetype firstNonZero(const QString& digits)
-{
-    for (qsizetype i = 0; i < digits.size(); ++i)
-        if (digits.at(i) != QLatin1Char('0'))
-            return i;
-    return -1;
-}
-
 // The digits after the decimal point go first, the last one first, so what stays
 // reads as the beginning of the number; its sign, whole digits and exponent stay,
 // for they make its size. A number below 1 keeps its first significant digit:
@@ -44,9 +35,7 @@ Forms decimalForms(const NumberText::NumberParts& n)
 {
     Forms forms;
     const QString lead = n.sign + n.whole;
-    qsizetype fewest = 0;
-    if (firstNonZero(n.whole) < 0 && firstNonZero(n.fraction) >= 0)
-        fewest = firstNonZero(n.fraction) + 1;
+    const qsizetype fewest = n.DecimalsToFirstSignificant();
     // A point left alone before the ellipsis says nothing: it goes with the last digit.
     for (qsizetype keep = n.fraction.size() - 1; keep >= std::max<qsizetype>(fewest, 1); --keep)
         forms.push_back(lead + n.point + n.fraction.left(keep) + Ellipsis + n.exponent);

@@ -428,6 +428,13 @@ int NumberParts::Magnitude() const
     return int(std::clamp<qint64>(power, -MaxExponent * 2, MaxExponent * 2));
 }
 
+qsizetype NumberParts::DecimalsToFirstSignificant() const
+{
+    if (firstNonZero(whole) >= 0)
+        return 0;
+    return firstNonZero(fraction) + 1;
+}
+
 std::optional<NumberParts> SplitNumber(const QString& text)
 {
     std::optional<NumberParts> parts = shownNumberAt(text, 0);

@@ -62,6 +62,9 @@ struct NumberParts {
     // The power of ten of its first significant digit: 9 for "1404717334.5", -3 for
     // "0.00125", 7 for "12.5e+6".
     int Magnitude() const;
+    // The decimals up to its first significant digit when no whole digit is one:
+    // 4 for "0.000345", 0 for "12.5" and for 0.
+    qsizetype DecimalsToFirstSignificant() const;
 };
 // text as one number: digits with an optional sign, decimal point (".", "," or
 // the user's) and exponent, nothing before or after it. None for any other text.
