@@ -69,7 +69,8 @@ BENCHMARK(BM_DragHandler)->Unit(benchmark::kMillisecond);
 
 // A click on "Result table": the window built and filled with the sweep at the
 // given rpm and diameter, and painted once as it first appears. A 1.75 m propeller
-// at 80000 rpm gives powers and Reynolds numbers too long for their cells.
+// at 80000 rpm gives powers and Reynolds numbers too long for their cells; a 90 mm
+// one at 1000 rpm powers and thrusts below the last decimal of their columns.
 void BM_ResultTableOpen(benchmark::State& state)
 {
     Scene scene;
@@ -87,6 +88,6 @@ void BM_ResultTableOpen(benchmark::State& state)
     }
     state.counters["rows"] = w->results.count;
 }
-BENCHMARK(BM_ResultTableOpen)->Args({6000, 254})->Args({80000, 1750})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultTableOpen)->Args({6000, 254})->Args({80000, 1750})->Args({1000, 90})->Unit(benchmark::kMillisecond);
 
 } // namespace

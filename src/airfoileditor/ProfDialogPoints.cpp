@@ -127,8 +127,10 @@ private:
 
     // Numbers stand on their decimal point. One too long for that moves left as far
     // as it must, and one too long for the cell is shortened, never cut at the edge.
-    static Placed place(const QFont& font, const QRect& r, const QString& text)
+    // Blanks typed around a number would move it off the line: it stands bare.
+    static Placed place(const QFont& font, const QRect& r, const QString& typed)
     {
+        const QString text = NumberText::SplitNumber(typed.trimmed()) ? typed.trimmed() : typed;
         qsizetype point = text.indexOf(QLocale().decimalPoint());
         if (point < 0)
             point = text.indexOf(QLatin1Char('.'));

@@ -295,7 +295,7 @@ QString ListWindow::CellText(int column, double value)
     const QString mask = QString::fromLatin1(kMasks[std::size_t(std::clamp(column, 0, Columns - 1))]);
     // The choice names the separator itself, so it holds under any locale; without
     // a choice the user's own separator is kept.
-    return NumberText::Format(value, mask, chosenDecimalPoint());
+    return NumberText::FormatSignificant(value, mask, chosenDecimalPoint());
 }
 
 void ListWindow::PopulateBox(const PerformanceResults& results)

@@ -44,7 +44,8 @@ public:
 
     // The title for these three values.
     static QString TitleFor(const QString& prpname, const QString& prfname, int32_t rpm);
-    // The text of one cell: value in the column's mask, with the decimal separator
+    // The text of one cell: value in the column's mask (a value other than 0 that
+    // the mask rounds to 0 with its significant digits), with the decimal separator
     // that the preference "DecDelimiter" chooses ("0" a comma, "1" a point; the
     // locale's without a choice). A cell too narrow for it shows it shortened, never
     // cut, with the whole text as its tip; the text itself stays whole.

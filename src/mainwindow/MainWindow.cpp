@@ -391,7 +391,7 @@ void MainWindow::Result2Display()
         }
         canv_pic->SetBackdrop(prop->prof.pic);
         StaticText1->setText(prop->prof.name);
-        StaticText2->setText(NumberText::Format(prop->HD[7], QStringLiteral("##.00")));
+        StaticText2->setText(NumberText::FormatSignificant(prop->HD[7], QStringLiteral("##.00")));
         StaticText6->setText(bladeAngle);
         // A read-only file was told once at open; every display would fail again.
         if (!db->IsReadOnly())

@@ -29,15 +29,17 @@ using Forms = std::vector<QString>;
 
 // The digits after the decimal point go first, the last one first, so what stays
 // reads as the beginning of the number; its sign, whole digits and exponent stay,
-// for they make its size.
+// for they make its size. A number below 1 keeps its first significant digit:
+// "0.000…" for 0.000345 would read as 0.
 Forms decimalForms(const NumberText::NumberParts& n)
 {
     Forms forms;
     const QString lead = n.sign + n.whole;
+    const qsizetype fewest = n.DecimalsToFirstSignificant();
     // A point left alone before the ellipsis says nothing: it goes with the last digit.
-    for (qsizetype keep = n.fraction.size() - 1; keep >= 1; --keep)
+    for (qsizetype keep = n.fraction.size() - 1; keep >= std::max<qsizetype>(fewest, 1); --keep)
         forms.push_back(lead + n.point + n.fraction.left(keep) + Ellipsis + n.exponent);
-    if (!n.whole.isEmpty() && !n.point.isEmpty())
+    if (fewest == 0 && !n.whole.isEmpty() && !n.point.isEmpty())
         forms.push_back(lead + Ellipsis + n.exponent);
     return forms;
 }
@@ -79,12 +81,14 @@ QString firstFitting(const Forms& forms, const NumberFit::Measure& measure, doub
     return fits == forms.end() ? QString() : *fits;
 }
 
-// A number that does not fit as it stands. A number too long even for one digit
+// A number (n, written as number) in width. A number too long even for one digit
 // and its power of ten shows the ellipsis alone: any of its digits would read as
 // a number of another size.
-QString shortened(const NumberText::NumberParts& n, const NumberFit::Measure& measure, double width,
-                  const QString& decimalPoint)
+QString shortened(const QString& number, const NumberText::NumberParts& n, const NumberFit::Measure& measure,
+                  double width, const QString& decimalPoint)
 {
+    if (measure(number) <= width)
+        return number;
     if (QString form = firstFitting(decimalForms(n), measure, width); !form.isEmpty())
         return form;
     const PowerForms power = powerForms(n, decimalPoint);
@@ -211,20 +215,24 @@ QString NumberFit::Shown(const QString& text, const QFontMetrics& metrics, int w
 {
     if (metrics.horizontalAdvance(text) <= width)
         return text;
-    const std::optional<NumberText::NumberParts> number = NumberText::SplitNumber(text);
+    // Blanks around a number take room and say nothing: it is fitted bare.
+    const QString bare = text.trimmed();
+    const std::optional<NumberText::NumberParts> number = NumberText::SplitNumber(bare);
     if (!number)
         return metrics.elidedText(text, Qt::ElideRight, width);
-    return shortened(*number, advanceIn(metrics), width, decimalPoint);
+    return shortened(bare, *number, advanceIn(metrics), width, decimalPoint);
 }
 
 QString NumberFit::Shown(const QString& text, const Measure& measure, double width, const QString& decimalPoint)
 {
     if (measure(text) <= width)
         return text;
-    const std::optional<NumberText::NumberParts> number = NumberText::SplitNumber(text);
+    // Blanks around a number take room and say nothing: it is fitted bare.
+    const QString bare = text.trimmed();
+    const std::optional<NumberText::NumberParts> number = NumberText::SplitNumber(bare);
     if (!number)
         return cutAtEnd(text, measure, width);
-    return shortened(*number, measure, width, decimalPoint);
+    return shortened(bare, *number, measure, width, decimalPoint);
 }
 
 QString NumberFit::ShownWithin(const QString& text, const QFontMetrics& metrics, int width)
@@ -277,7 +285,7 @@ QString NumberFit::ShownText(const QLabel* label)
 
 bool NumberFit::ShowWholeText(const QHelpEvent* event, QWidget* widget, const QString& text, const QString& shown)
 {
-    if (shown == text)
+    if (shown == text || shown == text.trimmed())
         return false;
     QToolTip::showText(event->globalPos(), text, widget);
     return true;

@@ -343,6 +343,25 @@ QString Format(double value, const QString& mask, const QString& decimalPoint)
     return out;
 }
 
+QString FormatSignificant(double value, const QString& mask)
+{
+    return FormatSignificant(value, mask, QLocale().decimalPoint());
+}
+
+QString FormatSignificant(double value, const QString& mask, const QString& decimalPoint)
+{
+    QString text = Format(value, mask, decimalPoint);
+    // Only a value below 1 can lose every digit to the mask's last place.
+    if (value == 0 || !(std::fabs(value) < 1))
+        return text;
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+        return text;
+    // A power of 0.0 W or a thrust of 0.000 N reads as none at all.
+    constexpr int SmallValueDigits = 3;
+    text = generalText(value, SmallValueDigits);
+    return text.replace(QLatin1Char('.'), decimalPoint);
+}
+
 namespace {
 
 bool isWordChar(QChar c)
@@ -407,6 +426,13 @@ int NumberParts::Magnitude() const
     else
         power -= std::max<qsizetype>(firstNonZero(fraction), 0) + 1;
     return int(std::clamp<qint64>(power, -MaxExponent * 2, MaxExponent * 2));
+}
+
+qsizetype NumberParts::DecimalsToFirstSignificant() const
+{
+    if (firstNonZero(whole) >= 0)
+        return 0;
+    return firstNonZero(fraction) + 1;
 }
 
 std::optional<NumberParts> SplitNumber(const QString& text)

@@ -40,6 +40,10 @@ QString Str(double value, Notation notation);
 QString Format(double value, const QString& mask);
 // The same with the given decimal separator, whatever the locale.
 QString Format(double value, const QString& mask, const QString& decimalPoint);
+// Format, except that a value other than 0 that the mask would round to 0 shows
+// three significant digits in the general form ("0.0225", "2.25e-5").
+QString FormatSignificant(double value, const QString& mask);
+QString FormatSignificant(double value, const QString& mask, const QString& decimalPoint);
 
 // A number's text in its parts, as written: "-1234.5e+6" is sign "-", whole
 // digits "1234", point ".", fraction "5" and exponent "e+6".
@@ -58,6 +62,9 @@ struct NumberParts {
     // The power of ten of its first significant digit: 9 for "1404717334.5", -3 for
     // "0.00125", 7 for "12.5e+6".
     int Magnitude() const;
+    // The decimals up to its first significant digit when no whole digit is one:
+    // 4 for "0.000345", 0 for "12.5" and for 0.
+    qsizetype DecimalsToFirstSignificant() const;
 };
 // text as one number: digits with an optional sign, decimal point (".", "," or
 // the user's) and exponent, nothing before or after it. None for any other text.

@@ -3,6 +3,7 @@
 #include "AirfoilEditorTestSupport.h"
 
 #include "charts/LittleArrows.h"
+#include "platform/NumberText.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -371,21 +372,53 @@ TEST(ProfDialogPoints, ANumberWiderThanItsCellIsNeverCut)
     QToolTip::hideText();
 }
 
+// Blanks typed around a number are no part of it: its cell shows it bare, on the
+// decimal line of the numbers below it, and shortened as the bare number is.
+TEST(ProfDialogPoints, BlanksTypedAroundANumberLeaveItOnItsDecimalLine)
+{
+    Fixture f(0);
+    AddPoint(f.e, QStringLiteral(" 0.5"), QStringLiteral("0.0123456789012 "), QStringLiteral("2"), QStringLiteral("100000"));
+    AddPoint(f.e, QStringLiteral("0.25"), QStringLiteral("0.0123456789012"), QStringLiteral("4"));
+    QTableWidget* box = f.e->box;
+    ASSERT_EQ(box->item(0, 0)->text(), QStringLiteral(" 0.5"));
+    const auto painted = TestSupport::PaintedTexts(box->viewport());
+    auto paintedIn = [&](int row, int column) {
+        const QRect cell = box->visualRect(box->model()->index(row, column));
+        const auto at = std::find_if(painted.begin(), painted.end(), [&](const TestSupport::PaintedText& p) {
+            return cell.contains(p.at.toPoint() - QPoint(0, 2));
+        });
+        return at == painted.end() ? TestSupport::PaintedText{} : *at;
+    };
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        const TestSupport::PaintedText padded = paintedIn(0, column);
+        const TestSupport::PaintedText bare = paintedIn(1, column);
+        EXPECT_EQ(padded.text, column == 0 ? QStringLiteral("0.5") : bare.text);
+        EXPECT_EQ(padded.at.x(), bare.at.x());
+    }
+}
+
 // A Reynolds number whose whole digits do not fit its field shows its first digits
-// and its power of ten, not a bare ellipsis.
+// and its power of ten, not a bare ellipsis, also with blanks typed around it.
 TEST(ProfDialogPoints, AReynoldsNumberTooLongForItsFieldShowsItsPowerOfTen)
 {
     Fixture f(0);
-    TypeField(f.e, 2, QStringLiteral("12345678"));
     QLineEdit* field = f.e->Field(2);
-    ASSERT_FALSE(field->hasFocus());
-    const auto painted = TestSupport::PaintedTexts(field);
-    ASSERT_EQ(painted.size(), 1u);
-    const QString shown = painted[0].text;
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("1")) && shown.endsWith(QStringLiteral("\u2026e+7"))) << shown.toStdString();
-    const QPoint inside(field->width() / 2, field->height() / 2);
-    QHelpEvent tip(QEvent::ToolTip, inside, field->mapToGlobal(inside));
-    QApplication::sendEvent(field, &tip);
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("12345678"));
-    QToolTip::hideText();
+    for (const char* typed : {"12345678", "12345678 ", " 12345678", "1404717334.5 "}) {
+        SCOPED_TRACE(typed);
+        const QString text = QString::fromLatin1(typed);
+        const QString power = NumberText::ExponentText(NumberText::SplitNumber(text.trimmed())->Magnitude());
+        TypeField(f.e, 2, text);
+        ASSERT_FALSE(field->hasFocus());
+        const auto painted = TestSupport::PaintedTexts(field);
+        ASSERT_EQ(painted.size(), 1u);
+        const QString shown = painted[0].text;
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("1")) && shown.endsWith(QStringLiteral("\u2026") + power))
+            << shown.toStdString();
+        const QPoint inside(field->width() / 2, field->height() / 2);
+        QHelpEvent tip(QEvent::ToolTip, inside, field->mapToGlobal(inside));
+        QApplication::sendEvent(field, &tip);
+        EXPECT_EQ(QToolTip::text(), text);
+        QToolTip::hideText();
+    }
 }

@@ -288,7 +288,8 @@ TEST(ListWindow, PopulateBoxFormatsEveryColumnWithItsMask)
     ASSERT_EQ(w->box->rowCount(), 3);
     EXPECT_EQ(rowTexts(w->box, 0), (QStringList{"0.05", "0.1235", "0.0600", "0.10", "12.346", "234.6", "1.7", "123457"}));
     EXPECT_EQ(rowTexts(w->box, 1), (QStringList{"0.10", "0.1000", "0.0556", "0.46", "10.000", "230.0", "2.7", "130000"}));
-    EXPECT_EQ(rowTexts(w->box, 2), (QStringList{"0.16", "0.0000", "0.0500", "1.00", "0.000", "229.9", "3.8", "100000"}));
+    // A value the mask would round to 0 shows its significant digits.
+    EXPECT_EQ(rowTexts(w->box, 2), (QStringList{"0.16", "4e-5", "0.0500", "1.00", "0.0004", "229.9", "3.8", "100000"}));
     for (int c = 0; c < ListWindow::Columns; ++c)
         EXPECT_EQ(w->box->item(0, c)->textAlignment(), int(Qt::AlignCenter)) << c;
 
@@ -399,32 +400,56 @@ TEST(ListWindow, ANumberWiderThanItsCellKeepsItsWholeDigits)
     Globals::ThePrefs.clear();
 }
 
-// The issue as the user meets it: the shipped light-aircraft propeller at 80000 rpm.
-TEST(ListWindow, TheShippedLightAircraftPropellerAt80000RpmShowsEveryNumberAtItsSize)
+namespace {
+
+// A main window on the shipped database, built in dir.
+MainWindow* openShipped(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("HarnveldData.rpd"));
     QString error;
-    ASSERT_EQ(ShippedDatabase::Build(QStringLiteral(HARNVELD_SHIPPED_DATA), path, &error), ShippedDatabase::Result::Built)
+    EXPECT_EQ(ShippedDatabase::Build(QStringLiteral(HARNVELD_SHIPPED_DATA), path, &error), ShippedDatabase::Result::Built)
         << error.toStdString();
     for (int i = 0; i <= 10; ++i)
         Globals::rR[std::size_t(i)] = i / 10.0;
     Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("1.225"));
     auto db = std::make_unique<ClassDB>();
-    ASSERT_EQ(db->OpenDB(path), ClassDB::Opened);
+    EXPECT_EQ(db->OpenDB(path), ClassDB::Opened);
     MainWindow* main = WindowBase::Create<MainWindow>(std::move(db));
     main->show();
-    const int row = main->PopupProp->findText(QStringLiteral("1.75 m light aircraft"));
-    ASSERT_GE(row, 0);
-    ChangeEvents::SetListIndex(main->PopupProp, row);
-    ChangeEvents::SetText(main->EditF_n, QStringLiteral("80000"));
+    return main;
+}
+
+// The main window's propeller computed at rpm, as Return in its rpm field does.
+void computeAt(MainWindow* main, const char* rpm)
+{
+    ChangeEvents::SetText(main->EditF_n, QString::fromLatin1(rpm));
     main->EditF_n_KeyDown(QStringLiteral("\r"));
+}
+
+// The result table the main window's button opens.
+ListWindow* openTable(MainWindow* main)
+{
     const QWidgetList before = QApplication::topLevelWidgets();
     main->BevelButton1->click();
     ListWindow* table = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* candidate = qobject_cast<ListWindow*>(top); candidate && !before.contains(top))
             table = candidate;
+    return table;
+}
+
+} // namespace
+
+// The issue as the user meets it: the shipped light-aircraft propeller at 80000 rpm.
+TEST(ListWindow, TheShippedLightAircraftPropellerAt80000RpmShowsEveryNumberAtItsSize)
+{
+    QTemporaryDir dir;
+    MainWindow* main = openShipped(dir);
+    const int row = main->PopupProp->findText(QStringLiteral("1.75 m light aircraft"));
+    ASSERT_GE(row, 0);
+    ChangeEvents::SetListIndex(main->PopupProp, row);
+    computeAt(main, "80000");
+    ListWindow* table = openTable(main);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->windowTitle(), QStringLiteral("1.75 m light aircraft - ") + main->prop->prof.name
                                         + QStringLiteral(" - 80000rpm"));
@@ -440,6 +465,81 @@ TEST(ListWindow, TheShippedLightAircraftPropellerAt80000RpmShowsEveryNumberAtIts
         table->resize(QSize(width, 400) + extra);
         QTRY_COMPARE(table->Content()->width(), width);
         expectEveryCellKeepsItsSize(table->box);
+    }
+    table->close();
+    main->close();
+}
+
+// A result the column's decimals would round to 0 shows its significant digits, in
+// the table, its printout and its CSV file; every other cell of the shipped
+// propellers' tables reads as its column's mask gives it, as it always did.
+TEST(ListWindow, ANonzeroResultNeverShowsAs0)
+{
+    const char* const masks[] = {"###.00", "#####.0000", "#####.0000", "###.00", "#######.000", "#######.0", "#####.0", "######"};
+    auto columns = [](const PerformanceResults& r) {
+        return std::array<const PerformanceResults::Array*, 8>{&r.J, &r.ks, &r.kp, &r.eta, &r.S, &r.P, &r.vl, &r.Re07};
+    };
+    auto readsAs = [](const QString& text, double value) {
+        return std::abs(NumberText::Val(text) - value) <= 0.005 * std::abs(value);
+    };
+    QTemporaryDir dir;
+    MainWindow* main = openShipped(dir);
+    int rescued = 0;
+    for (int prop = 0; prop < main->PopupProp->count(); ++prop) {
+        ChangeEvents::SetListIndex(main->PopupProp, prop);
+        for (const char* rpm : {"1000", "8000", "80000"}) {
+            SCOPED_TRACE(main->PopupProp->itemText(prop).toStdString() + " at " + rpm);
+            computeAt(main, rpm);
+            const PerformanceResults& r = main->results;
+            for (int c = 0; c < ListWindow::Columns; ++c) {
+                for (int i = 0; i < r.count; ++i) {
+                    const double value = (*columns(r)[std::size_t(c)])[std::size_t(i)];
+                    const QString masked = NumberText::Format(value, QString::fromLatin1(masks[c]), QStringLiteral("."));
+                    const QString shown = ListWindow::CellText(c, value);
+                    if (masked.contains(QRegularExpression(QStringLiteral("[1-9]"))) || value == 0) {
+                        EXPECT_EQ(shown, masked) << c << " " << value;
+                    } else {
+                        EXPECT_TRUE(readsAs(shown, value)) << shown.toStdString() << " for " << value;
+                        ++rescued;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(rescued, 0);
+
+    // The 8x4 model cut down to 90 mm at 1000 rpm needs hundredths of a watt.
+    const int model = main->PopupProp->findText(QStringLiteral("8x4"), Qt::MatchStartsWith);
+    ASSERT_GE(model, 0);
+    ChangeEvents::SetListIndex(main->PopupProp, model);
+    main->prop->Dia = 90;
+    main->prop->Radius = 45;
+    main->prop->calc_beta();
+    computeAt(main, "1000");
+    const PerformanceResults r = main->results;
+    ASSERT_GE(r.count, 4);
+    ASSERT_LT(*std::max_element(r.P.begin(), r.P.begin() + r.count), 0.05);
+    ListWindow* table = openTable(main);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->box->rowCount(), r.count);
+    RecordingGraphics g(600, 20000);
+    table->DrawPrintout(g, [] { return false; });
+    Globals::ToPrefs(QStringLiteral("Delimiter"), QStringLiteral("0"));
+    Globals::SetDelimiter();
+    const QStringList csv = QString::fromUtf8(table->CsvText()).split(QLatin1Char('\n'));
+    for (int i = 0; i < r.count; ++i) {
+        const std::size_t k = std::size_t(i);
+        SCOPED_TRACE(i);
+        const QString power = table->box->item(i, 5)->text();
+        const QString thrust = table->box->item(i, 4)->text();
+        EXPECT_TRUE(readsAs(power, r.P[k])) << power.toStdString() << " for " << r.P[k];
+        EXPECT_TRUE(r.S[k] == 0 || NumberText::Val(thrust) != 0) << thrust.toStdString() << " for " << r.S[k];
+        // On paper and in the file as in the table.
+        EXPECT_FALSE(g.Strings(power).empty()) << power.toStdString();
+        const QStringList fields = csv.value(i + 1).split(Globals::Delimiter);
+        ASSERT_EQ(fields.size(), ListWindow::Columns);
+        EXPECT_EQ(fields[5], power);
+        EXPECT_EQ(fields[4], thrust);
     }
     table->close();
     main->close();

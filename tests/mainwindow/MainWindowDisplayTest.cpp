@@ -460,3 +460,30 @@ TEST(MainWindowDisplay, NumbersWiderThanTheirPlaceKeepTheirSize)
     EXPECT_EQ(shown(w->StaticText2), w->StaticText2->text());
     EXPECT_EQ(tip(w->StaticText2), QString());
 }
+
+// A pitch ratio that its two decimals would round to 0 shows its significant
+// digits, on screen and on paper; one that shows keeps its two decimals.
+TEST(MainWindowDisplay, ASmallPitchRatioIsNotShownAs0)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.bravo);
+    for (const double angle : {0.05, -0.05, 0.0001, 10.0}) {
+        SCOPED_TRACE(angle);
+        // The blade angle at 0.7 R becomes angle.
+        w->prop->tau += angle - w->prop->beta[7];
+        w->prop->calc_beta();
+        w->Result2Display();
+        const double ratio = w->prop->HD[7];
+        const QString shown = w->StaticText2->text();
+        if (std::abs(ratio) < 0.005)
+            EXPECT_NEAR(NumberText::Val(shown), ratio, 0.005 * std::abs(ratio)) << shown.toStdString();
+        else
+            EXPECT_EQ(shown, NumberText::Format(ratio, QStringLiteral("##.00"))) << shown.toStdString();
+        RecordingGraphics g(600, 800);
+        w->DrawPrintout(g);
+        bool printed = false;
+        for (const RecordingGraphics::Op& op : g.OpsOf(RecordingGraphics::Kind::String))
+            printed = printed || op.text.contains(QStringLiteral("H/D0.7 ") + shown + QStringLiteral(" "));
+        EXPECT_TRUE(printed);
+    }
+}

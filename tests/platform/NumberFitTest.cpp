@@ -55,11 +55,11 @@ struct Number {
 };
 
 // At every width from none to the whole text's: the whole text once it fits;
-// before that its whole digits, as many of its decimals as fit (never a bare point),
-// an ellipsis and its exponent, within the width; where even its whole digits do
-// not fit, one whole digit, as many more as fit and its power of ten; where not
-// even one digit and its power fit, the ellipsis alone. A wider place never shows
-// fewer digits.
+// before that its whole digits, as many of its decimals as fit (never a bare point,
+// and for a number below 1 at least its first significant digit), an ellipsis and
+// its exponent, within the width; where even that does not fit, one whole digit,
+// as many more as fit and its power of ten; where not even one digit and its power
+// fit, the ellipsis alone. A wider place never shows fewer digits.
 void expectShortenedVisibly(const Number& number)
 {
     const QString text = QString::fromLatin1(number.text);
@@ -71,8 +71,11 @@ void expectShortenedVisibly(const Number& number)
     const QString mantissa = text.left(text.size() - exponent.size());
     const bool hasPoint = mantissa.contains(QLatin1Char('.')) || mantissa.contains(QLatin1Char(','));
     const QString sign = text.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QString();
-    // The narrowest forms that keep all whole digits, and one digit with its power.
-    const int wholeDigitsFit = hasPoint ? m.horizontalAdvance(text.left(number.wholeDigits) + Ellipsis + exponent)
+    // The narrowest forms that keep all whole digits and a significant one, and one
+    // digit with its power.
+    const qsizetype firstSignificant = mantissa.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    const qsizetype fewest = std::max(number.wholeDigits, firstSignificant + 1);
+    const int wholeDigitsFit = hasPoint ? m.horizontalAdvance(text.left(fewest) + Ellipsis + exponent)
                                         : std::numeric_limits<int>::max();
     const QString first = sign + significant.left(1);
     const int oneDigitFits = m.horizontalAdvance(significant.size() > 1 ? first + Ellipsis + power : first + power);
@@ -98,7 +101,7 @@ void expectShortenedVisibly(const Number& number)
             ASSERT_TRUE(shown.endsWith(Ellipsis + exponent));
             const QString stem = shown.left(shown.size() - exponent.size() - 1);
             EXPECT_TRUE(mantissa.startsWith(stem));
-            EXPECT_GE(stem.size(), number.wholeDigits);
+            EXPECT_GE(stem.size(), fewest);
             EXPECT_FALSE(stem.endsWith(QLatin1Char('.')) || stem.endsWith(QLatin1Char(',')));
             continue;
         }
@@ -132,6 +135,11 @@ TEST(NumberFit, ANumberIsWholeOrShortenedVisiblyAndKeepsItsSize)
         {"1.2345678e+7", 1, "e+7", "12345678", "e+7"},
         {"-2.5e-12", 2, "e-12", "25", "e-12"},
         {"123.45e+6", 3, "e+6", "12345", "e+8"},
+        // Below 1: cut decimals keep a significant digit, else a power of ten shows it.
+        {"0.0000123", 1, "", "123", "e-5"},
+        {"-0.000345", 2, "", "345", "e-4"},
+        {"0.00005", 1, "", "5", "e-5"},
+        {"0.0000012345e-3", 1, "e-3", "12345", "e-9"},
     };
     for (const Number& n : numbers)
         expectShortenedVisibly(n);
@@ -149,6 +157,13 @@ TEST(NumberFit, ANumberIsWholeOrShortenedVisiblyAndKeepsItsSize)
     EXPECT_EQ(NumberFit::Shown(QStringLiteral("338080961"), m, narrow), QStringLiteral("3.38\u2026e+8"));
     EXPECT_EQ(NumberFit::Shown(QStringLiteral("338080961"), m, narrow, QStringLiteral(",")), QStringLiteral("3,38\u2026e+8"));
     EXPECT_EQ(NumberFit::Shown(QStringLiteral("3380809,6"), m, narrow, QStringLiteral(".")), QStringLiteral("3,38\u2026e+6"));
+
+    // Blanks around a number are no part of it: it is fitted as the bare number is.
+    for (const char* padded : {"12345678 ", " 12345678", "1404717334.5 ", " -0.0000123\t"}) {
+        const QString text = QString::fromLatin1(padded);
+        for (int width = 0; width < m.horizontalAdvance(text); ++width)
+            EXPECT_EQ(NumberFit::Shown(text, m, width), NumberFit::Shown(text.trimmed(), m, width)) << padded << " at " << width;
+    }
 
     // Text that is no number is shortened at its end.
     const QString word = QStringLiteral("not registered");
@@ -171,6 +186,13 @@ TEST(NumberFit, AnyMeasureAndItsWidths)
         {"1404717334.5", 45.5, "1.4047\u2026e+9"}, {"1959039.513", 45.5, "1959039.5\u2026"},
         {"33808096", 31.5, "3.3\u2026e+7"}, {"33808096", 31, "3\u2026e+7"}, {"33808096", 22.5, "3\u2026e+7"}, {"33808096", 22, "\u2026"},
         {"NaN", 10, "N\u2026"}, {"-INF", 0, "\u2026"},
+        // Below 1, a power of ten where no significant digit of the decimals fits.
+        {"0.0000123", 36, "0.00001\u2026"}, {"0.0000123", 31.5, "1.23e-5"}, {"-0.0000123", 36, "-1.23e-5"},
+        {"0.0000123", 27, "1\u2026e-5"}, {"0.0000123", 22, "\u2026"}, {"0.000345", 31.5, "0.0003\u2026"},
+        {"0.000345", 27, "3\u2026e-4"}, {"0.5", 9, "\u2026"}, {"0.000", 18, "0.0\u2026"},
+        // Blanks around a number are no part of it.
+        {"12345678 ", 36, "12345678"}, {" 12345678", 31.5, "1.2\u2026e+7"},
+        {"1404717334.5 ", 54, "1404717334.5"}, {"\t1404717334.5 ", 49.5, "1404717334\u2026"}, {" 12 ", 18, " 12 "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NumberFit::Shown(QString::fromLatin1(c.text), chars, c.width), QString::fromUtf8(c.shown)) << c.text << " " << c.width;

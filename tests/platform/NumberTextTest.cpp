@@ -155,6 +155,29 @@ TEST(NumberText, FormatMasks)
         EXPECT_EQ(Format(c.value, QString::fromLatin1(c.mask)).toStdString(), c.text) << c.value << " " << c.mask;
 }
 
+// A value the mask rounds to 0 that is not 0 shows three significant digits; all
+// else reads as the mask gives it.
+TEST(NumberText, FormatSignificantNeverShowsANonzeroValueAs0)
+{
+    struct Case { double value; const char* mask; const char* text; };
+    const Case cases[] = {
+        {0.0225, "#######.0", "0.0225"}, {0.02251234, "#######.0", "0.0225"}, {0.0000225123, "#######.0", "2.25e-5"},
+        {-0.0004, "#######.000", "-0.0004"}, {0.00004, "#####.0000", "4e-5"}, {-0.001, "###.00", "-0.001"},
+        {0.4, "######", "0.4"}, {1e-300, "######", "1e-300"},
+        // What the mask shows stays as it is.
+        {0.00005, "#####.0000", "0.0001"}, {0.05, "#######.0", "0.1"}, {0.5, "######", "1"}, {0, "###.00", "0.00"},
+        {-0.0, "#######.0", "0.0"}, {229.94, "#######.0", "229.9"}, {0.0500, "#####.0000", "0.0500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FormatSignificant(c.value, QString::fromLatin1(c.mask), QStringLiteral(".")).toStdString(), c.text);
+        QString comma = QString::fromLatin1(c.text);
+        EXPECT_EQ(FormatSignificant(c.value, QString::fromLatin1(c.mask), QStringLiteral(",")),
+                  comma.replace(QLatin1Char('.'), QLatin1Char(',')));
+    }
+    EXPECT_EQ(FormatSignificant(std::nan(""), QStringLiteral("###.00")), QStringLiteral("NaN"));
+}
+
 // A number's text in its parts, its significant digits and the power of ten of the
 // first; a text that is more or less than one number has none.
 TEST(NumberText, SplitIntoSignDigitsPointAndExponent)
