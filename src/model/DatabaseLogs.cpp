@@ -4,13 +4,17 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +44,42 @@ bool journalIsHot(const QString& path)
     }
     sqlite3_close_v2(db);
     return hot;
+}
+
+// Whether a live connection holds the write-ahead log: every one holds a lock on
+// the shared-memory file beside it (or, in exclusive mode, on the file itself).
+// The system's table of locks is read rather than the file asked, as opening and
+// closing that file here would drop the locks this program's own connections
+// hold on it. Where the table cannot be read, no connection counts as live.
+bool walIsLive(const QString& path)
+{
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    QList<QPair<dev_t, ino_t>> files;
+    for (const QString& file : {path + QStringLiteral("-shm"), path}) {
+        struct stat st {};
+        if (::stat(NativePath::ToNative(file).constData(), &st) == 0)
+            files.append({st.st_dev, st.st_ino});
+    }
+    // "1: POSIX  ADVISORY  READ 4711 08:02:131078 128 128", the device in hex.
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        for (const QByteArray& field : line.simplified().split(' ')) {
+            const QList<QByteArray> parts = field.split(':');
+            if (parts.size() != 3)
+                continue;
+            bool okMajor = false, okMinor = false, okInode = false;
+            const uint major = parts.at(0).toUInt(&okMajor, 16);
+            const uint minor = parts.at(1).toUInt(&okMinor, 16);
+            const qulonglong inode = parts.at(2).toULongLong(&okInode, 10);
+            if (!(okMajor && okMinor && okInode))
+                continue;
+            for (const auto& [device, node] : files)
+                if (node == ino_t(inode) && ::major(device) == major && ::minor(device) == minor)
+                    return true;
+        }
+    }
+    return false;
 }
 
 // Byte for byte; with sync, on the disk before it returns. The copy is made new,
@@ -123,10 +163,11 @@ bool DatabaseLogs::Hot()
     }
     if (logs_.isEmpty())
         return false;
-    // A write-ahead log is read by every connection, a read-only one too: one with
-    // frames is taken as one to play. (A live one is copied aside needlessly.)
+    // A write-ahead log is read by every connection, a read-only one too, so the
+    // engine cannot be asked as for a journal: one with frames that no live
+    // connection holds is one to play.
     if (logs_.contains(QLatin1String("-wal")) && QFileInfo(path_ + QStringLiteral("-wal")).size() > kWalHeaderBytes)
-        return true;
+        return !walIsLive(path_);
     return logs_.contains(QLatin1String("-journal")) && journalIsHot(path_);
 }
 

@@ -859,6 +859,26 @@ TEST_F(ClassDBTest, AnotherDatabasesLogIsNeverPlayedIntoOurFile)
     }
 }
 
+// A write-ahead log that a live connection holds is that connection's, not a
+// crash's: the file opens beside it with nothing copied and nothing said.
+TEST_F(ClassDBTest, ALiveWriteAheadLogIsNoCrash)
+{
+    db.CloseDB();
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=wal; insert into Props(myid, Name) values(1, 'live');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_GT(FileBytes(path + QStringLiteral("-wal")).size(), 32);
+    ClassDB second;
+    EXPECT_EQ(second.OpenDB(path), ClassDB::Opened);
+    EXPECT_EQ(second.FindName(QStringLiteral("Props"), QStringLiteral("live")), 1);
+    second.CloseDB();
+    sqlite3_close(writer);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
+}
+
 // A file the program refuses is never recovered: its own journal stays beside it
 // and neither is written, nor copied.
 TEST_F(ClassDBTest, ARefusedFileKeepsItsJournalUnplayed)
