@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -297,7 +296,7 @@ bool ClassDB::connect(const QString& path, bool create, bool readOnly, bool past
     if (pastLogs) {
         // The file as it stands, read without locks and without playing or reading
         // any log beside it.
-        name = "file:" + QUrl::toPercentEncoding(QString::fromLocal8Bit(name), "/") + "?immutable=1";
+        name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     }
     sqlite3* handle = nullptr;

@@ -815,7 +815,8 @@ TEST_F(ClassDBTest, AnotherDatabasesLogIsNeverPlayedIntoOurFile)
 
     for (const char* ending : {"-journal", "-wal"}) {
         SCOPED_TRACE(ending);
-        const QString ours = folder.Path(QStringLiteral("ours%1.rpd").arg(QLatin1String(ending)));
+        // A name with what an address would read as escapes and options.
+        const QString ours = folder.Path(QStringLiteral("ours 100%?#") + QLatin1String(ending) + QStringLiteral(".rpd"));
         const QString log = ours + QLatin1String(ending);
         ASSERT_TRUE(QFile::copy(path, ours));
         if (QLatin1String(ending) == QLatin1String("-journal")) {
