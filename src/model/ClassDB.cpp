@@ -553,13 +553,15 @@ std::optional<int> ClassDB::settleLogs(const QString& path)
     const Verdict before = judge(path, true);
     if (before == Verdict::Foreign)
         return FormatMismatch;
-    auto noCopy = [&] {
-        Prompts::Current().MsgBox(openFailure(path, QStringLiteral("the log file beside it would be played into it, "
-                                                                   "and no copy could be made first (%1). It was left "
-                                                                   "as it was.")
-                                                        .arg(logs.Reason())));
+    auto refuse = [&](const char* why) {
+        Prompts::Current().MsgBox(openFailure(
+            path, QStringLiteral("the log file beside it would be played into it, and %1 (%2). It was left as it was.")
+                      .arg(QLatin1String(why), logs.Reason())));
         return CannotOpen;
     };
+    auto noCopy = [&] { return refuse("no copy could be made first"); };
+    if (!logs.Writable())
+        return refuse("the file cannot be written");
     const QString trial = logs.TrialCopy();
     if (trial.isEmpty())
         return noCopy();

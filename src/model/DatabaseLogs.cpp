@@ -171,6 +171,17 @@ bool DatabaseLogs::Hot()
     return logs_.contains(QLatin1String("-journal")) && journalIsHot(path_);
 }
 
+bool DatabaseLogs::Writable()
+{
+    const int fd = ::open(NativePath::ToNative(path_).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        reason_ = systemReason(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 QString DatabaseLogs::TrialCopy()
 {
     // Beside the file first: the system's temporary folder may be too small.

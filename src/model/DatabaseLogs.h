@@ -22,6 +22,8 @@ public:
     // journal that no live writer holds, or a write-ahead log with frames in it.
     bool Hot();
 
+    // Whether the file may be written, as playing a log into it needs.
+    bool Writable();
     // The file and its logs copied to a folder of their own, for the engine to
     // recover there; the copied file's path, empty (Reason() says why) on failure.
     QString TrialCopy();

@@ -767,6 +767,8 @@ TEST_F(ClassDBTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
     const QString lockedCopy = locked + QStringLiteral("/copy.rpd");
     ASSERT_TRUE(QFile::copy(copy, lockedCopy));
     ASSERT_TRUE(QFile::copy(copy + QStringLiteral("-journal"), lockedCopy + QStringLiteral("-journal")));
+    // Only the folder locked: the file itself stays writable to anyone.
+    ASSERT_TRUE(QFile::setPermissions(lockedCopy, QFileDevice::Permissions(0x6666)));
     TestSupport::Prompts().shown.clear();
     {
         ModelTest::ReadOnlyScope readOnly(locked);
@@ -778,6 +780,16 @@ TEST_F(ClassDBTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
     EXPECT_TRUE(FileBytes(lockedCopy) == halfWritten);
     EXPECT_TRUE(FileBytes(lockedCopy + QStringLiteral("-journal")) == journal);
     EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    // Nor into a file that cannot be written.
+    TestSupport::Prompts().shown.clear();
+    {
+        ModelTest::ReadOnlyScope readOnly(lockedCopy);
+        EXPECT_EQ(ClassDB().OpenDB(lockedCopy), ClassDB::CannotOpen);
+    }
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"copy.rpd\": the log file beside it "
+                                                     "would be played into it, and the file cannot be written "
+                                                     "(Permission denied). It was left as it was.")));
+    EXPECT_TRUE(FileBytes(lockedCopy) == halfWritten);
 
     // The database's own journal undoes the unfinished save, once the two are
     // copied beside it, which one message tells.
