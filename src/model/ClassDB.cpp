@@ -577,9 +577,8 @@ std::optional<int> ClassDB::settleLogs(const QString& path)
         return noCopy();
     const QString name = QFileInfo(path).fileName();
     if (recover)
-        Prompts::Current().MsgBox(QStringLiteral("The database \"%1\" was not closed properly and is recovered from "
-                                                 "the log file beside it. A copy of both as they were is beside it: "
-                                                 "\"%2\".")
+        Prompts::Current().MsgBox(QStringLiteral("The log file beside the database \"%1\", left as after a crash, was "
+                                                 "played into it. A copy of both as they were is beside it: \"%2\".")
                                       .arg(name, logs.CopyName()));
     else
         Prompts::Current().MsgBox(QStringLiteral("The log file beside the database \"%1\" is not its own and was not "

@@ -800,9 +800,9 @@ TEST_F(ClassDBTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
     ASSERT_EQ(aside.size(), 2);
     EXPECT_TRUE(aside.at(0).startsWith(QStringLiteral("copy.rpd before recovery ")) && aside.at(0).endsWith(".rpd"));
     EXPECT_EQ(aside.at(1), aside.at(0) + QStringLiteral("-journal"));
-    EXPECT_EQ(messages(), QStringList(QStringLiteral("The database \"copy.rpd\" was not closed properly and is "
-                                                     "recovered from the log file beside it. A copy of both as they "
-                                                     "were is beside it: \"%1\".")
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The log file beside the database \"copy.rpd\", left as after a "
+                                                     "crash, was played into it. A copy of both as they were is beside "
+                                                     "it: \"%1\".")
                                           .arg(aside.at(0))));
     EXPECT_FALSE(own.IsReadOnly());
     own.CloseDB();
