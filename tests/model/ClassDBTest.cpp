@@ -767,29 +767,25 @@ TEST_F(ClassDBTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
     const QString lockedCopy = locked + QStringLiteral("/copy.rpd");
     ASSERT_TRUE(QFile::copy(copy, lockedCopy));
     ASSERT_TRUE(QFile::copy(copy + QStringLiteral("-journal"), lockedCopy + QStringLiteral("-journal")));
-    // Only the folder locked: the file itself stays writable to anyone.
+    // Only the folder locked (the file itself writable to anyone), then the file too.
     ASSERT_TRUE(QFile::setPermissions(lockedCopy, QFileDevice::Permissions(0x6666)));
-    TestSupport::Prompts().shown.clear();
-    {
-        ModelTest::ReadOnlyScope readOnly(locked);
-        EXPECT_EQ(ClassDB().OpenDB(lockedCopy), ClassDB::CannotOpen);
+    const std::pair<QString, const char*> locks[] = {{locked, "no copy could be made first"},
+                                                     {lockedCopy, "the file cannot be written"}};
+    for (const auto& [scope, why] : locks) {
+        SCOPED_TRACE(why);
+        TestSupport::Prompts().shown.clear();
+        {
+            ModelTest::ReadOnlyScope readOnly(scope);
+            EXPECT_EQ(ClassDB().OpenDB(lockedCopy), ClassDB::CannotOpen);
+        }
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"copy.rpd\": the log file beside "
+                                                         "it would be played into it, and %1 (Permission denied). It "
+                                                         "was left as it was.")
+                                              .arg(QLatin1String(why))));
+        EXPECT_TRUE(FileBytes(lockedCopy) == halfWritten);
+        EXPECT_TRUE(FileBytes(lockedCopy + QStringLiteral("-journal")) == journal);
+        EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
     }
-    EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"copy.rpd\": the log file beside it "
-                                                     "would be played into it, and no copy could be made first "
-                                                     "(Permission denied). It was left as it was.")));
-    EXPECT_TRUE(FileBytes(lockedCopy) == halfWritten);
-    EXPECT_TRUE(FileBytes(lockedCopy + QStringLiteral("-journal")) == journal);
-    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
-    // Nor into a file that cannot be written.
-    TestSupport::Prompts().shown.clear();
-    {
-        ModelTest::ReadOnlyScope readOnly(lockedCopy);
-        EXPECT_EQ(ClassDB().OpenDB(lockedCopy), ClassDB::CannotOpen);
-    }
-    EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"copy.rpd\": the log file beside it "
-                                                     "would be played into it, and the file cannot be written "
-                                                     "(Permission denied). It was left as it was.")));
-    EXPECT_TRUE(FileBytes(lockedCopy) == halfWritten);
 
     // The database's own journal undoes the unfinished save, once the two are
     // copied beside it, which one message tells.
@@ -869,6 +865,8 @@ TEST_F(ClassDBTest, AnotherDatabasesLogIsNeverPlayedIntoOurFile)
         EXPECT_TRUE(FileBytes(folder.Path(aside.at(0))) == before);
         EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == logBytes);
         EXPECT_EQ(Query(ours, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("30")));
+        // The copy the recovery was tried on is gone.
+        EXPECT_TRUE(QDir(folder.Path(QString())).entryList({QStringLiteral(".hv-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 }
 
