@@ -125,8 +125,8 @@ TEST(AppLaunch, PlainLaunchRoads)
         const QStringList messages = TestSupport::Prompts().Messages();
         EXPECT_EQ(messages.size(), road.failures) << messages.join(QLatin1Char('|')).toStdString();
         if (road.remembered == Remembered::OtherLayout) {
-            EXPECT_EQ(messages, QStringList{QStringLiteral("Database format not compatible: \"Other.rpd\" is not laid out "
-                                                           "as a Harnveld database.")});
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Database format not compatible: \"Other.rpd\" is not "
+                                                           "laid out as a Harnveld database.")});
         }
 
         std::vector<FileDialogSpec> dialogs;

@@ -119,7 +119,8 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
         QStringList shown;
     };
     auto cannotOpen = [](const char* file, const char* reason) {
-        return QStringList(QStringLiteral("Cannot open the database \"%1\": %2").arg(QLatin1String(file), QLatin1String(reason)));
+        return QStringList(
+            QStringLiteral("Cannot open the database \"%1\": %2").arg(QLatin1String(file), QLatin1String(reason)));
     };
     const Case cases[] = {
         {"one column more", foreignFile("more.rpd", withProps(kProps + QStringLiteral(",extra double"))), 0, {}},
@@ -753,9 +754,11 @@ TEST_F(ClassDBTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
         const QByteArray before = FileBytes(file);
         ClassDB other;
         EXPECT_EQ(other.OpenDB(file), file == text ? ClassDB::CannotOpen : ClassDB::FormatMismatch);
-        EXPECT_EQ(messages(), file == text ? QStringList(QStringLiteral("Cannot open the database \"HarnveldData.rpd\": "
-                                                                        "it is not a database file."))
-                                           : QStringList());
+        const QStringList told = file == text ? QStringList(QStringLiteral("Cannot open the database "
+                                                                           "\"HarnveldData.rpd\": it is not a "
+                                                                           "database file."))
+                                              : QStringList();
+        EXPECT_EQ(messages(), told);
         EXPECT_TRUE(FileBytes(file) == before);
         EXPECT_TRUE(FileBytes(file + QStringLiteral("-journal")) == journal);
     }
@@ -824,7 +827,8 @@ TEST_F(ClassDBTest, AnotherDatabasesLogIsNeverPlayedIntoOurFile)
     for (const char* ending : {"-journal", "-wal"}) {
         SCOPED_TRACE(ending);
         // A name with what an address would read as escapes and options.
-        const QString ours = folder.Path(QStringLiteral("ours 100%?#") + QLatin1String(ending) + QStringLiteral(".rpd"));
+        const QString ours =
+            folder.Path(QStringLiteral("ours 100%?#") + QLatin1String(ending) + QStringLiteral(".rpd"));
         const QString log = ours + QLatin1String(ending);
         ASSERT_TRUE(QFile::copy(path, ours));
         if (QLatin1String(ending) == QLatin1String("-journal")) {
@@ -866,7 +870,9 @@ TEST_F(ClassDBTest, AnotherDatabasesLogIsNeverPlayedIntoOurFile)
         EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == logBytes);
         EXPECT_EQ(Query(ours, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("30")));
         // The copy the recovery was tried on is gone.
-        EXPECT_TRUE(QDir(folder.Path(QString())).entryList({QStringLiteral(".hv-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(folder.Path(QString()))
+                        .entryList({QStringLiteral(".hv-*")}, QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
     }
 }
 
