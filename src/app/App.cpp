@@ -303,7 +303,9 @@ bool App::Event_OpenDocument(const QString& path)
         return true;
     }
     if (r == ClassDB::FormatMismatch)
-        Prompts::Current().MsgBox(QStringLiteral("Database format not compatible"));
+        Prompts::Current().MsgBox(QStringLiteral("Database format not compatible: \"%1\" is not laid out as a "
+                                                 "Harnveld database.")
+                                      .arg(QFileInfo(path).fileName()));
     // Other results: ClassDB has shown its own message.
     return false;
 }

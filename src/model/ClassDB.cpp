@@ -1,5 +1,7 @@
 #include "ClassDB.h"
 
+#include "DatabaseLogs.h"
+
 #include "platform/AppVersion.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
@@ -7,8 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,16 +77,17 @@ enum class FileStart { Database, Empty, Other };
 
 // How the file begins, read without the engine: the engine opens a file for
 // writing, and would play a journal standing beside it into whatever file that
-// is, or delete the journal of an empty one.
-FileStart fileStart(const QString& path)
+// is, or delete the journal of an empty one. For another file, why it is none.
+FileStart fileStart(const QString& path, QString& reason)
 {
     static const QByteArray header("SQLite format 3", 16); // with its closing NUL
     QFile file;
-    if (!NativePath::OpenForReading(file, path, nullptr))
+    if (!NativePath::OpenForReading(file, path, &reason))
         return FileStart::Other;
     const QByteArray start = file.read(header.size());
     if (start.isEmpty() && file.size() == 0)
         return FileStart::Empty;
+    reason = QStringLiteral("it is not a database file.");
     return start == header ? FileStart::Database : FileStart::Other;
 }
 
@@ -276,7 +283,7 @@ bool ClassDB::SetShowErrors(bool show)
 
 // --- connection ------------------------------------------------------------
 
-bool ClassDB::connect(const QString& path, bool create, bool readOnly)
+bool ClassDB::connect(const QString& path, bool create, bool readOnly, bool pastLogs)
 {
     closeConnection();
     path_ = path;
@@ -284,10 +291,16 @@ bool ClassDB::connect(const QString& path, bool create, bool readOnly)
     // Never create a file while opening one. The engine reads a name that starts
     // with "file:" as an address with options (the system's library allows it); an
     // absolute path never does.
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    if (pastLogs) {
+        // The file as it stands, read without locks and without playing or reading
+        // any log beside it.
+        name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &handle,
-                                   flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         setError(handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close_v2(handle);
@@ -360,6 +373,18 @@ bool ClassDB::NewDB(const QString& path)
         return false;
     }
 
+    // Made by us first: the engine's "unable to open database file" does not say
+    // why, the system does.
+    if (!info.exists()) {
+        const int fd = ::open(NativePath::ToNative(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            setError(QString::fromLocal8Bit(std::strerror(errno)));
+            if (showErrors_)
+                Prompts::Current().MsgBox(createFailure(path, errorMessage_));
+            return false;
+        }
+        ::close(fd);
+    }
     bool ok = connect(path, true);
     // Made here and now: nothing in it to check before the first write.
     verified_ = ok;
@@ -386,7 +411,8 @@ bool ClassDB::NewDB(const QString& path)
         closeConnection();
         QFile::remove(path);
         setError(message);
-        showError();
+        if (showErrors_)
+            Prompts::Current().MsgBox(createFailure(path, message));
         path_.clear();
         return false;
     }
@@ -402,24 +428,25 @@ int ClassDB::OpenDB(const QString& path)
     opened_ = verified_ = damaged_ = damageTold_ = false;
     if (path.isEmpty())
         return FormatMismatch;
-    auto cannotOpen = [this] {
+    QString reason;
+    auto cannotOpen = [this, &path, &reason] {
         closeConnection();
-        Prompts::Current().MsgBox(QStringLiteral("Cannot open the database"));
+        Prompts::Current().MsgBox(openFailure(path, reason.isEmpty() ? errorMessage_ : reason));
         return CannotOpen;
     };
-    switch (fileStart(path)) {
+    switch (fileStart(path, reason)) {
     case FileStart::Database: break;
     case FileStart::Empty: return FormatMismatch; // no tables, so none of ours
     case FileStart::Other: return cannotOpen();
     }
+    reason.clear();
+    if (const std::optional<int> settled = settleLogs(path))
+        return *settled;
     if (!connect(path, false))
         return cannotOpen();
-    auto same = [this](const char* table) {
-        return GetFields(QLatin1String(table)).compare(ColumnList(QLatin1String(table)), Qt::CaseInsensitive) == 0;
-    };
-    if (!(same("Profile") && same("Props") && same("Polare") && plainSchema())) {
+    if (!sameLayout()) {
         if (error_) {
-            showError();
+            Prompts::Current().MsgBox(openFailure(path, errorMessage_));
             return CheckFailed;
         }
         closeConnection();
@@ -430,14 +457,14 @@ int ClassDB::OpenDB(const QString& path)
     // much; that comparison waits for the first write (writeGate).
     const Integrity integrity = checkIntegrity(Check::Quick);
     if (integrity == Integrity::Unknown) {
-        showError();
+        Prompts::Current().MsgBox(openFailure(path, errorMessage_));
         return CheckFailed;
     }
     QString twice;
     if (integrity == Integrity::Intact) {
         twice = doubleKey();
         if (error_) {
-            showError();
+            Prompts::Current().MsgBox(openFailure(path, errorMessage_));
             return CheckFailed;
         }
     }
@@ -467,6 +494,98 @@ int ClassDB::OpenDB(const QString& path)
     }
     clearError();
     return Opened;
+}
+
+QString ClassDB::openFailure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Cannot open the database \"%1\": %2").arg(QFileInfo(path).fileName(), reason);
+}
+
+QString ClassDB::createFailure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Cannot create the database \"%1\": %2").arg(QFileInfo(path).fileName(), reason);
+}
+
+// The program's tables with the program's columns, and no schema code of another
+// writer's. A failed schema query is not shown here; error_ tells it.
+bool ClassDB::sameLayout()
+{
+    const bool show = SetShowErrors(false);
+    auto same = [this](const char* table) {
+        return GetFields(QLatin1String(table)).compare(ColumnList(QLatin1String(table)), Qt::CaseInsensitive) == 0;
+    };
+    const bool plain = same("Profile") && same("Props") && same("Polare") && plainSchema();
+    SetShowErrors(show);
+    return plain;
+}
+
+// What the engine reads in the file: with pastLogs the file as it stands,
+// otherwise as the logs beside it make it (playing them into it).
+ClassDB::Verdict ClassDB::judge(const QString& path, bool pastLogs)
+{
+    ClassDB probe;
+    if (!probe.connect(path, false, pastLogs, pastLogs))
+        return Verdict::Unreadable;
+    if (!probe.sameLayout())
+        return probe.error_ ? Verdict::Unreadable : Verdict::Foreign;
+    // The full check: pages of another database can leave every page well formed
+    // for the quick check while the tables lead into each other's rows.
+    switch (probe.checkIntegrity(Check::Full)) {
+    case Integrity::Intact: return Verdict::Intact;
+    case Integrity::Damaged: return Verdict::Damaged;
+    case Integrity::Unknown: break;
+    }
+    return Verdict::Unreadable;
+}
+
+// A log left beside the file by a crash is played into it by the engine, whoever
+// left it. First the recovery is tried on a copy; only a recovery that gives a
+// file of ours at least as sound as it stands now reaches the file itself, and
+// only once the file and its logs are copied beside it. A log that would make the
+// file another database's, or damage it, is set aside with that copy, and a file
+// we would refuse anyway is refused as it stands, logs and all. nullopt: go on
+// opening; otherwise the result of the open.
+std::optional<int> ClassDB::settleLogs(const QString& path)
+{
+    DatabaseLogs logs(path);
+    if (!logs.Hot())
+        return std::nullopt;
+    const Verdict before = judge(path, true);
+    if (before == Verdict::Foreign)
+        return FormatMismatch;
+    auto refuse = [&](const char* why) {
+        Prompts::Current().MsgBox(openFailure(
+            path, QStringLiteral("the log file beside it would be played into it, and %1 (%2). It was left as it was.")
+                      .arg(QLatin1String(why), logs.Reason())));
+        return CannotOpen;
+    };
+    auto noCopy = [&] { return refuse("no copy could be made first"); };
+    if (!logs.Writable())
+        return refuse("the file cannot be written");
+    const QString trial = logs.TrialCopy();
+    if (trial.isEmpty())
+        return noCopy();
+    const Verdict after = judge(trial, false);
+    const bool recover = after == Verdict::Intact || (after == Verdict::Damaged && before != Verdict::Intact);
+    if (!recover && before == Verdict::Unreadable) {
+        Prompts::Current().MsgBox(openFailure(path, QStringLiteral("it cannot be read, neither as it stands nor "
+                                                                   "with the log file beside it. It was left as it "
+                                                                   "was.")));
+        return CannotOpen;
+    }
+    if (!logs.CopyAside() || (!recover && !logs.RemoveLogs()))
+        return noCopy();
+    const QString name = QFileInfo(path).fileName();
+    if (recover)
+        Prompts::Current().MsgBox(QStringLiteral("The log file beside the database \"%1\", left as after a crash, was "
+                                                 "played into it. A copy of both as they were is beside it: \"%2\".")
+                                      .arg(name, logs.CopyName()));
+    else
+        Prompts::Current().MsgBox(QStringLiteral("The log file beside the database \"%1\" is not its own and was not "
+                                                 "played into it; the database opens as it was. A copy of both is "
+                                                 "beside it: \"%2\".")
+                                      .arg(name, logs.CopyName()));
+    return std::nullopt;
 }
 
 // The first key that stands twice in Profile or Props, as the message that tells

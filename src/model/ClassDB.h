@@ -42,8 +42,8 @@ public:
         // caller shows "Database format not compatible".
         FormatMismatch = 0,
         Opened = 1,         // open and checked
-        CannotOpen = 100,   // not an openable database; "Cannot open the database" was shown
-        CheckFailed = 101,  // a database error during the check; the engine's text was shown
+        CannotOpen = 100,   // not an openable database; "Cannot open the database" and why was shown
+        CheckFailed = 101,  // a database error during the check; the file and the engine's text were shown
     };
 
     ClassDB();
@@ -67,6 +67,9 @@ public:
     // before the engine opens it (an empty one as FormatMismatch). A damaged file,
     // or one with a key twice in Profile or Props, is opened read-only. A file
     // opened read-only is told once, here; one found damaged later is told then.
+    // A log that a crash left beside the file is played into it only when that
+    // gives a file of ours, and only after the file and its logs are copied beside
+    // it (DatabaseLogs), which one message tells; a file refused is never recovered.
     int OpenDB(const QString& path);
     // Commits a transaction if one is open (showing the engine's text if that
     // fails), then closes. Safe to call twice.
@@ -154,7 +157,9 @@ public:
 private:
     enum class Integrity { Intact, Damaged, Unknown };
     enum class Check { Quick, Full };
-    bool connect(const QString& path, bool create, bool readOnly = false);
+    enum class Verdict { Foreign, Unreadable, Damaged, Intact };
+    // pastLogs: read-only, the file as it stands, whatever logs stand beside it.
+    bool connect(const QString& path, bool create, bool readOnly = false, bool pastLogs = false);
     bool reopenReadOnly();
     void closeConnection();
     void clearStatements();
@@ -166,6 +171,11 @@ private:
     void showError();
     bool runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
     bool plainSchema();
+    bool sameLayout();
+    static QString openFailure(const QString& path, const QString& reason);
+    static QString createFailure(const QString& path, const QString& reason);
+    static Verdict judge(const QString& path, bool pastLogs);
+    std::optional<int> settleLogs(const QString& path);
     Integrity checkIntegrity(Check check);
     bool writeGate();
     void becomeDamaged();

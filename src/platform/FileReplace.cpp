@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -65,15 +67,64 @@ QString targetOf(const QString& path)
     return info.isSymLink() ? path : info.filePath();
 }
 
+constexpr char kTemporaryStart[] = ".hv-";
+constexpr char kTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kTemporaryLength = 8;
+
+bool isTemporaryName(const char* name)
+{
+    const std::size_t start = sizeof kTemporaryStart - 1;
+    if (std::strncmp(name, kTemporaryStart, start) != 0 || std::strlen(name) != start + kTemporaryLength)
+        return false;
+    for (const char* c = name + start; *c != 0; ++c)
+        if (std::strchr(kTemporaryLetters, *c) == nullptr)
+            return false;
+    return true;
+}
+
+// A save that was killed leaves its temporary file, as large as the file it was
+// to replace, and nothing else would ever remove it. Only files of our own naming,
+// regular and not links, and old enough that no save can still be writing them.
+void removeStaleTemporaries(const QByteArray& folder)
+{
+    constexpr time_t kStaleSeconds = 24 * 60 * 60;
+    DIR* dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
+    if (dir == nullptr)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && now - st.st_mtime > kStaleSeconds)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// The rename is an entry of the folder: until the folder is synced, a power cut
+// can bring the old file back after the save was reported done.
+std::optional<QString> syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt; // a folder we may write but not read: nothing to sync through
+    std::optional<QString> reason;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        reason = systemReason(errno);
+    ::close(fd);
+    return reason;
+}
+
 // A name of its own beside the file, short whatever the file's name: the name
 // with an ending added could pass the system's limit on a name's length.
 int createTemporary(const QByteArray& folder, mode_t mode, QByteArray& name)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + ".hv-";
-        for (int i = 0; i < 8; ++i)
-            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        name = folder + kTemporaryStart;
+        for (int i = 0; i < kTemporaryLength; ++i)
+            name += kTemporaryLetters[QRandomGenerator::global()->bounded(int(sizeof kTemporaryLetters) - 1)];
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -99,14 +150,26 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes)
             return systemReason(errno);
         ::close(probe);
     }
+    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+    removeStaleTemporaries(folder);
     QByteArray temporary;
     // Private until it has the old file's permissions; a new file gets the usual ones.
-    const int fd = createTemporary(target.left(target.lastIndexOf('/') + 1), exists ? 0600 : 0666, temporary);
+    const int fd = createTemporary(folder, exists ? 0600 : 0666, temporary);
     if (fd < 0)
         return systemReason(errno);
     std::optional<QString> reason;
-    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0)
-        reason = systemReason(errno);
+    if (exists) {
+        // Owner and group where the system lets us (the owner only for the
+        // superuser, the group for its members); a file we may write but not own
+        // becomes ours, as any editor's save makes it. Before the permissions: a
+        // change of owner clears some of them.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+            // Neither: the file stays ours, with our group.
+        }
+        // The permission bits alone: a saved file never runs as its owner.
+        if (::fchmod(fd, old.st_mode & 0777) != 0)
+            reason = systemReason(errno);
+    }
     if (!reason)
         reason = writeAll(fd, bytes);
     // A file system that cannot sync says so with EINVAL; only a real loss counts.
@@ -116,9 +179,11 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes)
         reason = systemReason(errno);
     if (!reason && ::rename(temporary.constData(), target.constData()) != 0)
         reason = systemReason(errno);
-    if (reason)
+    if (reason) {
         ::unlink(temporary.constData());
-    return reason;
+        return reason;
+    }
+    return syncFolder(folder);
 }
 
 } // namespace

@@ -11,6 +11,12 @@ namespace FileReplace {
 // message says why (the system's reason where it gives one). Only a regular file,
 // or a link to one, is replaced: a folder, pipe or device is refused untouched.
 // False when the file was not written.
+//
+// The new file takes the old one's permission bits (not setuid, setgid or sticky)
+// and, where the system allows, its owner and group. It is a new file all the
+// same: a hard link to the old one keeps the old content, and extended attributes
+// and access lists are not carried over. Temporary files that earlier saves into
+// the same folder left behind (killed halfway) are removed once a day old.
 bool Save(const QString& path, const QByteArray& bytes);
 
 } // namespace FileReplace

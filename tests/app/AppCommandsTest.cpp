@@ -234,6 +234,41 @@ TEST(AppCommands, CreateNewDatabaseReplacesAnOldFileButNeverOneInUse)
     EXPECT_EQ(TestSupport::Prompts().Messages().size(), 1);
 }
 
+// File > Open on files that do not open: each message names the file and why.
+TEST(AppCommands, OpenDatabaseOnAFileThatDoesNotOpenSaysWhichAndWhy)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.rpd"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("propellers and airfoils\n");
+    }
+    const QString other = dir.filePath(QStringLiteral("other.rpd"));
+    ASSERT_TRUE(MakeDatabase(other));
+    {
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(other), ClassDB::Opened);
+        ASSERT_TRUE(db.Execute(QStringLiteral("alter table Props add column extra double")));
+    }
+    auto app = StartedApp();
+    const struct {
+        QString file;
+        const char* message;
+    } cases[] = {
+        {text, "Cannot open the database \"notes.rpd\": it is not a database file."},
+        {other, "Database format not compatible: \"other.rpd\" is not laid out as a Harnveld database."},
+    };
+    for (const auto& c : cases) {
+        TestSupport::Prompts().shown.clear();
+        TestSupport::Prompts().ChooseFile(c.file);
+        app->_FileOpenDatabase_Action();
+        EXPECT_EQ(TestSupport::Prompts().Messages(), QStringList(QString::fromLatin1(c.message)));
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<MainWindow*>(w), nullptr);
+}
+
 TEST(AppCommands, OpenChoosesTheBarLoadsThePreferencesAndFillsTheRadiusTable)
 {
     for (bool developer : {false, true}) {

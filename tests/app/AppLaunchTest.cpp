@@ -125,7 +125,8 @@ TEST(AppLaunch, PlainLaunchRoads)
         const QStringList messages = TestSupport::Prompts().Messages();
         EXPECT_EQ(messages.size(), road.failures) << messages.join(QLatin1Char('|')).toStdString();
         if (road.remembered == Remembered::OtherLayout) {
-            EXPECT_EQ(messages, QStringList{QStringLiteral("Database format not compatible")});
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Database format not compatible: \"Other.rpd\" is not "
+                                                           "laid out as a Harnveld database.")});
         }
 
         std::vector<FileDialogSpec> dialogs;
@@ -171,17 +172,21 @@ TEST(AppLaunch, PlainLaunchRoads)
 // with only the intro window and, on most desktops, no menu to open a file from.
 TEST(AppLaunch, AStartWhoseDatabaseDoesNotOpenAsksForAnother)
 {
+    static const char kNotLaidOut[] =
+        "Database format not compatible: \"HarnveldData.rpd\" is not laid out as a Harnveld database.";
     enum class Bad { ZeroBytes, Text, Trigger };
     const struct {
         const char* name;
         Bad bad;
         bool handedOver; // a document named at launch rather than the remembered file
-        const char* message; // nullptr: whatever the database layer tells
+        const char* message; // each names the file and why it does not open
     } cases[] = {
-        {"zero-byte file", Bad::ZeroBytes, false, nullptr},
-        {"text file", Bad::Text, false, nullptr},
-        {"file with a trigger", Bad::Trigger, false, "Database format not compatible"},
-        {"file with a trigger handed over at launch", Bad::Trigger, true, "Database format not compatible"},
+        {"zero-byte file", Bad::ZeroBytes, false, kNotLaidOut},
+        {"text file", Bad::Text, false, "Cannot open the database \"HarnveldData.rpd\": it is not a database file."},
+        {"text file handed over at launch", Bad::Text, true,
+         "Cannot open the database \"HarnveldData.rpd\": it is not a database file."},
+        {"file with a trigger", Bad::Trigger, false, kNotLaidOut},
+        {"file with a trigger handed over at launch", Bad::Trigger, true, kNotLaidOut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,9 +219,7 @@ TEST(AppLaunch, AStartWhoseDatabaseDoesNotOpenAsksForAnother)
         const auto& shown = TestSupport::Prompts().shown;
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[0].kind, ScriptedPrompts::Kind::MsgBox);
-        if (c.message) {
-            EXPECT_EQ(shown[0].text, QString::fromLatin1(c.message));
-        }
+        EXPECT_EQ(shown[0].text, QString::fromLatin1(c.message));
         EXPECT_EQ(shown[1].kind, ScriptedPrompts::Kind::OpenFile);
         EXPECT_EQ(shown[1].file.title, QStringLiteral("New Harnveld database"));
         EXPECT_EQ(readFile(bad), badBytes); // refused, never changed

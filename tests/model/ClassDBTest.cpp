@@ -118,7 +118,10 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
         int result;
         QStringList shown;
     };
-    const QString cannotOpen = QStringLiteral("Cannot open the database");
+    auto cannotOpen = [](const char* file, const char* reason) {
+        return QStringList(
+            QStringLiteral("Cannot open the database \"%1\": %2").arg(QLatin1String(file), QLatin1String(reason)));
+    };
     const Case cases[] = {
         {"one column more", foreignFile("more.rpd", withProps(kProps + QStringLiteral(",extra double"))), 0, {}},
         {"columns reordered", foreignFile("order.rpd", withProps(reordered)), 0, {}},
@@ -143,12 +146,16 @@ TEST_F(ClassDBTest, OpenChecksTheLayoutAndLeavesOtherFilesUntouched)
         {"another writer's own view and index", foreignFile("extras.rpd", layout + QStringLiteral(
             "create view names as select name from Props;create index byname on Props(Name)")), 1, {}},
         {"schema query fails", foreignFile("view.rpd", QStringLiteral("create view Profile as select * from gone")),
-         101, {QStringLiteral("no such table: main.gone"), QStringLiteral("no such table: main.gone")}},
-        {"text file", folder.Path(QStringLiteral("text.rpd")), 100, {cannotOpen}},
-        {"binary junk", folder.Path(QStringLiteral("junk.rpd")), 100, {cannotOpen}},
+         101, cannotOpen("view.rpd", "no such table: main.gone")},
+        {"text file", folder.Path(QStringLiteral("text.rpd")), 100,
+         cannotOpen("text.rpd", "it is not a database file.")},
+        {"binary junk", folder.Path(QStringLiteral("junk.rpd")), 100,
+         cannotOpen("junk.rpd", "it is not a database file.")},
         {"empty file", folder.Path(QStringLiteral("empty.rpd")), 0, {}},
-        {"truncated database", folder.Path(QStringLiteral("truncated.rpd")), 100, {cannotOpen}},
-        {"missing file", folder.Path(QStringLiteral("missing.rpd")), 100, {cannotOpen}},
+        {"truncated database", folder.Path(QStringLiteral("truncated.rpd")), 100,
+         cannotOpen("truncated.rpd", "database disk image is malformed")},
+        {"missing file", folder.Path(QStringLiteral("missing.rpd")), 100,
+         cannotOpen("missing.rpd", "No such file or directory")},
         {"no file", QString(), 0, {}},
     };
     for (const Case& c : cases) {
@@ -687,9 +694,39 @@ TEST_F(ClassDBTest, AKeyTwiceInProfileOrPropsOpensReadOnlyAndSaysWhich)
     }
 }
 
+// A copy of file and of its journal, taken while a save that no longer fits in
+// memory is half written: what a crash leaves behind.
+void halfWrittenCopy(const QString& file, const QString& copy, const QByteArray& save)
+{
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA cache_size=5; begin; " + save, nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(file, copy));
+    ASSERT_TRUE(QFile::copy(file + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+    sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    ASSERT_GT(FileBytes(copy + QStringLiteral("-journal")).size(), 0);
+}
+
+// Another program's database with n rows of 3000 bytes.
+void otherProgramsDatabase(const QString& file, int n)
+{
+    Exec(file, QStringLiteral("create table t(x);"
+                              "with recursive c(i) as (select 1 union all select i+1 from c where i<%1) "
+                              "insert into t select randomblob(3000) from c")
+                   .arg(n));
+}
+
+// The copies made beside a file before a log was played into it, or set aside.
+QStringList copiesAside(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("* before recovery *")}, QDir::Files, QDir::Name);
+}
+
 // A journal left by a writer that stopped halfway is played back by the engine
 // into whatever file it opens for writing: only a file that begins as a database
-// gets that far, and then it is recovered as it should be.
+// gets that far, and then it is recovered as it should be, once the file and its
+// journal are copied beside it.
 TEST_F(ClassDBTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
 {
     {
@@ -700,22 +737,11 @@ TEST_F(ClassDBTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
     }
     db.CloseDB();
     const QByteArray stored = FileBytes(path);
-    // Copies taken while a save that no longer fits in memory is half written.
     const QString copy = folder.Path(QStringLiteral("copy.rpd"));
-    {
-        sqlite3* writer = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(writer, "PRAGMA cache_size=5; begin; update Props set Name='changed';", nullptr, nullptr,
-                               nullptr),
-                  SQLITE_OK);
-        ASSERT_TRUE(QFile::copy(path, copy));
-        ASSERT_TRUE(QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
-        sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
-        sqlite3_close(writer);
-    }
+    halfWrittenCopy(path, copy, "update Props set Name='changed';");
     const QByteArray journal = FileBytes(copy + QStringLiteral("-journal"));
-    ASSERT_GT(journal.size(), 0);
-    ASSERT_FALSE(FileBytes(copy) == stored); // pages of the unfinished save are in it
+    const QByteArray halfWritten = FileBytes(copy);
+    ASSERT_FALSE(halfWritten == stored); // pages of the unfinished save are in it
 
     const QString text = folder.Path(QStringLiteral("HarnveldData.rpd"));
     const QString empty = folder.Path(QStringLiteral("empty.rpd"));
@@ -728,21 +754,174 @@ TEST_F(ClassDBTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
         const QByteArray before = FileBytes(file);
         ClassDB other;
         EXPECT_EQ(other.OpenDB(file), file == text ? ClassDB::CannotOpen : ClassDB::FormatMismatch);
-        EXPECT_EQ(messages(), file == text ? QStringList(QStringLiteral("Cannot open the database")) : QStringList());
+        const QStringList told = file == text ? QStringList(QStringLiteral("Cannot open the database "
+                                                                           "\"HarnveldData.rpd\": it is not a "
+                                                                           "database file."))
+                                              : QStringList();
+        EXPECT_EQ(messages(), told);
         EXPECT_TRUE(FileBytes(file) == before);
         EXPECT_TRUE(FileBytes(file + QStringLiteral("-journal")) == journal);
     }
+    EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
 
-    // The database's own journal undoes the unfinished save.
+    // Where no copy can be made first, nothing is played into the file.
+    const QString locked = folder.Path(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    const QString lockedCopy = locked + QStringLiteral("/copy.rpd");
+    ASSERT_TRUE(QFile::copy(copy, lockedCopy));
+    ASSERT_TRUE(QFile::copy(copy + QStringLiteral("-journal"), lockedCopy + QStringLiteral("-journal")));
+    // Only the folder locked (the file itself writable to anyone), then the file too.
+    ASSERT_TRUE(QFile::setPermissions(lockedCopy, QFileDevice::Permissions(0x6666)));
+    const std::pair<QString, const char*> locks[] = {{locked, "no copy could be made first"},
+                                                     {lockedCopy, "the file cannot be written"}};
+    for (const auto& [scope, why] : locks) {
+        SCOPED_TRACE(why);
+        TestSupport::Prompts().shown.clear();
+        {
+            ModelTest::ReadOnlyScope readOnly(scope);
+            EXPECT_EQ(ClassDB().OpenDB(lockedCopy), ClassDB::CannotOpen);
+        }
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"copy.rpd\": the log file beside "
+                                                         "it would be played into it, and %1 (Permission denied). It "
+                                                         "was left as it was.")
+                                              .arg(QLatin1String(why))));
+        EXPECT_TRUE(FileBytes(lockedCopy) == halfWritten);
+        EXPECT_TRUE(FileBytes(lockedCopy + QStringLiteral("-journal")) == journal);
+        EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    // The database's own journal undoes the unfinished save, once the two are
+    // copied beside it, which one message tells.
     TestSupport::Prompts().shown.clear();
     ClassDB own;
     ASSERT_EQ(own.OpenDB(copy), ClassDB::Opened);
-    EXPECT_TRUE(messages().isEmpty());
+    const QStringList aside = copiesAside(folder.Path(QString()));
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(aside.at(0).startsWith(QStringLiteral("copy.rpd before recovery ")) && aside.at(0).endsWith(".rpd"));
+    EXPECT_EQ(aside.at(1), aside.at(0) + QStringLiteral("-journal"));
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The log file beside the database \"copy.rpd\", left as after a "
+                                                     "crash, was played into it. A copy of both as they were is beside "
+                                                     "it: \"%1\".")
+                                          .arg(aside.at(0))));
+    EXPECT_FALSE(own.IsReadOnly());
     own.CloseDB();
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-journal")));
     EXPECT_EQ(Query(copy, QStringLiteral("select count(*) from Props where Name='changed'")),
               QStringList(QStringLiteral("0")));
     EXPECT_EQ(Query(copy, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("100")));
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(0))) == halfWritten);
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == journal);
+}
+
+// A log that another database left, renamed to stand beside ours, would put that
+// database's pages into our file: it is set aside with a copy, and our file opens
+// as it was.
+TEST_F(ClassDBTest, AnotherDatabasesLogIsNeverPlayedIntoOurFile)
+{
+    for (int i = 1; i <= 30; ++i)
+        addProp(QStringLiteral("Propeller %1").arg(i));
+    db.CloseDB();
+    const QString other = folder.Path(QStringLiteral("other.db"));
+    otherProgramsDatabase(other, 100);
+
+    for (const char* ending : {"-journal", "-wal"}) {
+        SCOPED_TRACE(ending);
+        // A name with what an address would read as escapes and options.
+        const QString ours =
+            folder.Path(QStringLiteral("ours 100%?#") + QLatin1String(ending) + QStringLiteral(".rpd"));
+        const QString log = ours + QLatin1String(ending);
+        ASSERT_TRUE(QFile::copy(path, ours));
+        if (QLatin1String(ending) == QLatin1String("-journal")) {
+            const QString half = folder.Path(QStringLiteral("half.db"));
+            halfWrittenCopy(other, half, "update t set x=randomblob(3000);");
+            ASSERT_TRUE(QFile::rename(half + QStringLiteral("-journal"), log));
+        } else {
+            // Our file in WAL mode, and a WAL with frames of another database's.
+            Exec(ours, QStringLiteral("PRAGMA journal_mode=wal"));
+            const QString walFile = folder.Path(QStringLiteral("wal.db"));
+            sqlite3* writer = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(walFile).constData(), &writer), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=wal; create table w(y); insert into w values(1);",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            ASSERT_TRUE(QFile::copy(walFile + QStringLiteral("-wal"), log));
+            sqlite3_close(writer);
+        }
+        ASSERT_FALSE(QFileInfo::exists(ours + QStringLiteral("-journal")) && QLatin1String(ending) == "-wal");
+        const QByteArray before = FileBytes(ours);
+        const QByteArray logBytes = FileBytes(log);
+        TestSupport::Prompts().shown.clear();
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(ours), ClassDB::Opened) << messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(opened.IsReadOnly());
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 30);
+        DatabaseRecord record;
+        EXPECT_EQ(opened.GetRecord(QStringLiteral("Props"), record, 30), 30);
+        EXPECT_EQ(record.Column(QStringLiteral("Name")), QStringLiteral("Propeller 30"));
+        opened.CloseDB();
+        EXPECT_FALSE(QFileInfo::exists(log));
+        const QStringList aside = copiesAside(folder.Path(QString())).filter(QFileInfo(ours).fileName());
+        ASSERT_EQ(aside.size(), 2);
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("The log file beside the database \"%1\" is not its own and "
+                                                         "was not played into it; the database opens as it was. A "
+                                                         "copy of both is beside it: \"%2\".")
+                                              .arg(QFileInfo(ours).fileName(), aside.at(0))));
+        EXPECT_TRUE(FileBytes(folder.Path(aside.at(0))) == before);
+        EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == logBytes);
+        EXPECT_EQ(Query(ours, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("30")));
+        // The copy the recovery was tried on is gone.
+        EXPECT_TRUE(QDir(folder.Path(QString()))
+                        .entryList({QStringLiteral(".hv-*")}, QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
+    }
+}
+
+// A write-ahead log that a live connection holds is that connection's, not a
+// crash's: the file opens beside it with nothing copied and nothing said.
+TEST_F(ClassDBTest, ALiveWriteAheadLogIsNoCrash)
+{
+    db.CloseDB();
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=wal; insert into Props(myid, Name) values(1, 'live');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_GT(FileBytes(path + QStringLiteral("-wal")).size(), 32);
+    ClassDB second;
+    EXPECT_EQ(second.OpenDB(path), ClassDB::Opened);
+    EXPECT_EQ(second.FindName(QStringLiteral("Props"), QStringLiteral("live")), 1);
+    second.CloseDB();
+    sqlite3_close(writer);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
+}
+
+// A file the program refuses is never recovered: its own journal stays beside it
+// and neither is written, nor copied.
+TEST_F(ClassDBTest, ARefusedFileKeepsItsJournalUnplayed)
+{
+    const QString program = folder.Path(QStringLiteral("program.db"));
+    otherProgramsDatabase(program, 100);
+    const QString trigger = folder.Path(QStringLiteral("trigger.rpd"));
+    ASSERT_TRUE(QFile::copy(path, trigger));
+    Exec(trigger, QStringLiteral("create trigger t after insert on Props begin select 1; end;"
+                                 "with recursive c(i) as (select 1 union all select i+1 from c where i<100) "
+                                 "insert into Props(myid, Name) select i, printf('%.3000c', 'p') from c"));
+    for (const QString& file : {program, trigger}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString crashed = file + QStringLiteral(".crashed");
+        halfWrittenCopy(file, crashed, file == program ? "update t set x=randomblob(3000);"
+                                                       : "update Props set Name='changed';");
+        const QByteArray bytes = FileBytes(crashed);
+        const QByteArray journal = FileBytes(crashed + QStringLiteral("-journal"));
+        const QStringList before = QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden);
+        TestSupport::Prompts().shown.clear();
+        EXPECT_EQ(ClassDB().OpenDB(crashed), ClassDB::FormatMismatch);
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_TRUE(FileBytes(crashed) == bytes);
+        EXPECT_TRUE(FileBytes(crashed + QStringLiteral("-journal")) == journal);
+        EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden), before);
+    }
 }
 
 TEST_F(ClassDBTest, AKeyThatStandsTwiceReachesOnlyTheRowThatReads)
@@ -807,7 +986,7 @@ TEST_F(ClassDBTest, NewDBLeavesNothingHalfMade)
         EXPECT_FALSE(ClassDB().NewDB(locked + QStringLiteral("/new.rpd")));
     }
     EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/new.rpd")));
-    EXPECT_EQ(messages(), QStringList(QStringLiteral("unable to open database file")));
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot create the database \"new.rpd\": Permission denied")));
 
     EXPECT_FALSE(ClassDB().NewDB(QString()));
 }

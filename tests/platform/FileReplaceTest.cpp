@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sys/stat.h>
@@ -153,4 +155,65 @@ TEST(FileReplace, ANameNearTheLengthLimitIsReplacedAndOnePastItGetsTheSystemsRea
     EXPECT_EQ(TestSupport::Prompts().Messages(),
               QStringList(QStringLiteral("The file \"%1\" could not be saved: %2").arg(tooLong, reason(ENAMETOOLONG))));
     EXPECT_TRUE(folder.entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// What a save keeps of the old file: its permission bits, never setuid, setgid or
+// sticky, and its owner and group where the system allows (here, as superuser).
+TEST(FileReplace, TheNewFileKeepsPermissionBitsOwnerAndGroupOnly)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("tool.csv"));
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_TRUE(FileReplace::Save(path, "old"));
+    ASSERT_EQ(::chmod(native.constData(), 07754), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(native.constData(), 4321, 8765), 0);
+    }
+    EXPECT_TRUE(FileReplace::Save(path, "new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0754));
+    if (root) {
+        EXPECT_EQ(st.st_uid, uid_t(4321));
+        EXPECT_EQ(st.st_gid, gid_t(8765));
+    }
+    EXPECT_EQ(readAll(path), QByteArray("new"));
+}
+
+// A save that was killed leaves its temporary file behind; the next save into that
+// folder removes such files once they are a day old, and nothing else.
+TEST(FileReplace, ASaveRemovesOnlyOurOwnStaleTemporaryFiles)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    auto at = [&](const char* name) { return folder.filePath(QLatin1String(name)); };
+    auto make = [&](const char* name) {
+        QFile file(at(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096);
+    };
+    auto age = [&](const char* name, int hours) {
+        const timespec times[2] = {{::time(nullptr) - hours * 3600, 0}, {::time(nullptr) - hours * 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(at(name)).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    make(".hv-stale001");
+    age(".hv-stale001", 25);
+    make(".hv-fresh001"); // a save running now, or killed an hour ago
+    age(".hv-fresh001", 1);
+    make(".hv-OTHER001"); // not a name of ours
+    age(".hv-OTHER001", 48);
+    make(".hv-short");
+    age(".hv-short", 48);
+    make("kept.csv");
+    age("kept.csv", 48);
+    ASSERT_TRUE(QFile::link(at("kept.csv"), at(".hv-link0001")));
+    age(".hv-link0001", 48);
+    ASSERT_TRUE(folder.mkdir(QStringLiteral(".hv-folder01")));
+    age(".hv-folder01", 48);
+
+    EXPECT_TRUE(FileReplace::Save(at("out.csv"), "saved"));
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({".hv-OTHER001", ".hv-folder01", ".hv-fresh001", ".hv-link0001", ".hv-short", "kept.csv",
+                           "out.csv"}));
+    EXPECT_EQ(readAll(at("kept.csv")).size(), 4096);
 }
