@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <limits>
 #include <sqlite3.h>
-#include <thread>
 
 namespace {
 
@@ -1088,12 +1087,15 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
     QString where;
     for (const QString& column : columns) {
         const QString name = layout ? layoutColumn(*layout, column) : QString();
-        if (name.isEmpty() || columns.size() != qsizetype(values.size())) {
-            setError(QStringLiteral("not a column of the program's layout"));
-            showError();
-            return std::nullopt;
-        }
+        if (name.isEmpty())
+            break;
         where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + name + QStringLiteral("=?");
+    }
+    if (layout == nullptr || columns.isEmpty() || columns.size() != qsizetype(values.size())
+        || where.count(QLatin1Char('?')) != columns.size()) {
+        setError(QStringLiteral("not a key of the program's layout"));
+        showError();
+        return std::nullopt;
     }
     const QString name = QString::fromLatin1(layout->name);
     auto read = [&] {

@@ -519,6 +519,17 @@ QByteArray misleadIndex(const QString& file, const char* index, const QByteArray
     return bytes;
 }
 
+// The row keys of one polar as a read shows them.
+QList<int32_t> polarKeys(ClassDB& db, int32_t airfoil, double re)
+{
+    ClassPolare polar(&db);
+    polar.DB2Polare(airfoil, re);
+    QList<int32_t> keys;
+    for (int i = 0; i < polar.n_points; ++i)
+        keys << polar.id[std::size_t(i)];
+    return keys;
+}
+
 TEST_F(ClassDBTest, AnIndexEntryThatNamesAnotherRowIsDamageAndNoSaveOverwritesThatRow)
 {
     for (int i = 1; i <= 5; ++i)
@@ -617,14 +628,7 @@ TEST_F(ClassDBTest, ADamagedFileShowsEachKeyItsOwnRowAndIsToldOnce)
     QStringList own;
     for (int key = 1; key <= 5; ++key)
         own << QStringLiteral("Propeller %1").arg(key);
-    auto points = [](ClassDB& d, int32_t airfoil) {
-        ClassPolare polar(&d);
-        polar.DB2Polare(airfoil, 5);
-        QList<int32_t> keys;
-        for (int i = 0; i < polar.n_points; ++i)
-            keys << polar.id[std::size_t(i)];
-        return keys;
-    };
+    auto points = [](ClassDB& d, int32_t airfoil) { return polarKeys(d, airfoil, 5); };
 
     // Found by the first write, then read.
     {
@@ -682,11 +686,13 @@ protected:
     void SetUp() override
     {
         ClassDBTest::SetUp();
-        for (int i = 1; i <= 3; ++i) {
+        // Key 3 is free (its airfoil was deleted).
+        for (int key : keys) {
             DatabaseRecord airfoil;
-            airfoil.SetColumn(QStringLiteral("name"), QStringLiteral("Airfoil %1").arg(i));
-            ASSERT_EQ(db.SetRecord(QStringLiteral("Profile"), airfoil, 0), i);
+            airfoil.SetColumn(QStringLiteral("name"), QStringLiteral("Airfoil %1").arg(key));
+            ASSERT_EQ(db.SetRecord(QStringLiteral("Profile"), airfoil, 0), key == 4 ? 3 : key);
         }
+        ASSERT_TRUE(db.Execute(QStringLiteral("update Profile set myid=4 where myid=3")));
         // Three points each of airfoils 1 and 2 at Re 100000; ca tells them apart.
         for (int row = 1; row <= 6; ++row)
             Exec(path, QStringLiteral("insert into Polare values(%1, %2, 100000, %3, 0.01, %1)")
@@ -704,59 +710,59 @@ protected:
                    QStringLiteral("update Polare set profil_id = 3 - profil_id where profil_id in (1, 2)"));
     }
 
-    // The entry of key 2 (record header 3,1,1; key 2; row 2) now reads key 3.
-    void misleadAirfoilKey() { misleadIndex(path, "hv_profile_myid", QByteArray("\x03\x01\x01\x02\x02", 5), 3, '\x03'); }
+    // The entry of key 2 (record header 3,1,1; key 2; row 2) now reads another key.
+    void misleadAirfoilKey(char to) { misleadIndex(path, "hv_profile_myid", QByteArray("\x03\x01\x01\x02\x02", 5), 3, to); }
 
+    // Each airfoil's name as a read by key shows it.
+    QStringList names(ClassDB& d)
+    {
+        QStringList shown;
+        for (int key : keys) {
+            DatabaseRecord record;
+            EXPECT_EQ(d.GetRecord(QStringLiteral("Profile"), record, key), key);
+            shown << record.Column(QStringLiteral("name"));
+        }
+        return shown;
+    }
+
+    const int keys[3] = {1, 2, 4};
+    const QStringList own = {QStringLiteral("Airfoil 1"), QStringLiteral("Airfoil 2"), QStringLiteral("Airfoil 4")};
     const QString told =
         QStringLiteral("The database \"test.rpd\" is damaged. It is opened read-only: changes will not be stored.");
 };
 
 TEST_F(IndexDamageTest, AReadByKeyShowsOnlyItsOwnRowsAndTellsTheDamageOnce)
 {
-    auto polarKeys = [](ClassDB& d, int32_t airfoil) {
-        ClassPolare polar(&d);
-        polar.DB2Polare(airfoil, 100000);
-        QList<int32_t> keys;
-        for (int i = 0; i < polar.n_points; ++i)
-            keys << polar.id[std::size_t(i)];
-        return keys;
-    };
-    auto names = [](ClassDB& d) {
-        QStringList shown;
-        for (int key = 1; key <= 3; ++key) {
-            DatabaseRecord record;
-            EXPECT_EQ(d.GetRecord(QStringLiteral("Profile"), record, key), key);
-            shown << record.Column(QStringLiteral("name"));
-        }
-        return shown;
-    };
-    const QStringList own = {QStringLiteral("Airfoil 1"), QStringLiteral("Airfoil 2"), QStringLiteral("Airfoil 3")};
-
-    SCOPED_TRACE("stale polar index");
+    auto points = [](ClassDB& d, int32_t airfoil) { return polarKeys(d, airfoil, 100000); };
     swapPolars();
     {
         ClassDB other;
         ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
-        EXPECT_EQ(polarKeys(other, 1), QList<int32_t>({4, 5, 6}));
+        EXPECT_EQ(points(other, 1), QList<int32_t>({4, 5, 6}));
         EXPECT_TRUE(other.IsReadOnly());
-        EXPECT_EQ(polarKeys(other, 2), QList<int32_t>({1, 2, 3}));
+        EXPECT_EQ(points(other, 2), QList<int32_t>({1, 2, 3}));
         EXPECT_EQ(names(other), own);
     }
     EXPECT_EQ(messages(), QStringList(told));
 }
 
+// Key 2's index entry reads 3, a key no row holds, or 4, so that the index holds
+// key 4 twice where the table holds it once: that is damage, not a key twice.
 TEST_F(IndexDamageTest, AKeyTheIndexLostIsFoundPastItAndTellsTheDamageOnce)
 {
-    misleadAirfoilKey();
-    ClassDB other;
-    ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
-    for (int pass = 0; pass < 2; ++pass) {
-        DatabaseRecord record;
-        EXPECT_EQ(other.GetRecord(QStringLiteral("Profile"), record, 2), 2);
-        EXPECT_EQ(record.Column(QStringLiteral("name")), QStringLiteral("Airfoil 2"));
+    const QByteArray stored = FileBytes(path);
+    for (char to : {'\x03', '\x04'}) {
+        SCOPED_TRACE(int(to));
+        ModelTest::WriteFile(path, stored);
+        misleadAirfoilKey(to);
+        TestSupport::Prompts().shown.clear();
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+        EXPECT_EQ(names(other), own);
         EXPECT_TRUE(other.IsReadOnly());
+        EXPECT_EQ(names(other), own);
+        EXPECT_EQ(messages(), QStringList(told));
     }
-    EXPECT_EQ(messages(), QStringList(told));
 }
 
 // The full check runs from the open on, so damage is told even when nothing is
@@ -776,8 +782,8 @@ TEST_F(IndexDamageTest, TheFullCheckTellsDamageWithoutAnyWrite)
         EXPECT_EQ(messages(), damaged ? QStringList(told) : QStringList());
         // The verdict stands: neither a read past the index nor a write asks again.
         DatabaseRecord record;
-        EXPECT_EQ(other.GetRecord(QStringLiteral("Profile"), record, 3), 3);
-        EXPECT_EQ(other.SetEntry(QStringLiteral("Profile"), QStringLiteral("name"), 3,
+        EXPECT_EQ(other.GetRecord(QStringLiteral("Profile"), record, 4), 4);
+        EXPECT_EQ(other.SetEntry(QStringLiteral("Profile"), QStringLiteral("name"), 4,
                                  DbValue(damaged ? "not stored" : "renamed")),
                   !damaged);
         EXPECT_EQ(messages().size(), damaged ? 2 : 0); // the engine's refusal of the write
