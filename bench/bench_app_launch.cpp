@@ -259,10 +259,11 @@ void BM_OpenDB_Large(benchmark::State& state)
     }
 }
 
-// The first rpm change of a session on the large file, as the main window makes it
-// when the user drags the speed, once the full check that starts at the open has
-// ended: it waits for nothing. (Without the wait, the change would take what is
-// left of the check.)
+// The first rpm change of a session on the large file (arg 0), as the main window
+// makes it when the user drags the speed, once the full check that starts at the
+// open has ended: it waits for nothing, and costs what a later change (arg 1) does,
+// a committed write. (Without the wait, the first change would take what is left
+// of the check.)
 void BM_FirstRpmChange_Large(benchmark::State& state)
 {
     LaunchFixture& fixture = large();
@@ -278,6 +279,10 @@ void BM_FirstRpmChange_Large(benchmark::State& state)
             return;
         }
         db.FinishFullCheck();
+        if (state.range(0) == 1 && !db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(++rpm))) {
+            state.SkipWithError("the change was not stored");
+            return;
+        }
         QElapsedTimer timer;
         timer.start();
         const bool ok = db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(++rpm));
@@ -323,5 +328,5 @@ BENCHMARK(BM_LaunchToMainWindowShown)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_LaunchToMainWindowShown_Shipped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LaunchToMainWindowShown_Large)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenDB_Large)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FirstRpmChange_Large)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstRpmChange_Large)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineCheck_Large)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
