@@ -2,8 +2,9 @@
 // dismissed at once, on three databases: the shipped one, one of 1,000 airfoils and
 // 1,000 propellers, and a large one of 10,000 airfoils (six polars of 30 points
 // each) and 10,000 propellers. Beside the large file's launch stand what opening it
-// costs in the program's own database layer and what the engine's quick check of
-// the same file costs alone, the floor of any open that looks at every page.
+// costs in the program's own database layer, what the engine's quick check of
+// the same file costs alone, the floor of any open that looks at every page, and
+// the first rpm change of a session once the full check begun at the open is done.
 //
 // Each launch iteration starts this same program as a child. The child runs the
 // program's own start-up (RunHarnveld) on a private home whose preferences name the
@@ -258,6 +259,41 @@ void BM_OpenDB_Large(benchmark::State& state)
     }
 }
 
+// The first rpm change of a session on the large file (arg 0), as the main window
+// makes it when the user drags the speed, once the full check that starts at the
+// open has ended: it waits for nothing, and costs what a later change (arg 1) does,
+// a committed write. (Without the wait, the first change would take what is left
+// of the check.)
+void BM_FirstRpmChange_Large(benchmark::State& state)
+{
+    LaunchFixture& fixture = large();
+    if (!fixture.ready) {
+        state.SkipWithError("could not make the database");
+        return;
+    }
+    int rpm = 7000;
+    for (auto _ : state) {
+        ClassDB db;
+        if (db.OpenDB(fixture.database) != ClassDB::Opened) {
+            state.SkipWithError("the database did not open");
+            return;
+        }
+        db.FinishFullCheck();
+        if (state.range(0) == 1 && !db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(++rpm))) {
+            state.SkipWithError("the change was not stored");
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(++rpm));
+        state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
+        if (!ok) {
+            state.SkipWithError("the change was not stored");
+            return;
+        }
+    }
+}
+
 // The engine's own check of the same file, alone: "PRAGMA quick_check" (arg 0) or
 // "PRAGMA integrity_check" (arg 1) on a fresh connection.
 void BM_EngineCheck_Large(benchmark::State& state)
@@ -292,4 +328,5 @@ BENCHMARK(BM_LaunchToMainWindowShown)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_LaunchToMainWindowShown_Shipped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LaunchToMainWindowShown_Large)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenDB_Large)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstRpmChange_Large)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineCheck_Large)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -57,14 +57,19 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 // hold. False when a statement failed (the database wrapper showed why).
 bool dropPolarRows(ClassDB& db, int32_t id, std::span<const double> keep)
 {
-    auto stored = db.GetRecordSet(QStringLiteral("select distinct Re from Polare where profil_id=?"), {DbValue(id)});
+    auto stored = db.ReadByKey(QStringLiteral("Polare"), {QStringLiteral("profil_id")}, {DbValue(id)});
     if (!stored)
         return false;
+    std::vector<double> dropped;
     for (; !stored->Eof(); stored->MoveNext()) {
         const double re = stored->Field(QStringLiteral("Re")).DoubleValue();
-        if (std::find(keep.begin(), keep.end(), re) == keep.end() && !db.DeletePolarRows(id, re))
-            return false;
+        if (std::find(keep.begin(), keep.end(), re) == keep.end()
+            && std::find(dropped.begin(), dropped.end(), re) == dropped.end())
+            dropped.push_back(re);
     }
+    for (double re : dropped)
+        if (!db.DeletePolarRows(id, re))
+            return false;
     return true;
 }
 

@@ -802,10 +802,9 @@ void MainWindow::ProfileDBChanged(int32_t a, int32_t b)
         editor->ProfileDBChanged(a, b);
     // The propeller's own airfoil was deleted: no result may go on from its polars.
     if (a > 0 && a == prop->prof.id
-        && db->GetID(QStringLiteral("select myid from ") + db->KeyedTable(QStringLiteral("Profile"))
-                         + QStringLiteral(" where myid=?"),
-                     {DbValue(a)})
-               == 0) {
+        && db->ReadByKey(QStringLiteral("Profile"), {QStringLiteral("myid")}, {DbValue(a)}, true)
+               .value_or(RecordSet())
+               .Eof()) {
         reloadAirfoil();
         if (IsOpen)
             Result2Display();

@@ -1,4 +1,5 @@
 #include "ClassDB.h"
+#include "IntegrityCheck.h"
 
 #include "DatabaseLogs.h"
 
@@ -92,7 +93,42 @@ FileStart fileStart(const QString& path, QString& reason)
 }
 
 constexpr int kBusyTimeoutMs = 2000;
+// A full check of a large file reads all of it, several seconds from a cold disk.
+constexpr int kReadersTimeoutMs = 20000;
 constexpr int kMaxCachedStatements = 64;
+
+// A write that holds the file already and waits only for readers to end (at its
+// commit) may wait for a full check of another window or program; a write that
+// finds another writer waits the short time as before.
+int waitForLock(void* handle, int count)
+{
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int steps = int(std::size(delays));
+    auto* db = static_cast<sqlite3*>(handle);
+    const int limit = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE ? kReadersTimeoutMs : kBusyTimeoutMs;
+    int waited = 0;
+    for (int i = 0; i < std::min(count, steps); ++i)
+        waited += delays[i];
+    if (count > steps)
+        waited += (count - steps) * delays[steps - 1];
+    if (waited >= limit)
+        return 0;
+    const int delay = std::min(count < steps ? delays[count] : delays[steps - 1], limit - waited);
+    sqlite3_sleep(delay);
+    return 1;
+}
+
+// What a read by key asked for and what the row it got carries, compared as the
+// engine compares a number with a number column: by value.
+bool sameKeyValue(const DbValue& stored, const DbValue& asked)
+{
+    auto number = [](const DbValue& v) {
+        return v.type() == DbValue::Type::Integer || v.type() == DbValue::Type::Double;
+    };
+    if (number(stored) && number(asked))
+        return stored.DoubleValue() == asked.DoubleValue();
+    return stored == asked;
+}
 
 const TableLayout* findLayout(const QString& table)
 {
@@ -312,7 +348,7 @@ bool ClassDB::connect(const QString& path, bool create, bool readOnly, bool past
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, waitForLock, db_);
     if (!Execute(QStringLiteral("PRAGMA trusted_schema=OFF")))
         return false;
     // Opening is lazy: reading the schema is what finds a file that is no
@@ -335,6 +371,7 @@ bool ClassDB::reopenReadOnly()
 
 void ClassDB::closeConnection()
 {
+    check_.reset();
     clearStatements();
     if (db_ != nullptr) {
         // A transaction still open here was never committed: it rolls back.
@@ -469,7 +506,7 @@ int ClassDB::OpenDB(const QString& path)
         }
     }
     opened_ = true;
-    if (integrity == Integrity::Damaged) {
+    if (integrity == Integrity::Damaged || damaged_) {
         // Writing into a damaged file spreads the damage to records still intact;
         // read-only, what can be read stays readable.
         damaged_ = true;
@@ -492,6 +529,8 @@ int ClassDB::OpenDB(const QString& path)
         else if (!IsOpen())
             return cannotOpen();
     }
+    if (!verified_ && !damaged_)
+        startFullCheck();
     clearError();
     return Opened;
 }
@@ -589,7 +628,9 @@ std::optional<int> ClassDB::settleLogs(const QString& path)
 }
 
 // The first key that stands twice in Profile or Props, as the message that tells
-// it; empty when there is none (or the query failed, with error_ set).
+// it; empty when there is none (or the query failed, with error_ set). The keys are
+// counted in the index; a key twice there that the table holds once is an index
+// entry that leads astray, and the file is damaged (damaged_ set).
 QString ClassDB::doubleKey()
 {
     for (const char* table : {"Profile", "Props"}) {
@@ -598,10 +639,20 @@ QString ClassDB::doubleKey()
                                      .arg(QLatin1String(table)));
         if (!rows)
             return QString();
-        if (!rows->Eof())
-            return QStringLiteral("The key %1 stands twice in table %2 of the database \"%3\": the records of that "
-                                  "key cannot be told apart. It is opened read-only: changes will not be stored.")
-                .arg(rows->IdxField(1).StringValue(), QLatin1String(table), DisplayName());
+        if (rows->Eof())
+            continue;
+        const auto stored = Select(QStringLiteral("select count(*) from %1 not indexed where myid=?")
+                                       .arg(QLatin1String(table)),
+                                   {rows->IdxField(1)});
+        if (!stored)
+            return QString();
+        if (stored->IdxField(1).IntegerValue() < 2) {
+            damaged_ = true;
+            return QString();
+        }
+        return QStringLiteral("The key %1 stands twice in table %2 of the database \"%3\": the records of that "
+                              "key cannot be told apart. It is opened read-only: changes will not be stored.")
+            .arg(rows->IdxField(1).StringValue(), QLatin1String(table), DisplayName());
     }
     return QString();
 }
@@ -667,7 +718,7 @@ bool ClassDB::writeGate()
 {
     if (verified_ || !opened_ || db_ == nullptr || IsReadOnly())
         return true;
-    const Integrity integrity = checkIntegrity(Check::Full);
+    const Integrity integrity = fullCheck();
     if (integrity == Integrity::Intact) {
         verified_ = true;
         return true;
@@ -679,6 +730,52 @@ bool ClassDB::writeGate()
     }
     // Unknown: the engine's text is the error; the next write asks again.
     return false;
+}
+
+// The check that began at the open is waited for, not run again; one that could
+// not end with a verdict (the file busy, the check stopped) runs here.
+ClassDB::Integrity ClassDB::fullCheck()
+{
+    if (check_) {
+        const IntegrityCheck::Outcome outcome = check_->Wait();
+        check_.reset();
+        if (outcome == IntegrityCheck::Outcome::Intact)
+            return Integrity::Intact;
+        if (outcome == IntegrityCheck::Outcome::Damaged)
+            return Integrity::Damaged;
+    }
+    return checkIntegrity(Check::Full);
+}
+
+// A user who only reads meets what the indexes say: the full check starts at once,
+// so that damage is told within its time even when nothing is ever written.
+void ClassDB::startFullCheck()
+{
+    check_ = std::make_unique<IntegrityCheck>(path_, [this] { fullCheckEnded(); });
+}
+
+// Called from the event loop: no statement of ours is running, so the file may be
+// reopened read-only and the message shown.
+void ClassDB::fullCheckEnded()
+{
+    // Inside a unit of writes the gate has taken the verdict already, or takes it.
+    if (!check_ || depth_ > 0 || check_->Result() == IntegrityCheck::Outcome::Running)
+        return;
+    const IntegrityCheck::Outcome outcome = check_->Result();
+    check_.reset();
+    if (outcome == IntegrityCheck::Outcome::Intact)
+        verified_ = true;
+    else if (outcome == IntegrityCheck::Outcome::Damaged)
+        becomeDamaged();
+    // Unknown: the first write runs the check itself.
+}
+
+void ClassDB::FinishFullCheck()
+{
+    if (!check_)
+        return;
+    check_->Wait();
+    fullCheckEnded();
 }
 
 QString ClassDB::damageMessage() const
@@ -1084,8 +1181,7 @@ int32_t ClassDB::GetRecord(const QString& table, DatabaseRecord& record, int32_t
         setError(QStringLiteral("not a table of the program's layout"));
         return 0;
     }
-    const auto rows =
-        GetRecordSet(QStringLiteral("select * from ") + name + keyRowWhere(KeyedTable(name)), {DbValue(key)});
+    const auto rows = ReadByKey(name, {QStringLiteral("myid")}, {DbValue(key)}, true);
     if (!rows) {
         // Shown a second time, as the row read itself failed.
         showError();
@@ -1093,17 +1189,59 @@ int32_t ClassDB::GetRecord(const QString& table, DatabaseRecord& record, int32_t
     }
     if (rows->Eof())
         return 0;
-    // The row is read from the table, its key found through the index: a row of
-    // another key means an index entry that leads astray. Found before any write
-    // has run the full check, it is damage all the same; the read is made again
-    // past the indexes.
-    if (!damaged_ && rows->Field(QStringLiteral("myid")).DoubleValue() != double(key)) {
-        becomeDamaged();
-        return GetRecord(name, record, key);
-    }
     for (int i = 1; i <= rows->FieldCount(); ++i)
         record.SetValue(rows->FieldNames().at(i - 1), rows->IdxField(i));
     return key;
+}
+
+// The rows are found through an index but read from the table, so they tell what
+// the index led to: a row that does not carry what was asked for is an index entry
+// that leads astray, and a key found past the index where the index found none is
+// an entry lost. Either is damage, found before any write has run the full check;
+// the read is then made again past the indexes.
+std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringList& columns,
+                                            const std::vector<DbValue>& values, bool first)
+{
+    const TableLayout* layout = findLayout(table);
+    QString where;
+    for (const QString& column : columns) {
+        const QString name = layout ? layoutColumn(*layout, column) : QString();
+        if (name.isEmpty())
+            break;
+        where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + name + QStringLiteral("=?");
+    }
+    if (layout == nullptr || columns.isEmpty() || columns.size() != qsizetype(values.size())
+        || where.count(QLatin1Char('?')) != columns.size()) {
+        setError(QStringLiteral("not a key of the program's layout"));
+        showError();
+        return std::nullopt;
+    }
+    const QString name = QString::fromLatin1(layout->name);
+    auto read = [&] {
+        const QString rowids = QStringLiteral("select rowid from ") + KeyedTable(name) + where
+            + (first ? QStringLiteral(" order by rowid limit 1") : QString());
+        return GetRecordSet(QStringLiteral("select * from ") + name + QStringLiteral(" where rowid in (") + rowids
+                                + QStringLiteral(") order by rowid"),
+                            values);
+    };
+    auto rows = read();
+    if (!rows || damaged_)
+        return rows;
+    bool astray = false;
+    for (; !astray && !rows->Eof(); rows->MoveNext())
+        for (int i = 0; !astray && i < columns.size(); ++i)
+            astray = !sameKeyValue(rows->Field(columns.at(i)), values[std::size_t(i)]);
+    rows->MoveFirst();
+    if (!astray && rows->RowCount() == 0) {
+        const auto past = Select(QStringLiteral("select 1 from ") + name + QStringLiteral(" not indexed") + where
+                                     + QStringLiteral(" limit 1"),
+                                 values);
+        astray = past && !past->Eof();
+    }
+    if (!astray)
+        return rows;
+    becomeDamaged();
+    return read();
 }
 
 int32_t ClassDB::GetLastRow(const QString& table)

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class IntegrityCheck;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -23,9 +25,11 @@ struct sqlite3_stmt;
 //
 // A file from outside is checked at open with the engine's quick check (pages and
 // records); the full check, which also compares every index entry with its row,
-// runs once before the first write of a session. A file that fails either, or
-// whose Profile or Props table holds a key twice when it opens, is read-only from
-// then on, and said so once.
+// starts right after the open on a thread of its own, and the first write of a
+// session waits for what is left of it. A file that fails either, or whose Profile
+// or Props table holds a key twice when it opens, is read-only from then on, and
+// said so once. Every read by key checks that the rows it got carry what it asked
+// for: one that does not, or a key found only past the index, is damage too.
 //
 // Values always travel as bound parameters; table and column names come only from
 // the layout below. Every write is committed when the call returns (a multi-row
@@ -84,6 +88,10 @@ public:
     // The table as a read by key names it: in a damaged file an index entry may
     // lead to another row, so there such reads scan the table itself.
     QString KeyedTable(const QString& table) const;
+    // Waits for the full check that began at the open and takes its verdict now
+    // (damage is told once), as the first write would. For callers that must
+    // know, such as tests; the window's event loop takes it by itself.
+    void FinishFullCheck();
     QString DatabaseFile() const { return path_; }
     QString DisplayName() const; // the file's name, for window titles
 
@@ -101,6 +109,11 @@ public:
     int32_t InsertRec(const QString& table, DatabaseRecord& record);
     // Copies the row keyed key into record; returns key, or 0 when there is none.
     int32_t GetRecord(const QString& table, DatabaseRecord& record, int32_t key);
+    // Every column of the rows of a layout table whose columns hold the values
+    // (compared as the engine compares them), in the order they were stored; only
+    // the first of them when first is set. nullopt (engine's text shown) on failure.
+    std::optional<RecordSet> ReadByKey(const QString& table, const QStringList& columns,
+                                       const std::vector<DbValue>& values, bool first = false);
     int32_t GetLastRow(const QString& table); // largest myid, 0 when empty; shows nothing
     int32_t GetMinID(const QString& table);   // smallest myid, 0 when empty
     // Deletes the row keyed key; returns the key of the row to show next:
@@ -177,6 +190,9 @@ private:
     static Verdict judge(const QString& path, bool pastLogs);
     std::optional<int> settleLogs(const QString& path);
     Integrity checkIntegrity(Check check);
+    Integrity fullCheck();
+    void startFullCheck();
+    void fullCheckEnded();
     bool writeGate();
     void becomeDamaged();
     QString damageMessage() const;
@@ -197,4 +213,5 @@ private:
     bool verified_ = false;    // the full check passed in this session
     bool damaged_ = false;
     bool damageTold_ = false;
+    std::unique_ptr<IntegrityCheck> check_; // the full check while it runs after the open
 };

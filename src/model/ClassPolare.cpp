@@ -15,9 +15,8 @@ int32_t ClassPolare::DB2Polare(int32_t profilId, double re)
 {
     if (db == nullptr)
         return 0;
-    const QString sql = QStringLiteral("select * from ") + db->KeyedTable(QStringLiteral("Polare"))
-        + QStringLiteral(" where profil_id=? and Re=?");
-    auto rows = db->GetRecordSet(sql, {DbValue(profilId), DbValue(re)});
+    auto rows = db->ReadByKey(QStringLiteral("Polare"), {QStringLiteral("profil_id"), QStringLiteral("Re")},
+                              {DbValue(profilId), DbValue(re)});
     if (!rows)
         return 0;
     // The record holds 33 points; a 33rd row left unread would be lost at the next save.

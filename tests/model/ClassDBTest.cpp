@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sqlite3.h>
+#include <thread>
 
 using ModelTest::Exec;
 using ModelTest::FileBytes;
@@ -522,6 +526,17 @@ QByteArray misleadIndex(const QString& file, const char* index, const QByteArray
     return bytes;
 }
 
+// The row keys of one polar as a read shows them.
+QList<int32_t> polarKeys(ClassDB& db, int32_t airfoil, double re)
+{
+    ClassPolare polar(&db);
+    polar.DB2Polare(airfoil, re);
+    QList<int32_t> keys;
+    for (int i = 0; i < polar.n_points; ++i)
+        keys << polar.id[std::size_t(i)];
+    return keys;
+}
+
 TEST_F(ClassDBTest, AnIndexEntryThatNamesAnotherRowIsDamageAndNoSaveOverwritesThatRow)
 {
     for (int i = 1; i <= 5; ++i)
@@ -620,14 +635,7 @@ TEST_F(ClassDBTest, ADamagedFileShowsEachKeyItsOwnRowAndIsToldOnce)
     QStringList own;
     for (int key = 1; key <= 5; ++key)
         own << QStringLiteral("Propeller %1").arg(key);
-    auto points = [](ClassDB& d, int32_t airfoil) {
-        ClassPolare polar(&d);
-        polar.DB2Polare(airfoil, 5);
-        QList<int32_t> keys;
-        for (int i = 0; i < polar.n_points; ++i)
-            keys << polar.id[std::size_t(i)];
-        return keys;
-    };
+    auto points = [](ClassDB& d, int32_t airfoil) { return polarKeys(d, airfoil, 5); };
 
     // Found by the first write, then read.
     {
@@ -651,6 +659,166 @@ TEST_F(ClassDBTest, ADamagedFileShowsEachKeyItsOwnRowAndIsToldOnce)
         EXPECT_EQ(points(other, 4), QList<int32_t>({14, 15, 16}));
     }
     EXPECT_EQ(messages(), QStringList(told));
+}
+
+// The index's row taken out of the schema while change runs: the index keeps the
+// entries of the rows as they were. Every page stays well formed, so only the full
+// check sees it.
+void staleIndex(const QString& file, const char* index, const QString& change)
+{
+    const QString name = QLatin1String(index);
+    const QString entry =
+        Query(file, QStringLiteral("select tbl_name, rootpage, quote(sql) from sqlite_master where name='%1'").arg(name))
+            .value(0);
+    const QStringList parts = entry.split(QLatin1Char('|'));
+    ASSERT_EQ(parts.size(), 3) << index;
+    const int version = Query(file, QStringLiteral("PRAGMA schema_version")).value(0).toInt();
+    Exec(file, QStringLiteral("PRAGMA writable_schema=ON; delete from sqlite_master where name='%1'; "
+                              "PRAGMA schema_version=%2")
+                   .arg(name)
+                   .arg(version + 1));
+    Exec(file, change);
+    Exec(file, QStringLiteral("PRAGMA writable_schema=ON; insert into sqlite_master values('index', '%1', '%2', %3, "
+                              "%4); PRAGMA schema_version=%5")
+                   .arg(name, parts[0], parts[1], parts[2])
+                   .arg(version + 2));
+    EXPECT_EQ(Query(file, QStringLiteral("PRAGMA quick_check")), QStringList(QStringLiteral("ok")));
+    EXPECT_NE(Query(file, QStringLiteral("PRAGMA integrity_check")), QStringList(QStringLiteral("ok")));
+}
+
+// Damage that only the full check sees, met by a user who only reads: no read
+// shows another record's values or reports a stored record as missing.
+class IndexDamageTest : public ClassDBTest {
+protected:
+    void SetUp() override
+    {
+        ClassDBTest::SetUp();
+        // Key 3 is free (its airfoil was deleted).
+        for (int key : keys) {
+            DatabaseRecord airfoil;
+            airfoil.SetColumn(QStringLiteral("name"), QStringLiteral("Airfoil %1").arg(key));
+            ASSERT_EQ(db.SetRecord(QStringLiteral("Profile"), airfoil, 0), key == 4 ? 3 : key);
+        }
+        ASSERT_TRUE(db.Execute(QStringLiteral("update Profile set myid=4 where myid=3")));
+        // Three points each of airfoils 1 and 2 at Re 100000; ca tells them apart.
+        for (int row = 1; row <= 6; ++row)
+            Exec(path, QStringLiteral("insert into Polare values(%1, %2, 100000, %3, 0.01, %1)")
+                           .arg(row)
+                           .arg(row <= 3 ? 1 : 2)
+                           .arg(row <= 3 ? 0.1 * row : 1 + 0.1 * row));
+        db.CloseDB();
+    }
+
+    // Airfoil 1's polar now stands in the rows that held airfoil 2's, and the other
+    // way round; the polar index still leads to the rows as they were.
+    void swapPolars()
+    {
+        staleIndex(path, "hv_polare_polar",
+                   QStringLiteral("update Polare set profil_id = 3 - profil_id where profil_id in (1, 2)"));
+    }
+
+    // The entry of key 2 (record header 3,1,1; key 2; row 2) now reads another key.
+    void misleadAirfoilKey(char to) { misleadIndex(path, "hv_profile_myid", QByteArray("\x03\x01\x01\x02\x02", 5), 3, to); }
+
+    // Each airfoil's name as a read by key shows it.
+    QStringList names(ClassDB& d)
+    {
+        QStringList shown;
+        for (int key : keys) {
+            DatabaseRecord record;
+            EXPECT_EQ(d.GetRecord(QStringLiteral("Profile"), record, key), key);
+            shown << record.Column(QStringLiteral("name"));
+        }
+        return shown;
+    }
+
+    const int keys[3] = {1, 2, 4};
+    const QStringList own = {QStringLiteral("Airfoil 1"), QStringLiteral("Airfoil 2"), QStringLiteral("Airfoil 4")};
+    const QString told =
+        QStringLiteral("The database \"test.rpd\" is damaged. It is opened read-only: changes will not be stored.");
+};
+
+TEST_F(IndexDamageTest, AReadByKeyShowsOnlyItsOwnRowsAndTellsTheDamageOnce)
+{
+    auto points = [](ClassDB& d, int32_t airfoil) { return polarKeys(d, airfoil, 100000); };
+    swapPolars();
+    {
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+        EXPECT_EQ(points(other, 1), QList<int32_t>({4, 5, 6}));
+        EXPECT_TRUE(other.IsReadOnly());
+        EXPECT_EQ(points(other, 2), QList<int32_t>({1, 2, 3}));
+        EXPECT_EQ(names(other), own);
+    }
+    EXPECT_EQ(messages(), QStringList(told));
+}
+
+// Key 2's index entry reads 3, a key no row holds, or 4, so that the index holds
+// key 4 twice where the table holds it once: that is damage, not a key twice.
+TEST_F(IndexDamageTest, AKeyTheIndexLostIsFoundPastItAndTellsTheDamageOnce)
+{
+    const QByteArray stored = FileBytes(path);
+    for (char to : {'\x03', '\x04'}) {
+        SCOPED_TRACE(int(to));
+        ModelTest::WriteFile(path, stored);
+        misleadAirfoilKey(to);
+        TestSupport::Prompts().shown.clear();
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+        EXPECT_EQ(names(other), own);
+        EXPECT_TRUE(other.IsReadOnly());
+        EXPECT_EQ(names(other), own);
+        EXPECT_EQ(messages(), QStringList(told));
+    }
+}
+
+// The full check runs from the open on, so damage is told even when nothing is
+// ever written, on the event loop and once.
+TEST_F(IndexDamageTest, TheFullCheckTellsDamageWithoutAnyWrite)
+{
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        if (damaged)
+            swapPolars();
+        TestSupport::Prompts().shown.clear();
+        ClassDB other;
+        ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_EQ(QTest::qWaitFor([this] { return !messages().isEmpty(); }, damaged ? 5000 : 300), damaged);
+        EXPECT_EQ(other.IsReadOnly(), damaged);
+        EXPECT_EQ(messages(), damaged ? QStringList(told) : QStringList());
+        // The verdict stands: neither a read past the index nor a write asks again.
+        DatabaseRecord record;
+        EXPECT_EQ(other.GetRecord(QStringLiteral("Profile"), record, 4), 4);
+        EXPECT_EQ(other.SetEntry(QStringLiteral("Profile"), QStringLiteral("name"), 4,
+                                 DbValue(damaged ? "not stored" : "renamed")),
+                  !damaged);
+        EXPECT_EQ(messages().size(), damaged ? 2 : 0); // the engine's refusal of the write
+    }
+}
+
+// A writer waits for a reader that holds the whole file, as the full check of
+// another window or program does for seconds on a large file, and then writes.
+TEST_F(ClassDBTest, AWriteWaitsForAReaderOfTheWholeFile)
+{
+    addProp(QStringLiteral("kept"));
+    db.FinishFullCheck();
+    std::promise<void> holding;
+    std::thread reader([this, &holding] {
+        sqlite3* handle = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(handle, "begin; select count(*) from Props;", nullptr, nullptr, nullptr);
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        sqlite3_exec(handle, "commit", nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+    });
+    holding.get_future().wait();
+    EXPECT_TRUE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(7000)));
+    EXPECT_EQ(addProp(QStringLiteral("second")), 2);
+    reader.join();
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(Query(path, QStringLiteral("select rpm from Props where myid=1")), QStringList(QStringLiteral("7000")));
 }
 
 // A key twice in Profile or Props (another program's file, or one merged by hand):

@@ -33,6 +33,9 @@ QStringList run(const QString& file, const QString& sql, int flags)
         sqlite3_close(db);
         return rows;
     }
+    // The program checks every file it opens on a thread of its own, and this
+    // writer, like any other, waits for that reader.
+    sqlite3_busy_timeout(db, 10000);
     auto callback = [](void* out, int n, char** values, char**) {
         QStringList parts;
         for (int i = 0; i < n; ++i)

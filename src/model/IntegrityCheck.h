@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+struct sqlite3;
+
+// The engine's full check of a database file (every page, record and index entry
+// against its row), run on a thread and a read-only connection of its own, so that
+// no window waits for it. It touches nothing but its own connection.
+class IntegrityCheck {
+public:
+    enum class Outcome { Running, Intact, Damaged, Unknown };
+
+    // Starts the check of the file at path. done, when given, is called once the
+    // check has ended, on the application's thread from its event loop, and never
+    // after this object is gone.
+    explicit IntegrityCheck(const QString& path, std::function<void()> done = {});
+    ~IntegrityCheck(); // stops the check and waits for its thread
+    IntegrityCheck(const IntegrityCheck&) = delete;
+    IntegrityCheck& operator=(const IntegrityCheck&) = delete;
+
+    Outcome Result() const; // without waiting: Running until the check has ended
+    Outcome Wait();         // waits for the end
+
+private:
+    void run(const QByteArray& file);
+    void finish(Outcome outcome);
+
+    std::atomic<Outcome> outcome_{Outcome::Running};
+    std::atomic<bool> stop_{false};
+    std::mutex connection_; // guards handle_ between the checker and a stop
+    sqlite3* handle_ = nullptr;
+    std::shared_ptr<std::function<void()>> done_;
+    std::thread thread_;
+};
