@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -90,6 +91,7 @@ const QString MainWindow::LineEnd = QStringLiteral("\n");
 
 MainWindow::MainWindow(std::unique_ptr<ClassDB> database)
     : db(std::move(database))
+    , computedRho_(std::numeric_limits<double>::quiet_NaN())
 {
     // The controls' opening code already uses the database and the propeller.
     IsOpen = false;
@@ -373,7 +375,21 @@ void MainWindow::BevelButton1_Action()
 
 void MainWindow::werte()
 {
-    results = CalculatePerformance(*prop, NumberText::Val(Globals::FromPrefs(QStringLiteral("rho"))));
+    const double rho = NumberText::Val(Globals::FromPrefs(QStringLiteral("rho")));
+    results = CalculatePerformance(*prop, rho);
+    computedRho_ = rho;
+}
+
+// Typing a density stores it at every keystroke; only a confirmed one reaches the
+// results shown, and only where they came from another. The propeller and the rpm
+// stay; result tables already open keep the numbers they were opened with.
+void MainWindow::DensityChanged()
+{
+    if (!IsOpen || !db || !db->IsOpen() || std::isnan(computedRho_))
+        return;
+    if (NumberText::Val(Globals::FromPrefs(QStringLiteral("rho"))) == computedRho_)
+        return;
+    Result2Display();
 }
 
 void MainWindow::Result2Display()

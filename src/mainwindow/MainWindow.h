@@ -90,6 +90,9 @@ public:
     // --- Calculation and display ---
     // Computes prop at its lastrpm into results.
     void werte();
+    // The air density was confirmed in the preferences: results computed with
+    // another one are computed again.
+    void DensityChanged();
     // Recomputes and shows the current propeller, or clears the display.
     void Result2Display();
     void ClearResults();
@@ -150,4 +153,6 @@ private:
     void AddMenuHandlers();
 
     QImage measure_; // the scratch picture Stringwidth measures on
+    // The air density of the last calculation; NaN before the first.
+    double computedRho_;
 };
