@@ -110,8 +110,16 @@ ProfDialog* ProfDialog::Open(MainWindow* mainWindow)
 void ProfDialog::Layout()
 {
     setObjectName(QStringLiteral("ProfDialog"));
-    setWindowTitle(QStringLiteral("Airfoil"));
+    SetFileTitle(QStringLiteral("Airfoil"), db && db->IsReadOnly());
     SetFixedContent(kWidth, kHeight, true, true);
+}
+
+// Nothing more can be stored: Save goes grey, and the title says why.
+void ProfDialog::DatabaseReadOnly()
+{
+    SetFileTitle(QStringLiteral("Airfoil"), db && db->IsReadOnly());
+    if (db && db->IsReadOnly())
+        PushSave->setEnabled(false);
 }
 
 void ProfDialog::CreateControls()

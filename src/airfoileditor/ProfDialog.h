@@ -45,6 +45,8 @@ public:
     // Shows the airfoil keyed id (0: a new one) unless it is shown already, then
     // brings the window to the front.
     void SelectMsg(int32_t id);
+    // From the main window: the database can only be read from now on.
+    void DatabaseReadOnly();
 
     // --- State ---
     QPointer<MenuItem> mItem;

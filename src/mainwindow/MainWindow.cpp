@@ -104,6 +104,8 @@ MainWindow::~MainWindow()
     // A window deleted without closing (the program ending) still closes its file.
     // The editors work on this window's propeller and database, so they go first,
     // while both still exist; then the propeller, which refers to the database.
+    if (db)
+        db->BecameReadOnly = nullptr;
     delete PropDia.data();
     delete profdia.data();
     prop.reset();
@@ -193,12 +195,29 @@ void MainWindow::AddMenuHandlers()
 void MainWindow::Event_Open()
 {
     App::InstallMenuBar(this);
-    setWindowTitle(QStringLiteral("Harnveld: ") + (db ? db->DisplayName() : QString()));
+    showTitle();
     // After the title: the entry keeps the title it was made with.
     mItem = App::AddWindowItemFor(this);
     IsOpen = true;
+    if (db)
+        db->BecameReadOnly = [this] { DatabaseReadOnly(); };
     // Selecting the remembered propeller loads, computes and shows it.
     Globals::SetToTag(PopupProp, NumberText::Val(Globals::FromPrefs(QStringLiteral("prop"))));
+}
+
+void MainWindow::showTitle()
+{
+    SetFileTitle(QStringLiteral("Harnveld: ") + (db ? db->DisplayName() : QString()), db && db->IsReadOnly());
+}
+
+// The damage was told once; from now on the titles say why nothing is saved.
+void MainWindow::DatabaseReadOnly()
+{
+    showTitle();
+    if (PropDialog* editor = propEditor())
+        editor->DatabaseReadOnly();
+    if (auto* editor = dynamic_cast<ProfDialog*>(profdia.data()))
+        editor->DatabaseReadOnly();
 }
 
 // The editors work on this window's propeller and database, so none may outlive

@@ -132,6 +132,8 @@ public:
     void ProfileDBChanged(int32_t a, int32_t b);
     // The airfoil editor will not store the new airfoil it was asked for.
     void NewProfileDropped();
+    // The file was found damaged after the open and can only be read from now on.
+    void DatabaseReadOnly();
 
     // The platform's line end, which EditF_n_KeyDown compares first.
     static const QString LineEnd;
@@ -146,6 +148,7 @@ protected:
 private:
     void Layout();
     void _CreateControls0();
+    void showTitle();
     // The open propeller editor, or nullptr.
     PropDialog* propEditor() const;
     // Reads the propeller's airfoil again as stored (id 0 when it is gone).

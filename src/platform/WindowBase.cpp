@@ -70,6 +70,12 @@ void WindowBase::SetFixedContent(int width, int height, bool minimizable, bool w
     setWindowFlags(flags);
 }
 
+// Save is greyed in such a window; the title says why.
+void WindowBase::SetFileTitle(const QString& title, bool readOnly)
+{
+    setWindowTitle(readOnly ? title + QStringLiteral(" (read-only)") : title);
+}
+
 void WindowBase::OnControlOpen(std::function<void()> open)
 {
     controlOpens_.push_back(std::move(open));

@@ -42,6 +42,9 @@ protected:
     // the opener's frame stands for it.
     void KeepOnScreen(const QWidget* opener);
 
+    // The title of a window on a file, marked while the file can only be read.
+    void SetFileTitle(const QString& title, bool readOnly);
+
     virtual void CreateControls() = 0;
     // Queues a control's opening code; it runs after every control exists.
     void OnControlOpen(std::function<void()> open);

@@ -149,8 +149,16 @@ void PropDialog::mainGone()
 void PropDialog::Layout()
 {
     setObjectName(QStringLiteral("PropDialog"));
-    setWindowTitle(QStringLiteral("Propeller"));
+    SetFileTitle(QStringLiteral("Propeller"), db && db->IsReadOnly());
     SetFixedContent(kWidth, kHeight, true, true);
+}
+
+// Nothing more can be stored: Save goes grey, and the title says why.
+void PropDialog::DatabaseReadOnly()
+{
+    SetFileTitle(QStringLiteral("Propeller"), db && db->IsReadOnly());
+    if (db && db->IsReadOnly())
+        PushB[kSave]->setEnabled(false);
 }
 
 void PropDialog::CreateControls()

@@ -118,6 +118,8 @@ public:
     void ProfileDBChanged(int32_t a, int32_t b);
     // The new airfoil asked for with "New" will not come: the propeller keeps its own.
     void NewProfileDropped();
+    // From the main window: the database can only be read from now on.
+    void DatabaseReadOnly();
 
     // --- Binding of array members (the builder and the template members) ---
     void BindPushB(PropControls::PushB* button);
