@@ -150,6 +150,10 @@ private:
     bool hasAirfoilRow(int32_t id) const;
     void setComboText(const QString& text);
     void step(int32_t index, double direction);
+    // What keeps the propeller from being saved, empty when nothing does.
+    QString unsavable() const;
+    // A value typed and not yet taken is taken as leaving its field would take it.
+    void takeFocusedField();
     void clearEntry();
     // Takes each typed chord that the chord factor and the radius now allow.
     void takeTypedChords();
