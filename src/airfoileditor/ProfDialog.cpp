@@ -476,6 +476,7 @@ void ProfDialog::Combo_Change()
     // the list, and the same number may then belong to another airfoil.
     const int32_t chosenId = Combo->itemData(Combo->LIndex).toInt();
     const bool wasNew = showsNewEntry();
+    showShownRow();
     const bool leave = CheckSaved();
     // A new airfoil left without being stored: whoever waits for it waits no more.
     const bool dropped = leave && wasNew && prof->id == 0;
@@ -494,6 +495,7 @@ void ProfDialog::Combo_Change()
         if (dropped && mainExists())
             SendNewProfileDropped();
     } else if (leave) {
+        ChangeEvents::SetListIndex(Combo, 0);
         ComboIndex = 0;
         NewItem();
         PushDelete->setEnabled(false);
@@ -507,6 +509,17 @@ void ProfDialog::Combo_Change()
         Item2Dialog();
         PushSave->setEnabled(SufficientData());
     }
+}
+
+// A question about unsaved changes is about the airfoil shown: the list goes
+// back to its row and name until the answer says what comes next.
+void ProfDialog::showShownRow()
+{
+    if (ComboIndex < 0 || ComboIndex >= Combo->count() || !PushSave->isEnabled())
+        return;
+    const QSignalBlocker block(Combo);
+    Combo->setCurrentIndex(ComboIndex);
+    Combo->setEditText(prof->name);
 }
 
 void ProfDialog::Combo_TextChanged()
@@ -873,7 +886,7 @@ bool ProfDialog::CheckSaved()
     }
     if (!PushSave->isEnabled())
         return true;
-    switch (Globals::AskSave()) {
+    switch (Globals::AskSaveAbout(QStringLiteral("airfoil"), prof->name)) {
     case 0: {
         const bool wasNew = prof->id == 0;
         if (!SaveItem())

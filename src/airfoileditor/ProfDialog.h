@@ -174,6 +174,7 @@ private:
     bool deleteRecord(int32_t id);
     QString propellersUsing(int32_t id) const;
     int rowOfId(int32_t id) const;
+    void showShownRow();
     QString cellText(int row, int column) const;
     void setCell(int row, int column, const QString& text);
     void showRowCount();

@@ -362,6 +362,11 @@ void MainWindow::PopupProp_Change()
     // before another propeller is loaded over them, never after.
     if (chosen != prop->id) {
         if (PropDialog* editor = propEditor()) {
+            // The list shows the propeller asked about until the answer.
+            {
+                const QSignalBlocker block(PopupProp);
+                PopupProp->setCurrentIndex(Globals::IndexFromTag(PopupProp, prop->id));
+            }
             const bool leave = editor->CheckSaved();
             const QSignalBlocker block(PopupProp);
             PopupProp->setCurrentIndex(Globals::IndexFromTag(PopupProp, leave ? chosen : prop->id));

@@ -909,6 +909,13 @@ void PropDialog::Combo_Change()
     // row is found again by its propeller afterwards.
     const int chosenRow = Combo->LIndex;
     const int32_t chosenId = chosenRow >= 0 && chosenRow < Combo->count() ? Combo->itemData(chosenRow).toInt() : 0;
+    // A question about unsaved changes is about the propeller shown: the list
+    // shows its row and name until the answer says what comes next.
+    if (ComboIndex >= 0 && ComboIndex < Combo->count()) {
+        const QSignalBlocker block(Combo);
+        Combo->setCurrentIndex(ComboIndex);
+        Combo->setEditText(prop->name);
+    }
     if (CheckSaved()) {
         Combo->LIndex = chosenRow > 0 ? std::max(0, rowOfPropeller(chosenId)) : 0;
         if (Combo->LIndex > 0) {
@@ -1125,7 +1132,7 @@ bool PropDialog::CheckSaved()
     savedByQuestion = false;
     if (!PushB[kSave]->isEnabled())
         return true;
-    switch (Globals::AskSave()) {
+    switch (Globals::AskSaveAbout(QStringLiteral("propeller"), prop->name)) {
     case 0:
         savedByQuestion = SaveItem();
         return savedByQuestion;
