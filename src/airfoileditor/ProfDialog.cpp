@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -879,15 +880,28 @@ bool ProfDialog::deleteRecord(int32_t id)
 
 bool ProfDialog::CheckSaved()
 {
+    std::optional<int> answer = std::exchange(closeAnswer_, std::nullopt);
+    if (!answer)
+        answer = askAboutChanges();
+    return !answer || answerSave(*answer);
+}
+
+std::optional<int> ProfDialog::askAboutChanges()
+{
     if (IsBuilt()) {
         show();
         raise();
         activateWindow();
     }
     if (!PushSave->isEnabled())
-        return true;
-    switch (Globals::AskSaveAbout(QStringLiteral("airfoil"), prof->name)) {
-    case 0: {
+        return std::nullopt;
+    return Globals::AskSaveAbout(QStringLiteral("airfoil"), prof->name);
+}
+
+bool ProfDialog::answerSave(int answer)
+{
+    switch (answer) {
+    case Globals::SaveAnswer: {
         const bool wasNew = prof->id == 0;
         if (!SaveItem())
             return false;
@@ -901,9 +915,37 @@ bool ProfDialog::CheckSaved()
         }
         return true;
     }
-    case 1:
+    case Globals::CancelAnswer:
         return false;
     default:
         return true;
     }
+}
+
+bool ProfDialog::Event_AskBeforeClose()
+{
+    if (closeAnswer_)
+        return true;
+    closeAnswer_ = askAboutChanges();
+    if (closeAnswer_ == Globals::CancelAnswer) {
+        closeAnswer_.reset();
+        return false;
+    }
+    return true;
+}
+
+// A save asked for is made before anything closes: it may still be refused.
+bool ProfDialog::Event_PrepareClose()
+{
+    if (closeAnswer_ != Globals::SaveAnswer)
+        return true;
+    if (!answerSave(Globals::SaveAnswer))
+        return false;
+    closeAnswer_ = Globals::SavedAnswer;
+    return true;
+}
+
+void ProfDialog::Event_CloseCalledOff()
+{
+    closeAnswer_.reset();
 }

@@ -150,6 +150,9 @@ protected:
     void Event_Open() override;
     bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;
+    bool Event_AskBeforeClose() override;
+    bool Event_PrepareClose() override;
+    void Event_CloseCalledOff() override;
 
     // The calls into the main window, made only while it is open.
     virtual void SendProfileChanged(int32_t id);
@@ -175,6 +178,11 @@ private:
     QString propellersUsing(int32_t id) const;
     int rowOfId(int32_t id) const;
     void showShownRow();
+    // Brings the editor forward and asks "Save changes?"; nothing when there is
+    // nothing to ask about.
+    std::optional<int> askAboutChanges();
+    // Carries out an answer to "Save changes?"; true when the airfoil may be left.
+    bool answerSave(int answer);
     QString cellText(int row, int column) const;
     void setCell(int row, int column, const QString& text);
     void showRowCount();
@@ -185,6 +193,8 @@ private:
     void selectionMaybeChanged();
 
     int lastReportedRow_ = -1;
+    // "Save changes?" answered before windows close together, for the close.
+    std::optional<int> closeAnswer_;
     // Shift as it was when "New" was clicked, while that click is handled.
     std::optional<bool> shiftAtClick;
 };

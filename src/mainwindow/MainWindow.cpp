@@ -223,15 +223,11 @@ void MainWindow::DatabaseReadOnly()
 // The editors work on this window's propeller and database, so none may outlive
 // them: an editor that refuses to close (its record unsaved) keeps this window,
 // and with it the database, open.
+// Both are asked before either closes, so a Cancel keeps both as they were.
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
-    bool refused = false;
-    for (QPointer<WindowBase>* editor : {&PropDia, &profdia}) {
-        if (*editor && !(*editor)->close())
-            refused = true;
-    }
-    return refused;
+    return !WindowBase::CloseTogether({PropDia, profdia});
 }
 
 void MainWindow::Event_Close()

@@ -32,6 +32,31 @@ QPoint WindowBase::PlaceInside(const QRect& frame, const QRect& available)
     return {x, y};
 }
 
+// A window that closes while a later one refuses cannot be brought back: every
+// window answers before any closes.
+bool WindowBase::CloseTogether(const std::vector<QPointer<WindowBase>>& windows)
+{
+    auto callOff = [&windows] {
+        for (const QPointer<WindowBase>& w : windows)
+            if (w && !w->closed_)
+                w->Event_CloseCalledOff();
+        return false;
+    };
+    for (const QPointer<WindowBase>& w : windows)
+        if (w && !w->closed_ && !w->Event_AskBeforeClose())
+            return callOff();
+    for (const QPointer<WindowBase>& w : windows)
+        if (w && !w->closed_ && !w->Event_PrepareClose())
+            return callOff();
+    bool all = true;
+    for (const QPointer<WindowBase>& w : windows)
+        if (w && !w->closed_ && !w->close())
+            all = false;
+    if (!all)
+        callOff();
+    return all;
+}
+
 void WindowBase::KeepOnScreen(const QWidget* opener)
 {
     const QWidget* reference = opener ? opener : this;

@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -1120,6 +1121,15 @@ void PropDialog::takeFocusedField()
 
 bool PropDialog::CheckSaved()
 {
+    savedByQuestion = false;
+    std::optional<int> answer = std::exchange(closeAnswer_, std::nullopt);
+    if (!answer)
+        answer = askAboutChanges();
+    return !answer || answerSave(*answer);
+}
+
+std::optional<int> PropDialog::askAboutChanges()
+{
     // While the window is still being built it is shown once built.
     if (IsBuilt()) {
         show();
@@ -1129,15 +1139,22 @@ bool PropDialog::CheckSaved()
     // Closing the editor or choosing in another window leaves no field, yet the
     // propeller is left: the question below knows of a value typed and not taken.
     takeFocusedField();
-    savedByQuestion = false;
     if (!PushB[kSave]->isEnabled())
-        return true;
-    switch (Globals::AskSaveAbout(QStringLiteral("propeller"), prop->name)) {
-    case 0:
+        return std::nullopt;
+    return Globals::AskSaveAbout(QStringLiteral("propeller"), prop->name);
+}
+
+bool PropDialog::answerSave(int answer)
+{
+    switch (answer) {
+    case Globals::SaveAnswer:
         savedByQuestion = SaveItem();
         return savedByQuestion;
-    case 1:
+    case Globals::CancelAnswer:
         return false;
+    case Globals::SavedAnswer:
+        savedByQuestion = true;
+        return true;
     default:
         // Nothing is left to ask about, whoever shows the next record.
         PushB[kSave]->setEnabled(false);
@@ -1152,4 +1169,32 @@ bool PropDialog::CheckSaved()
             main->PropChanged();
         return true;
     }
+}
+
+bool PropDialog::Event_AskBeforeClose()
+{
+    if (prop == nullptr || closeAnswer_)
+        return true;
+    closeAnswer_ = askAboutChanges();
+    if (closeAnswer_ == Globals::CancelAnswer) {
+        closeAnswer_.reset();
+        return false;
+    }
+    return true;
+}
+
+// A save asked for is made before anything closes: it may still be refused.
+bool PropDialog::Event_PrepareClose()
+{
+    if (closeAnswer_ != Globals::SaveAnswer)
+        return true;
+    if (!answerSave(Globals::SaveAnswer))
+        return false;
+    closeAnswer_ = Globals::SavedAnswer;
+    return true;
+}
+
+void PropDialog::Event_CloseCalledOff()
+{
+    closeAnswer_.reset();
 }
