@@ -29,7 +29,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -880,9 +879,7 @@ bool ProfDialog::deleteRecord(int32_t id)
 
 bool ProfDialog::CheckSaved()
 {
-    std::optional<int> answer = std::exchange(closeAnswer_, std::nullopt);
-    if (!answer)
-        answer = askAboutChanges();
+    const std::optional<int> answer = closeAnswer_.TakeOr([this] { return askAboutChanges(); });
     return !answer || answerSave(*answer);
 }
 
@@ -924,28 +921,15 @@ bool ProfDialog::answerSave(int answer)
 
 bool ProfDialog::Event_AskBeforeClose()
 {
-    if (closeAnswer_)
-        return true;
-    closeAnswer_ = askAboutChanges();
-    if (closeAnswer_ == Globals::CancelAnswer) {
-        closeAnswer_.reset();
-        return false;
-    }
-    return true;
+    return closeAnswer_.Ask([this] { return askAboutChanges(); });
 }
 
-// A save asked for is made before anything closes: it may still be refused.
 bool ProfDialog::Event_PrepareClose()
 {
-    if (closeAnswer_ != Globals::SaveAnswer)
-        return true;
-    if (!answerSave(Globals::SaveAnswer))
-        return false;
-    closeAnswer_ = Globals::SavedAnswer;
-    return true;
+    return closeAnswer_.Prepare([this](int answer) { return answerSave(answer); });
 }
 
 void ProfDialog::Event_CloseCalledOff()
 {
-    closeAnswer_.reset();
+    closeAnswer_.Forget();
 }

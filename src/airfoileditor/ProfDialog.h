@@ -1,5 +1,6 @@
 #pragma once
 #include "ProfControls.h"
+#include "model/CloseAnswer.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -194,7 +195,7 @@ private:
 
     int lastReportedRow_ = -1;
     // "Save changes?" answered before windows close together, for the close.
-    std::optional<int> closeAnswer_;
+    CloseAnswer closeAnswer_;
     // Shift as it was when "New" was clicked, while that click is handled.
     std::optional<bool> shiftAtClick;
 };

@@ -26,7 +26,6 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -1122,9 +1121,7 @@ void PropDialog::takeFocusedField()
 bool PropDialog::CheckSaved()
 {
     savedByQuestion = false;
-    std::optional<int> answer = std::exchange(closeAnswer_, std::nullopt);
-    if (!answer)
-        answer = askAboutChanges();
+    const std::optional<int> answer = closeAnswer_.TakeOr([this] { return askAboutChanges(); });
     return !answer || answerSave(*answer);
 }
 
@@ -1173,28 +1170,15 @@ bool PropDialog::answerSave(int answer)
 
 bool PropDialog::Event_AskBeforeClose()
 {
-    if (prop == nullptr || closeAnswer_)
-        return true;
-    closeAnswer_ = askAboutChanges();
-    if (closeAnswer_ == Globals::CancelAnswer) {
-        closeAnswer_.reset();
-        return false;
-    }
-    return true;
+    return prop == nullptr || closeAnswer_.Ask([this] { return askAboutChanges(); });
 }
 
-// A save asked for is made before anything closes: it may still be refused.
 bool PropDialog::Event_PrepareClose()
 {
-    if (closeAnswer_ != Globals::SaveAnswer)
-        return true;
-    if (!answerSave(Globals::SaveAnswer))
-        return false;
-    closeAnswer_ = Globals::SavedAnswer;
-    return true;
+    return closeAnswer_.Prepare([this](int answer) { return answerSave(answer); });
 }
 
 void PropDialog::Event_CloseCalledOff()
 {
-    closeAnswer_.reset();
+    closeAnswer_.Forget();
 }

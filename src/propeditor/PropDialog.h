@@ -1,6 +1,7 @@
 #pragma once
 #include "PropControls.h"
 
+#include "model/CloseAnswer.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -177,7 +178,7 @@ private:
     // new entry; the main window goes back to it when the new one is not saved.
     int32_t shownBeforeNew = 0;
     // "Save changes?" answered before windows close together, for the close.
-    std::optional<int> closeAnswer_;
+    CloseAnswer closeAnswer_;
     // Shift as it was when "New" was clicked, while that click is handled.
     std::optional<bool> shiftAtClick;
     // Per chord field: a chord in mm typed while the chord factor or the radius
