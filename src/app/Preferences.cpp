@@ -2,7 +2,6 @@
 #include "App.h"
 
 #include "mainwindow/MainWindow.h"
-
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"

@@ -222,8 +222,8 @@ void MainWindow::DatabaseReadOnly()
 
 // The editors work on this window's propeller and database, so none may outlive
 // them: an editor that refuses to close (its record unsaved) keeps this window,
-// and with it the database, open.
-// Both are asked before either closes, so a Cancel keeps both as they were.
+// and with it the database, open. Both are asked before either closes, so a
+// Cancel at the second finds the first as it was.
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
