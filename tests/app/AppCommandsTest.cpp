@@ -318,6 +318,19 @@ TEST(AppCommands, ACancelledQuitOrCloseLeavesEveryWindowAsItWas)
         EXPECT_TRUE(foils->PushSave->isEnabled());
     }
 
+    // A save asked for is made before anything closes; refused, it keeps them all.
+    foils->PushSave->setEnabled(false);
+    p.shown.clear();
+    p.ClickButton(QStringLiteral("Save"));
+    app->Quit();
+    // (The propeller editor shows a new entry, without a name.)
+    EXPECT_EQ(p.Messages(),
+              QStringList({QStringLiteral("Save changes?"), QStringLiteral("You cannot leave the name field empty")}));
+    for (const QPointer<QWidget>& window : windows)
+        EXPECT_TRUE(window && window->isVisible());
+
+    foils->PushSave->setEnabled(true);
+    props->PushB[2]->setEnabled(true);
     p.shown.clear();
     p.ClickButton(QStringLiteral("Don't save"));
     p.ClickButton(QStringLiteral("Don't save"));
