@@ -115,8 +115,16 @@ ProfDialog* ProfDialog::Open(MainWindow* mainWindow)
 void ProfDialog::Layout()
 {
     setObjectName(QStringLiteral("ProfDialog"));
-    setWindowTitle(QStringLiteral("Airfoil"));
+    SetFileTitle(QStringLiteral("Airfoil"), db && db->IsReadOnly());
     SetFixedContent(kWidth, kHeight, true, true);
+}
+
+// Nothing more can be stored: Save goes grey, and the title says why.
+void ProfDialog::DatabaseReadOnly()
+{
+    SetFileTitle(QStringLiteral("Airfoil"), db && db->IsReadOnly());
+    if (db && db->IsReadOnly())
+        PushSave->setEnabled(false);
 }
 
 void ProfDialog::CreateControls()
@@ -473,6 +481,7 @@ void ProfDialog::Combo_Change()
     // the list, and the same number may then belong to another airfoil.
     const int32_t chosenId = Combo->itemData(Combo->LIndex).toInt();
     const bool wasNew = showsNewEntry();
+    showShownRow();
     const bool leave = CheckSaved();
     // A new airfoil left without being stored: whoever waits for it waits no more.
     const bool dropped = leave && wasNew && prof->id == 0;
@@ -491,6 +500,7 @@ void ProfDialog::Combo_Change()
         if (dropped && mainExists())
             SendNewProfileDropped();
     } else if (leave) {
+        ChangeEvents::SetListIndex(Combo, 0);
         ComboIndex = 0;
         NewItem();
         PushDelete->setEnabled(false);
@@ -504,6 +514,17 @@ void ProfDialog::Combo_Change()
         Item2Dialog();
         PushSave->setEnabled(SufficientData());
     }
+}
+
+// A question about unsaved changes is about the airfoil shown: the list goes
+// back to its row and name until the answer says what comes next.
+void ProfDialog::showShownRow()
+{
+    if (ComboIndex < 0 || ComboIndex >= Combo->count() || !PushSave->isEnabled())
+        return;
+    const QSignalBlocker block(Combo);
+    Combo->setCurrentIndex(ComboIndex);
+    Combo->setEditText(prof->name);
 }
 
 void ProfDialog::Combo_TextChanged()
@@ -863,15 +884,26 @@ bool ProfDialog::deleteRecord(int32_t id)
 
 bool ProfDialog::CheckSaved()
 {
+    const std::optional<int> answer = closeAnswer_.TakeOr([this] { return askAboutChanges(); });
+    return !answer || answerSave(*answer);
+}
+
+std::optional<int> ProfDialog::askAboutChanges()
+{
     if (IsBuilt()) {
         show();
         raise();
         activateWindow();
     }
     if (!PushSave->isEnabled())
-        return true;
-    switch (Globals::AskSave()) {
-    case 0: {
+        return std::nullopt;
+    return Globals::AskSaveAbout(QStringLiteral("airfoil"), prof->name);
+}
+
+bool ProfDialog::answerSave(int answer)
+{
+    switch (answer) {
+    case Globals::SaveAnswer: {
         const bool wasNew = prof->id == 0;
         if (!SaveItem())
             return false;
@@ -885,9 +917,24 @@ bool ProfDialog::CheckSaved()
         }
         return true;
     }
-    case 1:
+    case Globals::CancelAnswer:
         return false;
     default:
         return true;
     }
+}
+
+bool ProfDialog::Event_AskBeforeClose()
+{
+    return closeAnswer_.Ask([this] { return askAboutChanges(); });
+}
+
+bool ProfDialog::Event_PrepareClose()
+{
+    return closeAnswer_.Prepare([this](int answer) { return answerSave(answer); });
+}
+
+void ProfDialog::Event_CloseCalledOff()
+{
+    closeAnswer_.Forget();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "ProfControls.h"
+#include "model/CloseAnswer.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -45,6 +46,8 @@ public:
     // Shows the airfoil keyed id (0: a new one) unless it is shown already, then
     // brings the window to the front.
     void SelectMsg(int32_t id);
+    // From the main window: the database can only be read from now on.
+    void DatabaseReadOnly();
 
     // --- State ---
     QPointer<MenuItem> mItem;
@@ -148,6 +151,9 @@ protected:
     void Event_Open() override;
     bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;
+    bool Event_AskBeforeClose() override;
+    bool Event_PrepareClose() override;
+    void Event_CloseCalledOff() override;
 
     // The calls into the main window, made only while it is open.
     virtual void SendProfileChanged(int32_t id);
@@ -172,6 +178,12 @@ private:
     bool deleteRecord(int32_t id);
     QString propellersUsing(int32_t id) const;
     int rowOfId(int32_t id) const;
+    void showShownRow();
+    // Brings the editor forward and asks "Save changes?"; nothing when there is
+    // nothing to ask about.
+    std::optional<int> askAboutChanges();
+    // Carries out an answer to "Save changes?"; true when the airfoil may be left.
+    bool answerSave(int answer);
     QString cellText(int row, int column) const;
     void setCell(int row, int column, const QString& text);
     void showRowCount();
@@ -182,6 +194,8 @@ private:
     void selectionMaybeChanged();
 
     int lastReportedRow_ = -1;
+    // "Save changes?" answered before windows close together, for the close.
+    CloseAnswer closeAnswer_;
     // Shift as it was when "New" was clicked, while that click is handled.
     std::optional<bool> shiftAtClick;
 };

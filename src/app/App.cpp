@@ -443,7 +443,13 @@ void App::Quit()
         return;
     quitting_ = true;
     WindowBase::SetAppQuitting(true);
-    QApplication::closeAllWindows();
+    // Every question first: a Cancel must find every window as it was.
+    std::vector<QPointer<WindowBase>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<WindowBase*>(w); window && window->isVisible())
+            windows.emplace_back(window);
+    if (WindowBase::CloseTogether(windows))
+        QApplication::closeAllWindows();
     if (anyWindowVisible()) {
         // A window refused to close: the program goes on.
         quitting_ = false;

@@ -1,14 +1,17 @@
 #include "Preferences.h"
 #include "App.h"
 
+#include "mainwindow/MainWindow.h"
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
+#include "platform/ExceptionBarrier.h"
 #include "platform/MenuItem.h"
 #include "platform/NumberFit.h"
 #include "platform/NumberText.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -95,6 +98,7 @@ void Preferences::_CreateControls0()
     // A stored density with more digits than the field holds is shortened, not cut.
     NumberFit::Install(EditF_rho);
     ChangeEvents::Bind(EditF_rho, [this] { EditF_rho_TextChange(); });
+    EditF_rho->installEventFilter(this);
     OnControlOpen([this] { EditF_rho_Open(); });
 
     StaticText1 = new QLabel(QStringLiteral("rho="), c);
@@ -168,6 +172,28 @@ void Preferences::EditF_rho_TextChange()
     Globals::ToPrefs(QStringLiteral("rho"), NumberText::Str(rho));
 }
 
+void Preferences::EditF_rho_Confirm()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<MainWindow*>(w))
+            main->DensityChanged();
+}
+
+// Return and the keypad's Enter are not taken from the field: only noticed.
+bool Preferences::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditF_rho) {
+        bool confirmed = event->type() == QEvent::FocusOut;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            confirmed = key == Qt::Key_Return || key == Qt::Key_Enter;
+        }
+        if (confirmed)
+            ExceptionBarrier::Run([this] { EditF_rho_Confirm(); });
+    }
+    return WindowBase::eventFilter(watched, event);
+}
+
 void Preferences::RadioDelim_Open(int index)
 {
     const bool selected = Globals::PrefsCode(QStringLiteral("Delimiter"), int(RadioDelim.size())) == index;
@@ -210,6 +236,9 @@ void Preferences::Event_Open()
 
 void Preferences::Event_Close()
 {
+    // A quit closes the main windows too: nothing is left to compute for.
+    if (!WindowBase::AppQuitting())
+        EditF_rho_Confirm();
     // The next command builds a new window even before this one is deleted.
     if (openWindow() == this)
         openWindow() = nullptr;

@@ -35,6 +35,9 @@ public:
     void RadioDelim_Open(int index);
     void RadioDec_Open(int index);
     void RadioDec_Action(int index);
+    // The density typed is confirmed (Return, leaving the field, closing the
+    // window): every main window follows it.
+    void EditF_rho_Confirm();
 
 protected:
     Preferences();
@@ -43,6 +46,7 @@ protected:
     void CreateControls() override;
     void Event_Open() override;
     void Event_Close() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Layout();

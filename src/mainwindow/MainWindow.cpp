@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -90,6 +91,7 @@ const QString MainWindow::LineEnd = QStringLiteral("\n");
 
 MainWindow::MainWindow(std::unique_ptr<ClassDB> database)
     : db(std::move(database))
+    , computedRho_(std::numeric_limits<double>::quiet_NaN())
 {
     // The controls' opening code already uses the database and the propeller.
     IsOpen = false;
@@ -102,6 +104,8 @@ MainWindow::~MainWindow()
     // A window deleted without closing (the program ending) still closes its file.
     // The editors work on this window's propeller and database, so they go first,
     // while both still exist; then the propeller, which refers to the database.
+    if (db)
+        db->BecameReadOnly = nullptr;
     delete PropDia.data();
     delete profdia.data();
     prop.reset();
@@ -191,26 +195,39 @@ void MainWindow::AddMenuHandlers()
 void MainWindow::Event_Open()
 {
     App::InstallMenuBar(this);
-    setWindowTitle(QStringLiteral("Harnveld: ") + (db ? db->DisplayName() : QString()));
+    showTitle();
     // After the title: the entry keeps the title it was made with.
     mItem = App::AddWindowItemFor(this);
     IsOpen = true;
+    if (db)
+        db->BecameReadOnly = [this] { DatabaseReadOnly(); };
     // Selecting the remembered propeller loads, computes and shows it.
     Globals::SetToTag(PopupProp, NumberText::Val(Globals::FromPrefs(QStringLiteral("prop"))));
 }
 
+void MainWindow::showTitle()
+{
+    SetFileTitle(QStringLiteral("Harnveld: ") + (db ? db->DisplayName() : QString()), db && db->IsReadOnly());
+}
+
+// The damage was told once; from now on the titles say why nothing is saved.
+void MainWindow::DatabaseReadOnly()
+{
+    showTitle();
+    if (PropDialog* editor = propEditor())
+        editor->DatabaseReadOnly();
+    if (auto* editor = dynamic_cast<ProfDialog*>(profdia.data()))
+        editor->DatabaseReadOnly();
+}
+
 // The editors work on this window's propeller and database, so none may outlive
 // them: an editor that refuses to close (its record unsaved) keeps this window,
-// and with it the database, open.
+// and with it the database, open. Both are asked before either closes, so a
+// Cancel at the second finds the first as it was.
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
     Q_UNUSED(appQuitting);
-    bool refused = false;
-    for (QPointer<WindowBase>* editor : {&PropDia, &profdia}) {
-        if (*editor && !(*editor)->close())
-            refused = true;
-    }
-    return refused;
+    return !WindowBase::CloseTogether({PropDia, profdia});
 }
 
 void MainWindow::Event_Close()
@@ -341,6 +358,11 @@ void MainWindow::PopupProp_Change()
     // before another propeller is loaded over them, never after.
     if (chosen != prop->id) {
         if (PropDialog* editor = propEditor()) {
+            // The list shows the propeller asked about until the answer.
+            {
+                const QSignalBlocker block(PopupProp);
+                PopupProp->setCurrentIndex(Globals::IndexFromTag(PopupProp, prop->id));
+            }
             const bool leave = editor->CheckSaved();
             const QSignalBlocker block(PopupProp);
             PopupProp->setCurrentIndex(Globals::IndexFromTag(PopupProp, leave ? chosen : prop->id));
@@ -373,7 +395,21 @@ void MainWindow::BevelButton1_Action()
 
 void MainWindow::werte()
 {
-    results = CalculatePerformance(*prop, NumberText::Val(Globals::FromPrefs(QStringLiteral("rho"))));
+    const double rho = NumberText::Val(Globals::FromPrefs(QStringLiteral("rho")));
+    results = CalculatePerformance(*prop, rho);
+    computedRho_ = rho;
+}
+
+// Typing a density stores it at every keystroke; only a confirmed one reaches the
+// results shown, and only where they came from another. The propeller and the rpm
+// stay; result tables already open keep the numbers they were opened with.
+void MainWindow::DensityChanged()
+{
+    if (!IsOpen || !db || !db->IsOpen() || std::isnan(computedRho_))
+        return;
+    if (NumberText::Val(Globals::FromPrefs(QStringLiteral("rho"))) == computedRho_)
+        return;
+    Result2Display();
 }
 
 void MainWindow::Result2Display()

@@ -90,6 +90,9 @@ public:
     // --- Calculation and display ---
     // Computes prop at its lastrpm into results.
     void werte();
+    // The air density was confirmed in the preferences: results computed with
+    // another one are computed again.
+    void DensityChanged();
     // Recomputes and shows the current propeller, or clears the display.
     void Result2Display();
     void ClearResults();
@@ -129,6 +132,8 @@ public:
     void ProfileDBChanged(int32_t a, int32_t b);
     // The airfoil editor will not store the new airfoil it was asked for.
     void NewProfileDropped();
+    // The file was found damaged after the open and can only be read from now on.
+    void DatabaseReadOnly();
 
     // The platform's line end, which EditF_n_KeyDown compares first.
     static const QString LineEnd;
@@ -143,6 +148,7 @@ protected:
 private:
     void Layout();
     void _CreateControls0();
+    void showTitle();
     // The open propeller editor, or nullptr.
     PropDialog* propEditor() const;
     // Reads the propeller's airfoil again as stored (id 0 when it is gone).
@@ -150,4 +156,6 @@ private:
     void AddMenuHandlers();
 
     QImage measure_; // the scratch picture Stringwidth measures on
+    // The air density of the last calculation; NaN before the first.
+    double computedRho_;
 };

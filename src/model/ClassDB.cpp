@@ -790,12 +790,15 @@ void ClassDB::becomeDamaged()
 {
     damaged_ = true;
     verified_ = false;
-    if (IsOpen() && !IsReadOnly())
+    const bool wasWritable = IsOpen() && !IsReadOnly();
+    if (wasWritable)
         reopenReadOnly();
     if (!damageTold_) {
         damageTold_ = true;
         Prompts::Current().MsgBox(damageMessage());
     }
+    if (wasWritable && IsReadOnly() && BecameReadOnly)
+        BecameReadOnly();
 }
 
 bool ClassDB::missingIndexes()

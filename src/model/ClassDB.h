@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +81,8 @@ public:
     void CloseDB();
     bool IsOpen() const { return db_ != nullptr; }
     bool IsReadOnly() const;
+    // Called when the open file turns read-only (damage found after the open).
+    std::function<void()> BecameReadOnly;
     // What a read-only file means for the user's changes.
     QString ReadOnlyMessage() const;
     // For a write the user asked for: true, after showing why, when the file is

@@ -113,9 +113,19 @@ bool KillConfirm(const QString& consequence)
 
 int AskSave()
 {
+    return AskSaveAbout(QString(), QString());
+}
+
+// Another window may have asked for another record already: the question says
+// which record's changes it is about.
+int AskSaveAbout(const QString& kind, const QString& name)
+{
     MessageDialogSpec spec;
     spec.icon = 3;
     spec.message = QStringLiteral("Save changes?");
+    if (!kind.isEmpty())
+        spec.explanation = name.isEmpty() ? QStringLiteral("The new %1 has changes that are not saved.").arg(kind)
+                                          : QStringLiteral("The %1 \"%2\" has changes that are not saved.").arg(kind, name);
     spec.actionCaption = QStringLiteral("Save");
     spec.cancelCaption = QStringLiteral("Cancel");
     spec.cancelVisible = true;

@@ -53,6 +53,11 @@ void SetComboToTag(QComboBox* combo, const QVariant& tag);
 // consequence: what else the deletion does, said before "This action cannot be undone."
 bool KillConfirm(const QString& consequence = QString());
 int AskSave(); // 0 save, 1 cancel, 2 don't save
+// AskSave's answers, and one more for a save made while it was answered.
+enum : int { SaveAnswer = 0, CancelAnswer = 1, DontSaveAnswer = 2, SavedAnswer = 3 };
+// The same, naming the record it is about: a kind ("airfoil") and its name, or a
+// new one of that kind when name is empty.
+int AskSaveAbout(const QString& kind, const QString& name);
 bool AskModify();
 
 // Error codes of file operations, as the file-error message knows them.

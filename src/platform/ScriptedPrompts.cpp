@@ -53,6 +53,8 @@ MessageDialogSpec::Button ScriptedPrompts::ShowMessageDialog(const MessageDialog
     if (spec.alternateVisible)
         buttons << spec.alternateCaption;
     shown.push_back({Kind::MessageDialog, spec.message, spec.explanation, buttons, spec, {}});
+    if (onShown)
+        onShown(shown.back());
 
     auto escapeAnswer = [&spec] {
         if (spec.escapeButton == Button::Cancel && spec.cancelVisible)

@@ -39,6 +39,8 @@ public:
 
     std::vector<Shown> shown;
     std::function<void(const QString&)> onUnexpected;
+    // Runs when a message dialog shows, before it is answered.
+    std::function<void(const Shown&)> onShown;
 
     // The texts of every message box and message dialog, in order.
     QStringList Messages() const;

@@ -32,6 +32,31 @@ QPoint WindowBase::PlaceInside(const QRect& frame, const QRect& available)
     return {x, y};
 }
 
+// A window that closes while a later one refuses cannot be brought back: every
+// window answers before any closes.
+bool WindowBase::CloseTogether(const std::vector<QPointer<WindowBase>>& windows)
+{
+    auto callOff = [&windows] {
+        for (const QPointer<WindowBase>& w : windows)
+            if (w && !w->closed_)
+                w->Event_CloseCalledOff();
+        return false;
+    };
+    for (const QPointer<WindowBase>& w : windows)
+        if (w && !w->closed_ && !w->Event_AskBeforeClose())
+            return callOff();
+    for (const QPointer<WindowBase>& w : windows)
+        if (w && !w->closed_ && !w->Event_PrepareClose())
+            return callOff();
+    bool all = true;
+    for (const QPointer<WindowBase>& w : windows)
+        if (w && !w->closed_ && !w->close())
+            all = false;
+    if (!all)
+        callOff();
+    return all;
+}
+
 void WindowBase::KeepOnScreen(const QWidget* opener)
 {
     const QWidget* reference = opener ? opener : this;
@@ -68,6 +93,12 @@ void WindowBase::SetFixedContent(int width, int height, bool minimizable, bool w
     if (minimizable)
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
+}
+
+// Save is greyed in such a window; the title says why.
+void WindowBase::SetFileTitle(const QString& title, bool readOnly)
+{
+    setWindowTitle(readOnly ? title + QStringLiteral(" (read-only)") : title);
 }
 
 void WindowBase::OnControlOpen(std::function<void()> open)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
     static bool AppQuitting();
     static void SetAppQuitting(bool quitting);
 
+    // Closes the windows as one: first every question they ask before closing,
+    // then what the answers ask to be done first (a save), then the closes. When
+    // a question is cancelled or a save fails, none of them closes and every
+    // answer is forgotten. True when all closed.
+    static bool CloseTogether(const std::vector<QPointer<WindowBase>>& windows);
+
     // Where a window's frame goes so that it lies inside the available area; a
     // frame larger than the area keeps its top and left edges (title bar) inside.
     static QPoint PlaceInside(const QRect& frame, const QRect& available);
@@ -42,6 +49,9 @@ protected:
     // the opener's frame stands for it.
     void KeepOnScreen(const QWidget* opener);
 
+    // The title of a window on a file, marked while the file can only be read.
+    void SetFileTitle(const QString& title, bool readOnly);
+
     virtual void CreateControls() = 0;
     // Queues a control's opening code; it runs after every control exists.
     void OnControlOpen(std::function<void()> open);
@@ -53,6 +63,13 @@ protected:
         return false;
     }
     virtual void Event_Close() {}
+    // The steps of CloseTogether. Ask: false cancels the close of all; an answer
+    // is kept for the Event_CancelClose that follows. Prepare: carries out a kept
+    // answer that must come before anything closes; false when it failed.
+    // CalledOff: the close was called off, a kept answer is forgotten.
+    virtual bool Event_AskBeforeClose() { return true; }
+    virtual bool Event_PrepareClose() { return true; }
+    virtual void Event_CloseCalledOff() {}
 
     void closeEvent(QCloseEvent* event) override;
 

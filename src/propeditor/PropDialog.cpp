@@ -149,8 +149,16 @@ void PropDialog::mainGone()
 void PropDialog::Layout()
 {
     setObjectName(QStringLiteral("PropDialog"));
-    setWindowTitle(QStringLiteral("Propeller"));
+    SetFileTitle(QStringLiteral("Propeller"), db && db->IsReadOnly());
     SetFixedContent(kWidth, kHeight, true, true);
+}
+
+// Nothing more can be stored: Save goes grey, and the title says why.
+void PropDialog::DatabaseReadOnly()
+{
+    SetFileTitle(QStringLiteral("Propeller"), db && db->IsReadOnly());
+    if (db && db->IsReadOnly())
+        PushB[kSave]->setEnabled(false);
 }
 
 void PropDialog::CreateControls()
@@ -306,6 +314,10 @@ void PropDialog::_CreateControls0()
     PushB[kNew]->setToolTip(QStringLiteral("Shift-click to copy this entry"));
     button(kSave, {447, 400, 72, 20}, QStringLiteral("Save"));
     PushB[kSave]->setEnabled(false);
+    // A click on Save leaves the field being typed in where it is: taking the
+    // field as the focus left it would run before the click and could grey Save
+    // under the pointer, and the click would go unheard. Save takes it itself.
+    PushB[kSave]->setFocusPolicy(Qt::TabFocus);
 
     Timer1 = new PropControls::Timer1();
     Timer1->setParent(this);
@@ -591,18 +603,32 @@ bool PropDialog::SufficientData()
     // Nothing can be stored in a read-only file: Save stays off and nothing is asked.
     if (db->IsReadOnly())
         return false;
+    return unsavable().isEmpty();
+}
+
+// Said as the end of "The propeller was not saved: ...".
+QString PropDialog::unsavable() const
+{
     for (int i = kFirst; i <= kLast; ++i) {
         for (const int field : {i, i + 9}) {
             const QString text = EditF[std::size_t(field)]->text();
             if (text.isEmpty() || !NumberText::IsNumeric(text))
-                return false;
+                return QStringLiteral("the %1 at %2% needs a number")
+                    .arg(field == i ? QStringLiteral("chord") : QStringLiteral("blade angle"))
+                    .arg(i * 10);
         }
     }
     if (prop == nullptr || prop->name.isEmpty())
-        return false;
-    if (!(prop->Dia > 0) || !(prop->Blattzahl > 0) || !(prop->tf > 0))
-        return false;
-    return prop->prof.id > 0;
+        return QStringLiteral("it needs a name");
+    if (!(prop->Dia > 0))
+        return QStringLiteral("the diameter needs a number above 0");
+    if (!(prop->Blattzahl > 0))
+        return QStringLiteral("the number of blades needs a number above 0");
+    if (!(prop->tf > 0))
+        return QStringLiteral("the chord factor needs a number above 0");
+    if (prop->prof.id <= 0)
+        return QStringLiteral("it needs an airfoil");
+    return QString();
 }
 
 // --- Airfoil list --------------------------------------------------------------------------
@@ -883,6 +909,13 @@ void PropDialog::Combo_Change()
     // row is found again by its propeller afterwards.
     const int chosenRow = Combo->LIndex;
     const int32_t chosenId = chosenRow >= 0 && chosenRow < Combo->count() ? Combo->itemData(chosenRow).toInt() : 0;
+    // A question about unsaved changes is about the propeller shown: the list
+    // shows its row and name until the answer says what comes next.
+    if (ComboIndex >= 0 && ComboIndex < Combo->count()) {
+        const QSignalBlocker block(Combo);
+        Combo->setCurrentIndex(ComboIndex);
+        Combo->setEditText(prop->name);
+    }
     if (CheckSaved()) {
         Combo->LIndex = chosenRow > 0 ? std::max(0, rowOfPropeller(chosenId)) : 0;
         if (Combo->LIndex > 0) {
@@ -1006,12 +1039,20 @@ void PropDialog::NewItem()
     PushB[kSave]->setEnabled(false);
 }
 
+// Save is enabled by the entries as last taken; a value typed since (the field
+// left empty, a text that is no number) is no promise of a save, and a save
+// that stores nothing says which entry stops it.
 bool PropDialog::SaveItem()
 {
     if (db->RefuseWrite())
         return false;
+    takeFocusedField();
     if (prop->name.isEmpty()) {
         Prompts::Current().MsgBox(QStringLiteral("You cannot leave the name field empty"));
+        return false;
+    }
+    if (const QString why = unsavable(); !why.isEmpty()) {
+        Prompts::Current().MsgBox(QStringLiteral("The propeller was not saved: ") + why + QStringLiteral("."));
         return false;
     }
     if (prop->id == 0) {
@@ -1071,7 +1112,20 @@ void PropDialog::DeleteItem()
     PushB[kSave]->setEnabled(false);
 }
 
+void PropDialog::takeFocusedField()
+{
+    if (auto* field = dynamic_cast<PropControls::EditF*>(focusWidget()))
+        EditF_LostFocus(field);
+}
+
 bool PropDialog::CheckSaved()
+{
+    savedByQuestion = false;
+    const std::optional<int> answer = closeAnswer_.TakeOr([this] { return askAboutChanges(); });
+    return !answer || answerSave(*answer);
+}
+
+std::optional<int> PropDialog::askAboutChanges()
 {
     // While the window is still being built it is shown once built.
     if (IsBuilt()) {
@@ -1080,19 +1134,24 @@ bool PropDialog::CheckSaved()
         activateWindow();
     }
     // Closing the editor or choosing in another window leaves no field, yet the
-    // propeller is left: a value typed and not yet taken is taken as leaving its
-    // field would take it, so the question below knows of it.
-    if (auto* field = dynamic_cast<PropControls::EditF*>(focusWidget()))
-        EditF_LostFocus(field);
-    savedByQuestion = false;
+    // propeller is left: the question below knows of a value typed and not taken.
+    takeFocusedField();
     if (!PushB[kSave]->isEnabled())
-        return true;
-    switch (Globals::AskSave()) {
-    case 0:
+        return std::nullopt;
+    return Globals::AskSaveAbout(QStringLiteral("propeller"), prop->name);
+}
+
+bool PropDialog::answerSave(int answer)
+{
+    switch (answer) {
+    case Globals::SaveAnswer:
         savedByQuestion = SaveItem();
         return savedByQuestion;
-    case 1:
+    case Globals::CancelAnswer:
         return false;
+    case Globals::SavedAnswer:
+        savedByQuestion = true;
+        return true;
     default:
         // Nothing is left to ask about, whoever shows the next record.
         PushB[kSave]->setEnabled(false);
@@ -1107,4 +1166,19 @@ bool PropDialog::CheckSaved()
             main->PropChanged();
         return true;
     }
+}
+
+bool PropDialog::Event_AskBeforeClose()
+{
+    return prop == nullptr || closeAnswer_.Ask([this] { return askAboutChanges(); });
+}
+
+bool PropDialog::Event_PrepareClose()
+{
+    return closeAnswer_.Prepare([this](int answer) { return answerSave(answer); });
+}
+
+void PropDialog::Event_CloseCalledOff()
+{
+    closeAnswer_.Forget();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "PropControls.h"
 
+#include "model/CloseAnswer.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -118,6 +119,8 @@ public:
     void ProfileDBChanged(int32_t a, int32_t b);
     // The new airfoil asked for with "New" will not come: the propeller keeps its own.
     void NewProfileDropped();
+    // From the main window: the database can only be read from now on.
+    void DatabaseReadOnly();
 
     // --- Binding of array members (the builder and the template members) ---
     void BindPushB(PropControls::PushB* button);
@@ -135,6 +138,9 @@ protected:
     void Event_Open() override;
     bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;
+    bool Event_AskBeforeClose() override;
+    bool Event_PrepareClose() override;
+    void Event_CloseCalledOff() override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -148,6 +154,15 @@ private:
     bool hasAirfoilRow(int32_t id) const;
     void setComboText(const QString& text);
     void step(int32_t index, double direction);
+    // Brings the editor forward and asks "Save changes?"; nothing when there is
+    // nothing to ask about.
+    std::optional<int> askAboutChanges();
+    // Carries out an answer to "Save changes?"; true when the propeller may be left.
+    bool answerSave(int answer);
+    // What keeps the propeller from being saved, empty when nothing does.
+    QString unsavable() const;
+    // A value typed and not yet taken is taken as leaving its field would take it.
+    void takeFocusedField();
     void clearEntry();
     // Takes each typed chord that the chord factor and the radius now allow.
     void takeTypedChords();
@@ -162,6 +177,8 @@ private:
     // The stored propeller shown (in the editor and the main window) before the
     // new entry; the main window goes back to it when the new one is not saved.
     int32_t shownBeforeNew = 0;
+    // "Save changes?" answered before windows close together, for the close.
+    CloseAnswer closeAnswer_;
     // Shift as it was when "New" was clicked, while that click is handled.
     std::optional<bool> shiftAtClick;
     // Per chord field: a chord in mm typed while the chord factor or the radius

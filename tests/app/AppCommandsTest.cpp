@@ -1,11 +1,14 @@
 #include "AppTestSupport.h"
 
 #include "TestSupport.h"
+#include "airfoileditor/ProfDialog.h"
 #include "app/PrinterSetup.h"
+#include "mainwindow/ListWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
 #include "model/Globals.h"
 #include "platform/MenuBar.h"
+#include "propeditor/PropDialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,8 +16,11 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -282,4 +288,89 @@ TEST(AppCommands, OpenChoosesTheBarLoadsThePreferencesAndFillsTheRadiusTable)
             EXPECT_DOUBLE_EQ(Globals::rR[std::size_t(i)], i / 10.0);
         EXPECT_EQ(Globals::rR[11], 0.0);
     }
+}
+
+// Quit, or closing a main window, with both editors holding unsaved changes and
+// result tables open: every question comes before any window closes, so a Cancel
+// at any of them leaves every window as it was, and the answers given before it
+// are forgotten.
+TEST(AppCommands, ACancelledQuitOrCloseLeavesEveryWindowAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("A.rpd"));
+    ASSERT_TRUE(MakeDatabase(path));
+    auto app = StartedApp();
+    ASSERT_TRUE(app->OpenDocument(path));
+    QPointer<MainWindow> w;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MainWindow*>(top))
+            w = m;
+    ASSERT_TRUE(w);
+    w->_EditPropeller_Action();
+    w->_EditProfile_Action();
+    QPointer<PropDialog> props = dynamic_cast<PropDialog*>(w->PropDia.data());
+    QPointer<ProfDialog> foils = dynamic_cast<ProfDialog*>(w->profdia.data());
+    ASSERT_TRUE(props && foils);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !props->inhibit && !foils->Timer1->isActive(); }, 2000));
+    std::vector<QPointer<QWidget>> windows{w.data(), props.data(), foils.data()};
+    for (int i = 0; i < 8; ++i) {
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        w->BevelButton1->click();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<ListWindow*>(top) && !before.contains(top))
+                windows.emplace_back(top);
+    }
+    ASSERT_EQ(windows.size(), 11u);
+    auto& p = TestSupport::Prompts();
+
+    const struct {
+        const char* name;
+        QStringList answers;
+        bool quit; // else the main window is closed
+    } cases[] = {
+        {"quit, cancelled at once", {QStringLiteral("Cancel")}, true},
+        {"quit, cancelled at the second", {QStringLiteral("Don't save"), QStringLiteral("Cancel")}, true},
+        {"main window, cancelled at the second", {QStringLiteral("Don't save"), QStringLiteral("Cancel")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        props->PushB[2]->setEnabled(true);
+        foils->PushSave->setEnabled(true);
+        p.shown.clear();
+        for (const QString& answer : c.answers)
+            p.ClickButton(answer);
+        if (c.quit)
+            app->Quit();
+        else
+            w->close();
+        EXPECT_EQ(p.Messages(), QStringList(c.answers.size(), QStringLiteral("Save changes?")));
+        EXPECT_FALSE(app->Quitting());
+        for (const QPointer<QWidget>& window : windows)
+            EXPECT_TRUE(window && window->isVisible());
+        EXPECT_TRUE(w->db->IsOpen());
+        // The answers before the Cancel were not carried out, nor kept.
+        EXPECT_TRUE(props->PushB[2]->isEnabled());
+        EXPECT_TRUE(foils->PushSave->isEnabled());
+    }
+
+    // A save asked for is made before anything closes; refused, it keeps them all.
+    foils->PushSave->setEnabled(false);
+    p.shown.clear();
+    p.ClickButton(QStringLiteral("Save"));
+    app->Quit();
+    // (The propeller editor shows a new entry, without a name.)
+    EXPECT_EQ(p.Messages(),
+              QStringList({QStringLiteral("Save changes?"), QStringLiteral("You cannot leave the name field empty")}));
+    for (const QPointer<QWidget>& window : windows)
+        EXPECT_TRUE(window && window->isVisible());
+
+    foils->PushSave->setEnabled(true);
+    props->PushB[2]->setEnabled(true);
+    p.shown.clear();
+    p.ClickButton(QStringLiteral("Don't save"));
+    p.ClickButton(QStringLiteral("Don't save"));
+    app->Quit();
+    EXPECT_EQ(p.Messages(), QStringList(2, QStringLiteral("Save changes?")));
+    for (const QPointer<QWidget>& window : windows)
+        EXPECT_TRUE(!window || !window->isVisible());
 }

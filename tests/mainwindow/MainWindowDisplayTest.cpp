@@ -2,8 +2,10 @@
 // window shows after each.
 #include "MainWindowTestSupport.h"
 #include "TestSupport.h"
+#include "app/Preferences.h"
 #include "charts/ClassDiaCanvas.h"
 #include "mainwindow/ListWindow.h"
+#include "mainwindow/PerformanceCalculation.h"
 #include "platform/ChangeEvents.h"
 #include "platform/NumberText.h"
 #include "platform/RecordingGraphics.h"
@@ -49,6 +51,25 @@ struct Fixture {
         return db->GetRecordSet(QStringLiteral("select rpm from Props where myid=?"), {id})->Field(QStringLiteral("rpm")).IntegerValue();
     }
 };
+
+QStringList tableRow(const ListWindow* table, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < table->box->columnCount(); ++c)
+        cells << table->box->item(row, c)->text();
+    return cells;
+}
+
+// The result table the button opens.
+ListWindow* openTable(MainWindow* w)
+{
+    QList<QWidget*> before = QApplication::topLevelWidgets();
+    w->BevelButton1->click();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* table = qobject_cast<ListWindow*>(top); table && !before.contains(top))
+            return table;
+    return nullptr;
+}
 
 bool AllWhite(const QImage& picture)
 {
@@ -485,5 +506,67 @@ TEST(MainWindowDisplay, ASmallPitchRatioIsNotShownAs0)
         for (const RecordingGraphics::Op& op : g.OpsOf(RecordingGraphics::Kind::String))
             printed = printed || op.text.contains(QStringLiteral("H/D0.7 ") + shown + QStringLiteral(" "));
         EXPECT_TRUE(printed);
+    }
+}
+
+// The density is stored at every keystroke, but the main windows compute again
+// only once it is confirmed, whichever way; a result table already open keeps the
+// numbers it was opened with, and one opened after shows the new ones.
+TEST(MainWindowDisplay, AConfirmedDensityReachesEveryMainWindow)
+{
+    enum class Confirm { Return, Enter, LeaveField, CloseWindow };
+    for (const Confirm confirm : {Confirm::Return, Confirm::Enter, Confirm::LeaveField, Confirm::CloseWindow}) {
+        SCOPED_TRACE(int(confirm));
+        Fixture f;
+        MainWindow* w = OpenWindow(f.data, f.bravo);
+        MainWindow* second = OpenWindow(f.data, f.bravo);
+        ASSERT_GT(w->results.count, 10);
+        const PerformanceResults before = w->results;
+        ListWindow* table = openTable(w);
+        ASSERT_NE(table, nullptr);
+        const QStringList shown = tableRow(table, 10);
+
+        auto setDensity = [&](const QString& text) {
+            Preferences* p = Preferences::Instance();
+            p->show();
+            QLineEdit* rho = p->EditF_rho;
+            const double computed = w->results.S[10];
+            rho->setFocus();
+            rho->selectAll();
+            QTest::keyClicks(rho, text);
+            EXPECT_EQ(w->results.S[10], computed) << "typing alone computes nothing";
+            switch (confirm) {
+            case Confirm::Return: QTest::keyClick(rho, Qt::Key_Return); break;
+            case Confirm::Enter: QTest::keyClick(rho, Qt::Key_Enter, Qt::KeypadModifier); break;
+            case Confirm::LeaveField: {
+                QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+                QApplication::sendEvent(rho, &out);
+                break;
+            }
+            case Confirm::CloseWindow: p->close(); break;
+            }
+        };
+        setDensity(QStringLiteral("1.1"));
+        const PerformanceResults expected = CalculatePerformance(*w->prop, 1.1);
+        for (MainWindow* m : {w, second}) {
+            EXPECT_EQ(m->results.rpm, before.rpm);
+            EXPECT_EQ(m->results.count, expected.count);
+            EXPECT_DOUBLE_EQ(m->results.S[10], expected.S[10]);
+            EXPECT_DOUBLE_EQ(m->results.P[10], expected.P[10]);
+        }
+        EXPECT_NE(w->results.S[10], before.S[10]);
+        EXPECT_EQ(tableRow(table, 10), shown);
+        table->close();
+        ListWindow* after = openTable(w);
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(tableRow(after, 10), shown);
+
+        // Back to the density the results were first computed with.
+        setDensity(QStringLiteral("1.225"));
+        EXPECT_DOUBLE_EQ(w->results.S[10], before.S[10]);
+        EXPECT_DOUBLE_EQ(second->results.P[10], before.P[10]);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            top->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -280,3 +280,81 @@ TEST_F(Editors, OnlyTheNewAirfoilAskedForIsTaken)
         w->show();
     }
 }
+
+// Another propeller chosen in the main window asks the airfoil editor about the
+// unsaved changes of the airfoil it shows: the question names that airfoil, and
+// the editor shows it, its name too, until the answer says what comes next.
+TEST(EditorQuestions, TheQuestionNamesItsRecordWhichTheFormsShowUntilAnswered)
+{
+    SetUpGlobals();
+    Database data;
+    int32_t sd = 0, clark = 0, alpha = 0;
+    data.Fill([&](ClassDB* db) {
+        sd = AirfoilTest::AddAirfoil(db, QStringLiteral("SD7037"));
+        clark = AirfoilTest::AddAirfoil(db, QStringLiteral("Clark Y"));
+        alpha = AddPropeller(db, QStringLiteral("Alpha"), sd);
+        AddPropeller(db, QStringLiteral("Bravo"), clark);
+    });
+    MainWindow* w = OpenWindow(data, alpha);
+    w->show();
+    auto choose = [w](const char* name) {
+        ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QString::fromLatin1(name)));
+    };
+    auto& p = TestSupport::Prompts();
+    QStringList seen; // what the windows show while each question is open
+    w->_EditProfile_Action();
+    auto* foil = dynamic_cast<ProfDialog*>(w->profdia.data());
+    ASSERT_TRUE(foil && AirfoilTest::Settle(foil));
+    p.onShown = [&](const ScriptedPrompts::Shown& q) {
+        seen << q.explanation << foil->Combo->currentText() << foil->Combo->itemText(foil->Combo->currentIndex())
+             << w->PopupProp->currentText();
+    };
+    AirfoilTest::TypeField(foil, 0, QStringLiteral("3"));
+    ASSERT_TRUE(foil->PushSave->isEnabled());
+
+    p.ClickButton(QStringLiteral("Cancel"));
+    choose("Bravo");
+    const QStringList asked{QStringLiteral("The airfoil \"SD7037\" has changes that are not saved."),
+                            QStringLiteral("SD7037"), QStringLiteral("SD7037"), QStringLiteral("Bravo")};
+    EXPECT_EQ(seen, asked);
+    EXPECT_EQ(foil->Combo->currentText(), QStringLiteral("SD7037"));
+    EXPECT_EQ(foil->FieldText(0), QStringLiteral("3"));
+    EXPECT_TRUE(foil->PushSave->isEnabled());
+
+    seen.clear();
+    choose("Alpha"); // its airfoil is the one shown: nothing to ask
+    EXPECT_TRUE(seen.isEmpty());
+    p.ClickButton(QStringLiteral("Don't save"));
+    choose("Bravo");
+    EXPECT_EQ(seen, asked);
+    ASSERT_TRUE(AirfoilTest::Settle(foil));
+    EXPECT_EQ(foil->Combo->currentText(), QStringLiteral("Clark Y"));
+    EXPECT_EQ(foil->prof->id, clark);
+
+    // The propeller editor's question, from its own list and from the main window's.
+    foil->close();
+    w->_EditPropeller_Action();
+    auto* prop = dynamic_cast<PropDialog*>(w->PropDia.data());
+    ASSERT_TRUE(prop && QTest::qWaitFor([prop] { return !prop->inhibit; }, 2000));
+    p.onShown = [&](const ScriptedPrompts::Shown& q) {
+        seen << q.explanation << prop->Combo->currentText() << w->PopupProp->currentText();
+    };
+    prop->EditF[1]->selectAll();
+    QTest::keyClicks(prop->EditF[1], QStringLiteral("4"));
+    QTest::keyClick(prop->EditF[1], Qt::Key_Return);
+    ASSERT_TRUE(prop->PushB[2]->isEnabled());
+    const QStringList askedProp{QStringLiteral("The propeller \"Bravo\" has changes that are not saved."),
+                                QStringLiteral("Bravo"), QStringLiteral("Bravo")};
+    seen.clear();
+    p.ClickButton(QStringLiteral("Cancel"));
+    ChangeEvents::SetListIndex(prop->Combo, prop->Combo->findText(QStringLiteral("Alpha")));
+    EXPECT_EQ(seen, askedProp);
+    seen.clear();
+    p.ClickButton(QStringLiteral("Cancel"));
+    choose("Alpha");
+    EXPECT_EQ(seen, askedProp);
+    EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Bravo"));
+    EXPECT_EQ(prop->Combo->currentText(), QStringLiteral("Bravo"));
+    p.onShown = nullptr;
+    prop->PushB[2]->setEnabled(false);
+}

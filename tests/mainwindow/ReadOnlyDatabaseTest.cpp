@@ -58,7 +58,85 @@ struct ReadOnlyDatabase : ::testing::Test {
     QPointer<MainWindow> w;
 };
 
+// Makes the index entry of Props key 2 name row 4: the quick check at open passes
+// it, the full check before the first write finds the damage.
+void misleadPropsIndex(const QString& path)
+{
+    int page = 0;
+    {
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        auto rows = db.Select(QStringLiteral("select rootpage from sqlite_master where name='hv_props_myid'"));
+        ASSERT_TRUE(rows && !rows->Eof());
+        page = rows->IdxField(1).IntegerValue();
+        db.CloseDB();
+    }
+    QByteArray bytes = bytesOf(path);
+    const qsizetype start = qsizetype(page - 1) * 4096;
+    // Record header 3,1,1; key 2; row 2.
+    const qsizetype found = bytes.indexOf(QByteArray("\x03\x01\x01\x02\x02", 5), start);
+    ASSERT_TRUE(page > 1 && found > start && found < start + 4096);
+    bytes[found + 4] = '\x04';
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList titles(const MainWindow* w)
+{
+    QStringList shown{w->windowTitle()};
+    for (const QWidget* editor : {static_cast<const QWidget*>(w->PropDia.data()), static_cast<const QWidget*>(w->profdia.data())})
+        shown << (editor ? editor->windowTitle() : QString());
+    return shown;
+}
+
 } // namespace
+
+// Save is grey in every window of a read-only file; each title says why.
+TEST_F(ReadOnlyDatabase, EveryWindowSaysSoInItsTitle)
+{
+    w->_EditPropeller_Action();
+    w->_EditProfile_Action();
+    EXPECT_EQ(titles(w), QStringList({QStringLiteral("Harnveld: Props.rpd (read-only)"),
+                                      QStringLiteral("Propeller (read-only)"), QStringLiteral("Airfoil (read-only)")}));
+}
+
+// A file found damaged after the open turns read-only there and then: the titles of
+// the windows already open follow, and Save goes grey.
+TEST(ReadOnlyDatabaseLater, TheTitlesFollowWhenDamageIsFound)
+{
+    SetUpGlobals();
+    Database data;
+    int32_t foil = 0;
+    data.Fill([&](ClassDB* db) {
+        foil = AirfoilTest::AddAirfoil(db, QStringLiteral("A6"));
+        for (int i = 1; i <= 5; ++i)
+            AddPropeller(db, QStringLiteral("P%1").arg(i), foil);
+    });
+    misleadPropsIndex(data.path);
+    // Nothing is loaded at open ("-"), so nothing is written yet.
+    MainWindow* w = OpenWindow(data, 0);
+    w->show();
+    w->_EditPropeller_Action();
+    w->ItemEditWindow(QStringLiteral("Profile"), foil);
+    ASSERT_FALSE(w->db->IsReadOnly());
+    EXPECT_EQ(titles(w), QStringList({QStringLiteral("Harnveld: Props.rpd"), QStringLiteral("Propeller"),
+                                      QStringLiteral("Airfoil")}));
+    auto* airfoils = dynamic_cast<ProfDialog*>(w->profdia.data());
+    ASSERT_TRUE(AirfoilTest::Settle(airfoils));
+    AirfoilTest::TypeField(airfoils, 0, QStringLiteral("2.5"));
+    ASSERT_TRUE(airfoils->PushSave->isEnabled());
+
+    // Reading propeller 2 by its key meets the entry that names another row.
+    ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QStringLiteral("P2")));
+    ASSERT_TRUE(w->db->IsReadOnly());
+    EXPECT_EQ(titles(w), QStringList({QStringLiteral("Harnveld: Props.rpd (read-only)"),
+                                      QStringLiteral("Propeller (read-only)"), QStringLiteral("Airfoil (read-only)")}));
+    EXPECT_FALSE(airfoils->PushSave->isEnabled());
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral(
+                  "The database \"Props.rpd\" is damaged. It is opened read-only: changes will not be stored.")));
+}
 
 TEST_F(ReadOnlyDatabase, IsToldOnceAtOpenAndNoDisplayTriesToWrite)
 {

@@ -233,6 +233,56 @@ TEST(PropDialogRecord, SavingIsRefusedWithoutANameOrUnderAStoredName)
     }
 }
 
+// A click on Save with the 50 % chord just emptied (and left with Tab, which
+// takes nothing that is no number) is heard: nothing is stored, and the message
+// names the entry that stops it.
+TEST(PropDialogRecord, ASaveThatStoresNothingSaysWhichEntryStopsIt)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Enter(e->EditF[1], QStringLiteral("4"));
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+    e->EditF[5]->setFocus();
+    Type(e->EditF[5], QString());
+    QTest::keyClick(e->EditF[5], Qt::Key_Tab);
+    ASSERT_TRUE(e->EditF[6]->hasFocus());
+    EXPECT_TRUE(e->PushB[2]->isEnabled());
+    QTest::mouseClick(e->PushB[2], Qt::LeftButton);
+    EXPECT_EQ(r.p().Messages(),
+              QStringList(QStringLiteral("The propeller was not saved: the chord at 50% needs a number.")));
+    EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, 2);
+    EXPECT_EQ(r.Stored(r.f.alpha)->otr[5], 0.14);
+    Enter(e->EditF[5], QStringLiteral("20"));
+
+    // From the menu, each with Save enabled by an edit taken before and a value
+    // typed into the field that has the focus, not taken.
+    struct Case {
+        int field;
+        const char* typed;
+        const char* why;
+    } const cases[] = {
+        {16, "abc", "the blade angle at 70% needs a number"},
+        {0, "", "the diameter needs a number above 0"},
+        {1, "0", "the number of blades needs a number above 0"},
+        {20, "-1", "the chord factor needs a number above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        r.p().shown.clear();
+        Enter(e->EditF[std::size_t(c.field)], QStringLiteral("9"));
+        e->EditF[std::size_t(c.field)]->setFocus();
+        Type(e->EditF[std::size_t(c.field)], QString::fromLatin1(c.typed));
+        ASSERT_TRUE(e->PushB[2]->isEnabled());
+        e->_FileSave_Action();
+        EXPECT_EQ(r.p().Messages(), QStringList(QStringLiteral("The propeller was not saved: %1.").arg(QLatin1String(c.why))));
+        EXPECT_EQ(r.Stored(r.f.alpha)->Dia, 254);
+        EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, 2);
+        Enter(e->EditF[std::size_t(c.field)], QStringLiteral("3"));
+    }
+}
+
 // A new propeller refused for its name is asked about like any other unsaved
 // entry, when another row is chosen and when the editor closes.
 TEST(PropDialogRecord, ANewPropellerRefusedForItsNameIsNotDropped)
