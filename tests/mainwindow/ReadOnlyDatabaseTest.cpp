@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace MainWindowTest;
 
@@ -58,28 +59,39 @@ struct ReadOnlyDatabase : ::testing::Test {
     QPointer<MainWindow> w;
 };
 
-// Makes the index entry of Props key 2 name row 4: the quick check at open passes
-// it, the full check before the first write finds the damage.
-void misleadPropsIndex(const QString& path)
+// Another program swaps the keys of Props rows 2 and 3 behind the back of their
+// index, while the file is open: the index still leads key 2 to the row that now
+// holds key 3.
+void staleKeysBehindTheIndex(const QString& path)
 {
-    int page = 0;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
+    auto exec = [other](const QByteArray& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+    };
+    QByteArray entry;
+    int version = 0;
     {
-        ClassDB db;
-        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
-        auto rows = db.Select(QStringLiteral("select rootpage from sqlite_master where name='hv_props_myid'"));
-        ASSERT_TRUE(rows && !rows->Eof());
-        page = rows->IdxField(1).IntegerValue();
-        db.CloseDB();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(other,
+                           "select 'insert into sqlite_master values(''index'', ' || quote(name) || ', ' || "
+                           "quote(tbl_name) || ', ' || rootpage || ', ' || quote(sql) || ')', "
+                           "(select schema_version from pragma_schema_version) "
+                           "from sqlite_master where name='hv_props_myid'",
+                           -1, &stmt, nullptr);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        entry = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        version = sqlite3_column_int(stmt, 1);
+        sqlite3_finalize(stmt);
     }
-    QByteArray bytes = bytesOf(path);
-    const qsizetype start = qsizetype(page - 1) * 4096;
-    // Record header 3,1,1; key 2; row 2.
-    const qsizetype found = bytes.indexOf(QByteArray("\x03\x01\x01\x02\x02", 5), start);
-    ASSERT_TRUE(page > 1 && found > start && found < start + 4096);
-    bytes[found + 4] = '\x04';
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    exec("PRAGMA writable_schema=ON; delete from sqlite_master where name='hv_props_myid'; PRAGMA schema_version=" +
+         QByteArray::number(version + 1));
+    exec("update Props set myid = 5 - myid where myid in (2, 3)");
+    exec("PRAGMA writable_schema=ON; " + entry + "; PRAGMA schema_version=" + QByteArray::number(version + 2));
+    sqlite3_close(other);
 }
 
 QStringList titles(const MainWindow* w)
@@ -113,10 +125,10 @@ TEST(ReadOnlyDatabaseLater, TheTitlesFollowWhenDamageIsFound)
         for (int i = 1; i <= 5; ++i)
             AddPropeller(db, QStringLiteral("P%1").arg(i), foil);
     });
-    misleadPropsIndex(data.path);
-    // Nothing is loaded at open ("-"), so nothing is written yet.
+    // Nothing is loaded at open ("-"), so nothing is written yet; the file is sound.
     MainWindow* w = OpenWindow(data, 0);
     w->show();
+    w->db->FinishFullCheck();
     w->_EditPropeller_Action();
     w->ItemEditWindow(QStringLiteral("Profile"), foil);
     ASSERT_FALSE(w->db->IsReadOnly());
@@ -127,6 +139,7 @@ TEST(ReadOnlyDatabaseLater, TheTitlesFollowWhenDamageIsFound)
     AirfoilTest::TypeField(airfoils, 0, QStringLiteral("2.5"));
     ASSERT_TRUE(airfoils->PushSave->isEnabled());
 
+    staleKeysBehindTheIndex(data.path);
     // Reading propeller 2 by its key meets the entry that names another row.
     ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QStringLiteral("P2")));
     ASSERT_TRUE(w->db->IsReadOnly());
