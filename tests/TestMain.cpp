@@ -36,6 +36,17 @@ class IsolationListener : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker of Debian's GCC 12 reads the dynamic thread-local blocks it
+// noted from __tls_get_addr; with the printer plugin's libraries loaded under a
+// UTF-8 locale one of them is noted with a bogus range, and the checker crashes at
+// exit after every test passed. Blocks of those libraries hold none of our memory.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
