@@ -440,7 +440,7 @@ ListWindow* openTable(MainWindow* main)
 
 } // namespace
 
-// The issue as the user meets it: the shipped light-aircraft propeller at 80000 rpm.
+// Where a user meets it: the shipped light-aircraft propeller at 80000 rpm.
 TEST(ListWindow, TheShippedLightAircraftPropellerAt80000RpmShowsEveryNumberAtItsSize)
 {
     QTemporaryDir dir;
