@@ -520,11 +520,8 @@ void ProfDialog::Combo_Change()
 // back to its row and name until the answer says what comes next.
 void ProfDialog::showShownRow()
 {
-    if (ComboIndex < 0 || ComboIndex >= Combo->count() || !PushSave->isEnabled())
-        return;
-    const QSignalBlocker block(Combo);
-    Combo->setCurrentIndex(ComboIndex);
-    Combo->setEditText(prof->name);
+    if (PushSave->isEnabled())
+        Combo->ShowRow(ComboIndex, prof->name);
 }
 
 void ProfDialog::Combo_TextChanged()

@@ -1,5 +1,7 @@
 #include "MyCombo.h"
 
+#include <QSignalBlocker>
+
 MyCombo::MyCombo(QWidget* parent)
     : QComboBox(parent)
 {
@@ -8,4 +10,13 @@ MyCombo::MyCombo(QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     // Inline completion would turn a name being typed into an existing one.
     setCompleter(nullptr);
+}
+
+void MyCombo::ShowRow(int row, const QString& text)
+{
+    if (row < 0 || row >= count())
+        return;
+    const QSignalBlocker block(this);
+    setCurrentIndex(row);
+    setEditText(text);
 }

@@ -11,6 +11,9 @@ class MyCombo : public QComboBox {
 public:
     explicit MyCombo(QWidget* parent = nullptr);
 
+    // Shows row with text, raising no change; nothing for a row not in the list.
+    void ShowRow(int row, const QString& text);
+
     QString ctext;
     int32_t LIndex = 0;
     bool ChangedOne = false;

@@ -1,5 +1,6 @@
 #include "DatabaseLogs.h"
 
+#include "platform/FileReplace.h"
 #include "platform/NativePath.h"
 
 #include <QDateTime>
@@ -102,46 +103,29 @@ bool copyFile(const QString& from, const QString& to, bool sync, QString& reason
         return false;
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
-    int failure = 0;
+    std::optional<QString> failure;
     for (;;) {
         const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            failure = got < 0 ? errno : 0;
+        if (got < 0)
+            failure = systemReason(errno);
+        if (got <= 0)
             break;
-        }
-        for (ssize_t done = 0; done < got && failure == 0;) {
-            const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                failure = put < 0 ? errno : ENOSPC;
-            else
-                done += put;
-        }
-        if (failure != 0)
+        failure = FileReplace::WriteAll(out, QByteArray::fromRawData(buffer.constData(), got));
+        if (failure)
             break;
     }
-    if (failure == 0 && sync && ::fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP)
-        failure = errno;
-    if (::close(out) != 0 && failure == 0 && errno != EINTR)
-        failure = errno;
+    if (!failure && sync && ::fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP)
+        failure = systemReason(errno);
+    if (::close(out) != 0 && !failure && errno != EINTR)
+        failure = systemReason(errno);
     ::close(in);
-    if (failure == 0)
+    if (!failure)
         return true;
-    reason = systemReason(failure);
+    reason = *failure;
     ::unlink(target.constData());
     return false;
-}
-
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(NativePath::ToNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -219,7 +203,7 @@ bool DatabaseLogs::CopyAside()
     }
     if (!copyFiles(copy, true))
         return false;
-    syncFolder(info.absolutePath());
+    FileReplace::SyncFolder(info.absolutePath());
     copy_ = copy;
     return true;
 }
@@ -232,7 +216,7 @@ bool DatabaseLogs::RemoveLogs()
             return false;
         }
     }
-    syncFolder(QFileInfo(path_).absolutePath());
+    FileReplace::SyncFolder(QFileInfo(path_).absolutePath());
     return true;
 }
 

@@ -38,26 +38,6 @@ std::optional<QString> notAFile(const QString& path)
     return std::nullopt;
 }
 
-// Straight to the descriptor: Qt's buffered write loses the system's reason when
-// only part of a large block fits, and its flush can lose it too.
-std::optional<QString> writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return systemReason(errno);
-        if (written == 0)
-            return systemReason(ENOSPC);
-        data += written;
-        left -= written;
-    }
-    return std::nullopt;
-}
-
 // The file that a save through path replaces: a link is followed, and stays.
 QString targetOf(const QString& path)
 {
@@ -171,7 +151,7 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes)
             reason = systemReason(errno);
     }
     if (!reason)
-        reason = writeAll(fd, bytes);
+        reason = WriteAll(fd, bytes);
     // A file system that cannot sync says so with EINVAL; only a real loss counts.
     if (!reason && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         reason = systemReason(errno);
@@ -187,6 +167,31 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
+
+// Straight to the descriptor: Qt's buffered write loses the system's reason when
+// only part of a large block fits, and its flush can lose it too.
+std::optional<QString> WriteAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return systemReason(errno);
+        if (written == 0)
+            return systemReason(ENOSPC);
+        data += written;
+        left -= written;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SyncFolder(const QString& folder)
+{
+    return syncFolder(NativePath::ToNative(folder));
+}
 
 bool Save(const QString& path, const QByteArray& bytes)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Writing a file whole in place of the one that is there. Every writer of a
 // user's file goes through here.
@@ -18,5 +19,12 @@ namespace FileReplace {
 // and access lists are not carried over. Temporary files that earlier saves into
 // the same folder left behind (killed halfway) are removed once a day old.
 bool Save(const QString& path, const QByteArray& bytes);
+
+// For writers of files of their own beside a user's file, as a save makes them:
+// every byte to the descriptor, or the system's reason why not.
+std::optional<QString> WriteAll(int fd, const QByteArray& bytes);
+// The folder's entries on the disk, so that a file made or renamed in it outlasts
+// a power cut; the system's reason when the sync failed.
+std::optional<QString> SyncFolder(const QString& folder);
 
 } // namespace FileReplace

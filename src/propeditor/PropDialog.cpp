@@ -911,11 +911,7 @@ void PropDialog::Combo_Change()
     const int32_t chosenId = chosenRow >= 0 && chosenRow < Combo->count() ? Combo->itemData(chosenRow).toInt() : 0;
     // A question about unsaved changes is about the propeller shown: the list
     // shows its row and name until the answer says what comes next.
-    if (ComboIndex >= 0 && ComboIndex < Combo->count()) {
-        const QSignalBlocker block(Combo);
-        Combo->setCurrentIndex(ComboIndex);
-        Combo->setEditText(prop->name);
-    }
+    Combo->ShowRow(ComboIndex, prop->name);
     if (CheckSaved()) {
         Combo->LIndex = chosenRow > 0 ? std::max(0, rowOfPropeller(chosenId)) : 0;
         if (Combo->LIndex > 0) {
