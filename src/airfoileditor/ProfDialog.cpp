@@ -127,6 +127,28 @@ void ProfDialog::DatabaseReadOnly()
         PushSave->setEnabled(false);
 }
 
+// Damage was found: the airfoil shown as stored may have been read with rows
+// missing or of another airfoil, and is read again past the indexes, on the polar
+// slot shown. An airfoil with unsaved edits keeps them, as typed.
+void ProfDialog::StoredReadAgain()
+{
+    if (edited_ || prof->id < 1)
+        return;
+    const int32_t slot = res_index;
+    prof->DB2Profil(prof->id);
+    Item2Dialog();
+    if (slot > 0 && slot < prof->n_res) {
+        res_index = slot;
+        ShowPoints();
+    }
+}
+
+void ProfDialog::recordEdited()
+{
+    edited_ = true;
+    PushSave->setEnabled(SufficientData());
+}
+
 void ProfDialog::CreateControls()
 {
     _CreateControls0();
@@ -512,7 +534,7 @@ void ProfDialog::Combo_Change()
         // the record before the table is filled from it again.
         GetPoints();
         Item2Dialog();
-        PushSave->setEnabled(SufficientData());
+        recordEdited();
     }
 }
 
@@ -532,7 +554,7 @@ void ProfDialog::Combo_TextChanged()
     if (text.compare(prof->name, Qt::CaseInsensitive) == 0)
         return;
     prof->name = text;
-    PushSave->setEnabled(SufficientData());
+    recordEdited();
 }
 
 void ProfDialog::Item2Dialog()
@@ -550,6 +572,7 @@ void ProfDialog::Item2Dialog()
     if (IsOpen && mainExists())
         SendProfileChanged(prof->id);
     PushSave->setEnabled(false);
+    edited_ = false;
     // inhibit stays set until the events of this showing have passed.
     Timer1->start();
 }
@@ -568,11 +591,11 @@ void ProfDialog::EditF_TextChange(ProfControls::EditF* field)
     switch (field->Index) {
     case 0:
         prof->delta_beta = NumberText::CDbl(field->Text());
-        PushSave->setEnabled(SufficientData());
+        recordEdited();
         break;
     case 1:
         prof->Rem1 = field->Text();
-        PushSave->setEnabled(SufficientData());
+        recordEdited();
         break;
     case 2:
         // A stored polar's new Reynolds number reaches the record only at the next
@@ -581,7 +604,7 @@ void ProfDialog::EditF_TextChange(ProfControls::EditF* field)
         // the polar puts in is no edit.
         if (res_index >= 0 && res_index < prof->n_res
             && field->Text() != NumberText::StrExact(prof->re[std::size_t(res_index)]))
-            PushSave->setEnabled(SufficientData());
+            recordEdited();
         PushAdd->setEnabled(addAllowed());
         break;
     case 3:
@@ -617,6 +640,7 @@ void ProfDialog::NewItem()
         clearRecord();
     }
     PushSave->setEnabled(false);
+    edited_ = false;
     inhibit = false;
 }
 
@@ -724,6 +748,7 @@ bool ProfDialog::SaveItem()
     sortPolars();
     if (!writeRecord())
         return false;
+    edited_ = false;
     Profs2Combo();
     return true;
 }
@@ -806,6 +831,7 @@ void ProfDialog::DeleteItem()
         return;
     // The deleted airfoil's edits are not asked about when the next one is shown.
     PushSave->setEnabled(false);
+    edited_ = false;
     Profs2Combo();
     if (Combo->count() == 0) {
         // The list could not be read again (the database showed why): show nothing stored.

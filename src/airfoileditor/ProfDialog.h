@@ -48,6 +48,9 @@ public:
     void SelectMsg(int32_t id);
     // From the main window: the database can only be read from now on.
     void DatabaseReadOnly();
+    // From the main window: damage was found; the airfoil shown is read again
+    // unless it has unsaved edits.
+    void StoredReadAgain();
 
     // --- State ---
     QPointer<MenuItem> mItem;
@@ -192,8 +195,13 @@ private:
     void showArrows();
     bool addAllowed() const;
     void selectionMaybeChanged();
+    // The user changed the airfoil shown: Save follows, where it can store it.
+    void recordEdited();
 
     int lastReportedRow_ = -1;
+    // The airfoil shown has been edited since it was loaded or saved, whether or
+    // not the file can store the edits.
+    bool edited_ = false;
     // "Save changes?" answered before windows close together, for the close.
     CloseAnswer closeAnswer_;
     // Shift as it was when "New" was clicked, while that click is handled.

@@ -33,6 +33,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -104,8 +105,10 @@ MainWindow::~MainWindow()
     // A window deleted without closing (the program ending) still closes its file.
     // The editors work on this window's propeller and database, so they go first,
     // while both still exist; then the propeller, which refers to the database.
-    if (db)
+    if (db) {
         db->BecameReadOnly = nullptr;
+        db->DamageFound = nullptr;
+    }
     delete PropDia.data();
     delete profdia.data();
     prop.reset();
@@ -199,8 +202,13 @@ void MainWindow::Event_Open()
     // After the title: the entry keeps the title it was made with.
     mItem = App::AddWindowItemFor(this);
     IsOpen = true;
-    if (db)
+    if (db) {
         db->BecameReadOnly = [this] { DatabaseReadOnly(); };
+        // It may come in the middle of a read: the windows read again once it is over.
+        db->DamageFound = [this] {
+            QTimer::singleShot(0, this, ExceptionBarrier::Guard([this] { DatabaseDamaged(); }));
+        };
+    }
     // Selecting the remembered propeller loads, computes and shows it.
     Globals::SetToTag(PopupProp, NumberText::Val(Globals::FromPrefs(QStringLiteral("prop"))));
 }
@@ -218,6 +226,32 @@ void MainWindow::DatabaseReadOnly()
         editor->DatabaseReadOnly();
     if (auto* editor = dynamic_cast<ProfDialog*>(profdia.data()))
         editor->DatabaseReadOnly();
+}
+
+// An index of a damaged file may have left rows out of what was read through it (a
+// polar short of points) or led to another row. What was shown as stored is read
+// again; what the user typed and has not saved stays as typed: the propeller
+// editor's propeller keeps its fields (its airfoil is read again), the airfoil
+// editor's airfoil all of it, and the speed of rotation the field's text. The
+// lists are read by scanning their tables, past every index already.
+void MainWindow::DatabaseDamaged()
+{
+    if (!db || !db->IsOpen())
+        return;
+    PropDialog* editor = propEditor();
+    if (prop->id < 1 || (editor && editor->HasEdits())) {
+        reloadAirfoil();
+    } else {
+        const int32_t rpm = prop->lastrpm;
+        prop->DB2Prop(prop->id);
+        prop->lastrpm = rpm;
+    }
+    if (editor)
+        editor->StoredReadAgain();
+    if (auto* airfoils = dynamic_cast<ProfDialog*>(profdia.data()))
+        airfoils->StoredReadAgain();
+    if (IsOpen)
+        Result2Display();
 }
 
 // The editors work on this window's propeller and database, so none may outlive

@@ -134,6 +134,9 @@ public:
     void NewProfileDropped();
     // The file was found damaged after the open and can only be read from now on.
     void DatabaseReadOnly();
+    // Damage was found after the open: what this window and its editors show is
+    // read again past the indexes.
+    void DatabaseDamaged();
 
     // The platform's line end, which EditF_n_KeyDown compares first.
     static const QString LineEnd;

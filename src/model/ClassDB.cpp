@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -96,6 +97,9 @@ constexpr int kBusyTimeoutMs = 2000;
 // A full check of a large file reads all of it, several seconds from a cold disk.
 constexpr int kReadersTimeoutMs = 20000;
 constexpr int kMaxCachedStatements = 64;
+// A full check that found the file busy at its start (another program's write) is
+// tried again, later each time, about half a minute in all.
+constexpr int kCheckRetryMs[] = {500, 1000, 2000, 4000, 8000};
 
 // A write that holds the file already and waits only for readers to end (at its
 // commit) may wait for a full check of another window or program; a write that
@@ -372,6 +376,9 @@ bool ClassDB::reopenReadOnly()
 void ClassDB::closeConnection()
 {
     check_.reset();
+    if (retry_)
+        retry_->stop();
+    retries_ = 0;
     clearStatements();
     if (db_ != nullptr) {
         // A transaction still open here was never committed: it rolls back.
@@ -728,15 +735,26 @@ bool ClassDB::writeGate()
         setError(damageMessage());
         errorShown_ = true;
     }
-    // Unknown: the engine's text is the error; the next write asks again.
+    // Unknown: the engine's text is the error; the next write asks again, and a
+    // reader is still told of damage by a check later.
+    checkLater();
     return false;
 }
 
-// The check that began at the open is waited for, not run again; one that could
-// not end with a verdict (the file busy, the check stopped) runs here.
+// The check that began at the open is waited for, not run again. One that ended
+// without a verdict (the file was busy at its start) is tried again on its own
+// thread, at once, while tries are left; only then does the window's thread run
+// the check itself.
 ClassDB::Integrity ClassDB::fullCheck()
 {
-    if (check_) {
+    startDueRetry();
+    for (int tries = 0; tries < 2; ++tries) {
+        if (!check_) {
+            if (tries == 0 || retries_ >= int(std::size(kCheckRetryMs)))
+                break;
+            ++retries_;
+            startFullCheck();
+        }
         const IntegrityCheck::Outcome outcome = check_->Wait();
         check_.reset();
         if (outcome == IntegrityCheck::Outcome::Intact)
@@ -767,11 +785,40 @@ void ClassDB::fullCheckEnded()
         verified_ = true;
     else if (outcome == IntegrityCheck::Outcome::Damaged)
         becomeDamaged();
-    // Unknown: the first write runs the check itself.
+    else
+        checkLater();
+}
+
+// No verdict: the file was busy when the check began. A user who only reads must
+// still be told of damage, and the first write should find a verdict waiting.
+void ClassDB::checkLater()
+{
+    if (!opened_ || db_ == nullptr || verified_ || damaged_ || check_ || retries_ >= int(std::size(kCheckRetryMs)))
+        return;
+    if (!retry_) {
+        retry_ = std::make_unique<QTimer>();
+        retry_->setSingleShot(true);
+        QObject::connect(retry_.get(), &QTimer::timeout, retry_.get(), [this] {
+            if (opened_ && db_ != nullptr && !check_ && !verified_ && !damaged_)
+                startFullCheck();
+        });
+    }
+    retry_->start(kCheckRetryMs[retries_++]);
+}
+
+// A try that waits for its time is started now, for a caller that waits for it.
+void ClassDB::startDueRetry()
+{
+    if (!retry_ || !retry_->isActive())
+        return;
+    retry_->stop();
+    if (!check_)
+        startFullCheck();
 }
 
 void ClassDB::FinishFullCheck()
 {
+    startDueRetry();
     if (!check_)
         return;
     check_->Wait();
@@ -788,6 +835,7 @@ QString ClassDB::damageMessage() const
 // would fail for the same reason.
 void ClassDB::becomeDamaged()
 {
+    const bool found = !damaged_;
     damaged_ = true;
     verified_ = false;
     const bool wasWritable = IsOpen() && !IsReadOnly();
@@ -799,6 +847,8 @@ void ClassDB::becomeDamaged()
     }
     if (wasWritable && IsReadOnly() && BecameReadOnly)
         BecameReadOnly();
+    if (found && opened_ && DamageFound)
+        DamageFound();
 }
 
 bool ClassDB::missingIndexes()

@@ -13,6 +13,7 @@
 #include <vector>
 
 class IntegrityCheck;
+class QTimer;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -83,6 +84,11 @@ public:
     bool IsReadOnly() const;
     // Called when the open file turns read-only (damage found after the open).
     std::function<void()> BecameReadOnly;
+    // Called once when damage is found after the open, after BecameReadOnly: rows
+    // read through the indexes until now may be wrong or missing, and whoever shows
+    // them reads them again (reads by key now pass the indexes by). It may come in
+    // the middle of a read of the caller's.
+    std::function<void()> DamageFound;
     // What a read-only file means for the user's changes.
     QString ReadOnlyMessage() const;
     // For a write the user asked for: true, after showing why, when the file is
@@ -91,9 +97,10 @@ public:
     // The table as a read by key names it: in a damaged file an index entry may
     // lead to another row, so there such reads scan the table itself.
     QString KeyedTable(const QString& table) const;
-    // Waits for the full check that began at the open and takes its verdict now
-    // (damage is told once), as the first write would. For callers that must
-    // know, such as tests; the window's event loop takes it by itself.
+    // Waits for the full check that began at the open (or starts now the retry of
+    // one that found the file busy) and takes its verdict now (damage is told
+    // once), as the first write would. For callers that must know, such as tests;
+    // the window's event loop takes it by itself.
     void FinishFullCheck();
     QString DatabaseFile() const { return path_; }
     QString DisplayName() const; // the file's name, for window titles
@@ -196,6 +203,8 @@ private:
     Integrity fullCheck();
     void startFullCheck();
     void fullCheckEnded();
+    void checkLater();
+    void startDueRetry();
     bool writeGate();
     void becomeDamaged();
     QString damageMessage() const;
@@ -217,4 +226,6 @@ private:
     bool damaged_ = false;
     bool damageTold_ = false;
     std::unique_ptr<IntegrityCheck> check_; // the full check while it runs after the open
+    std::unique_ptr<QTimer> retry_;         // the next try of a check that found the file busy
+    int retries_ = 0;
 };

@@ -64,7 +64,9 @@ bool isTemporaryName(const char* name)
 
 // A save that was killed leaves its temporary file, as large as the file it was
 // to replace, and nothing else would ever remove it. Only files of our own naming,
-// regular and not links, and old enough that no save can still be writing them.
+// regular and not links, old enough that no save can still be writing them, and
+// the saving user's own: in a shared folder (or for the superuser) another user's
+// file of that name is none of this save's business.
 void removeStaleTemporaries(const QByteArray& folder)
 {
     constexpr time_t kStaleSeconds = 24 * 60 * 60;
@@ -77,7 +79,7 @@ void removeStaleTemporaries(const QByteArray& folder)
             continue;
         struct stat st {};
         if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-            && now - st.st_mtime > kStaleSeconds)
+            && st.st_uid == ::geteuid() && now - st.st_mtime > kStaleSeconds)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
@@ -115,8 +117,9 @@ int createTemporary(const QByteArray& folder, mode_t mode, QByteArray& name)
 
 // The old file is replaced only by the rename at the end, and only once every
 // byte is written and synced: on any failure it stays as it was. Gives the reason
-// of a failure, nothing when written.
-std::optional<QString> write(const QString& path, const QByteArray& bytes)
+// of a failure, nothing when written. After the rename the content is saved
+// whatever comes: a folder that fails its sync only sets unsynced to why.
+std::optional<QString> write(const QString& path, const QByteArray& bytes, std::optional<QString>& unsynced)
 {
     if (const std::optional<QString> refused = notAFile(path))
         return refused;
@@ -163,7 +166,8 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes)
         ::unlink(temporary.constData());
         return reason;
     }
-    return syncFolder(folder);
+    unsynced = syncFolder(folder);
+    return std::nullopt;
 }
 
 } // namespace
@@ -195,9 +199,18 @@ std::optional<QString> SyncFolder(const QString& folder)
 
 bool Save(const QString& path, const QByteArray& bytes)
 {
-    const std::optional<QString> reason = write(path, bytes);
-    if (!reason)
+    std::optional<QString> unsynced;
+    const std::optional<QString> reason = write(path, bytes, unsynced);
+    if (!reason) {
+        // The new content is in place and is read back from now on; only a power
+        // cut before the system writes the folder out could bring the old file back.
+        if (unsynced)
+            Prompts::Current().MsgBox(
+                QStringLiteral("The file \"%1\" is saved, but may not yet be on the disk: %2")
+                    .arg(QFileInfo(path).fileName(),
+                         unsynced->trimmed().isEmpty() ? QStringLiteral("unknown error.") : *unsynced));
         return true;
+    }
     Prompts::Current().MsgBox(QStringLiteral("The file \"%1\" could not be saved: %2")
                                   .arg(QFileInfo(path).fileName(),
                                        reason->trimmed().isEmpty() ? QStringLiteral("unknown error.") : *reason));

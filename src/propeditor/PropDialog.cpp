@@ -161,6 +161,21 @@ void PropDialog::DatabaseReadOnly()
         PushB[kSave]->setEnabled(false);
 }
 
+// The fields show the propeller as read again; fields with edits keep what was
+// typed, and only the outline and the diagram follow the airfoil read again.
+void PropDialog::StoredReadAgain()
+{
+    if (prop == nullptr)
+        return;
+    if (!edited) {
+        Item2Dialog();
+        return;
+    }
+    Canv->Refresh();
+    if (Globals::WindowExists(propdgm))
+        propdgm->PropChanged();
+}
+
 void PropDialog::CreateControls()
 {
     _CreateControls0();

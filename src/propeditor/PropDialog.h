@@ -121,6 +121,11 @@ public:
     void NewProfileDropped();
     // From the main window: the database can only be read from now on.
     void DatabaseReadOnly();
+    // Whether the propeller shown has edits not saved (or that cannot be saved).
+    bool HasEdits() const { return edited; }
+    // From the main window, which has read the propeller (or, with edits, only its
+    // airfoil) again after damage was found: the editor shows it as it now is.
+    void StoredReadAgain();
 
     // --- Binding of array members (the builder and the template members) ---
     void BindPushB(PropControls::PushB* button);
