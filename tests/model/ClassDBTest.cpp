@@ -1,3 +1,4 @@
+#include "EngineWatch.h"
 #include "ModelTestSupport.h"
 #include "TestSupport.h"
 #include "model/ClassDB.h"
@@ -797,6 +798,42 @@ TEST_F(IndexDamageTest, TheFullCheckTellsDamageWithoutAnyWrite)
     }
 }
 
+namespace {
+
+// Another program holds the whole file while the background check of other begins,
+// so that it ends without a verdict, and lets go once it has.
+void busyAtTheCheck(EngineWatch& watch, ClassDB& other, const QString& path)
+{
+    watch.HoldNext();
+    ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+    ASSERT_TRUE(watch.WaitHeld());
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    watch.Release();
+    const bool ended = watch.WaitClosed();
+    sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    ASSERT_TRUE(ended);
+}
+
+} // namespace
+
+// A user who only reads is told of damage also when the file was busy as the
+// check began: the check is tried again a little later.
+TEST_F(IndexDamageTest, ACheckThatFoundTheFileBusyIsTriedAgainAndTellsTheDamage)
+{
+    swapPolars();
+    EngineWatch watch;
+    ClassDB other;
+    busyAtTheCheck(watch, other, path);
+    EXPECT_FALSE(other.IsReadOnly());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages().isEmpty(); }, 15000));
+    EXPECT_TRUE(other.IsReadOnly());
+    EXPECT_EQ(messages(), QStringList(told));
+    EXPECT_EQ(watch.ChecksHere(), 0);
+}
+
 // A writer waits for a reader that holds the whole file, as the full check of
 // another window or program does for seconds on a large file, and then writes.
 TEST_F(ClassDBTest, AWriteWaitsForAReaderOfTheWholeFile)
@@ -817,6 +854,42 @@ TEST_F(ClassDBTest, AWriteWaitsForAReaderOfTheWholeFile)
     EXPECT_TRUE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(7000)));
     EXPECT_EQ(addProp(QStringLiteral("second")), 2);
     reader.join();
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(Query(path, QStringLiteral("select rpm from Props where myid=1")), QStringList(QStringLiteral("7000")));
+}
+
+// The verdict of the check begun at the open stands for the session: no write
+// after it runs the full check again, on any thread.
+TEST_F(ClassDBTest, NoWriteAfterTheVerdictRunsASecondFullCheck)
+{
+    addProp(QStringLiteral("kept"));
+    db.CloseDB();
+    EngineWatch watch;
+    ClassDB other;
+    ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+    other.FinishFullCheck();
+    ASSERT_EQ(watch.ChecksElsewhere(), 1);
+    EXPECT_TRUE(other.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(7000)));
+    DatabaseRecord record;
+    record.SetColumn(QStringLiteral("Name"), QStringLiteral("second"));
+    EXPECT_EQ(other.SetRecord(QStringLiteral("Props"), record, 0), 2);
+    EXPECT_EQ(watch.ChecksHere(), 0);
+    EXPECT_EQ(watch.ChecksElsewhere(), 1);
+}
+
+// A check that found the file busy at its start is tried again on a thread of its
+// own: the first write waits for that try instead of running the full check on
+// the window's thread.
+TEST_F(ClassDBTest, TheFirstWriteWaitsForTheCheckTriedAgainNotForOneOfItsOwn)
+{
+    addProp(QStringLiteral("kept"));
+    db.CloseDB();
+    EngineWatch watch;
+    ClassDB other;
+    busyAtTheCheck(watch, other, path);
+    EXPECT_TRUE(other.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(7000)));
+    EXPECT_EQ(watch.ChecksHere(), 0);
+    EXPECT_GE(watch.ChecksElsewhere(), 1);
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(Query(path, QStringLiteral("select rpm from Props where myid=1")), QStringList(QStringLiteral("7000")));
 }
