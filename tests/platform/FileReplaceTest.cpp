@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -13,13 +14,35 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <atomic>
 
 // Readable texts in failure messages.
 static void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// While set, the disk refuses to sync a folder, as a network share or a failing
+// disk may after the rename has taken effect.
+std::atomic<bool> folderSyncFails{false};
+
+} // namespace
+
+// The program's syncs come here before the C library's: this test program's own
+// definition is the one its code is linked to.
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    if (folderSyncFails && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return int(::syscall(SYS_fsync, fd));
 }
 
 namespace {
@@ -126,6 +149,23 @@ TEST(FileReplace, AFullDiskKeepsTheOldFileAndGivesTheSystemsReason)
     }
 }
 
+// Once the new file has taken the old one's place, the save has happened: a folder
+// that then fails its sync is told as saved, maybe not yet on the disk.
+TEST(FileReplace, AFolderThatFailsItsSyncAfterTheRenameIsASaveNotYetOnTheDisk)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("out.csv"));
+    ASSERT_TRUE(FileReplace::Save(path, "old"));
+    folderSyncFails = true;
+    const bool saved = FileReplace::Save(path, "new");
+    folderSyncFails = false;
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readAll(path), QByteArray("new"));
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("The file \"out.csv\" is saved, but may not yet be on the disk: ") + reason(EIO)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("out.csv")));
+}
+
 // A name near the system's limit of 255 bytes: the temporary file beside it has
 // a short name of its own, so the save goes through; a name past the limit fails
 // with the system's reason.
@@ -210,10 +250,18 @@ TEST(FileReplace, ASaveRemovesOnlyOurOwnStaleTemporaryFiles)
     age(".hv-link0001", 48);
     ASSERT_TRUE(folder.mkdir(QStringLiteral(".hv-folder01")));
     age(".hv-folder01", 48);
+    // Another user's, in a folder both may write (or seen by the superuser).
+    make(".hv-others01");
+    age(".hv-others01", 48);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::lchown(QFile::encodeName(at(".hv-others01")).constData(), 4321, 4321), 0);
+    }
 
     EXPECT_TRUE(FileReplace::Save(at("out.csv"), "saved"));
     EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-              QStringList({".hv-OTHER001", ".hv-folder01", ".hv-fresh001", ".hv-link0001", ".hv-short", "kept.csv",
-                           "out.csv"}));
+              QStringList({".hv-OTHER001", ".hv-folder01", ".hv-fresh001", ".hv-link0001", ".hv-others01",
+                           ".hv-short", "kept.csv", "out.csv"})
+                  .filter(QRegularExpression(root ? QStringLiteral(".") : QStringLiteral("^(?!\\.hv-others01)"))));
     EXPECT_EQ(readAll(at("kept.csv")).size(), 4096);
 }
