@@ -7,12 +7,16 @@
 #include "platform/ChangeEvents.h"
 #include "propeditor/PropControls.h"
 #include "propeditor/PropDialog.h"
+#include "model/DatabaseRecord.h"
+#include "model/ClassPolare.h"
+#include "model/ClassProfile.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -59,10 +63,10 @@ struct ReadOnlyDatabase : ::testing::Test {
     QPointer<MainWindow> w;
 };
 
-// Another program swaps the keys of Props rows 2 and 3 behind the back of their
-// index, while the file is open: the index still leads key 2 to the row that now
-// holds key 3.
-void staleKeysBehindTheIndex(const QString& path)
+// Another program changes the file while the index's schema entry is away, so
+// that the index does not follow: every page stays well formed, and only the
+// engine's full check, or a read that meets a row it did not ask for, can tell.
+void behindTheIndex(const QString& path, const char* index, const QByteArray& change)
 {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
@@ -80,19 +84,46 @@ void staleKeysBehindTheIndex(const QString& path)
                            "select 'insert into sqlite_master values(''index'', ' || quote(name) || ', ' || "
                            "quote(tbl_name) || ', ' || rootpage || ', ' || quote(sql) || ')', "
                            "(select schema_version from pragma_schema_version) "
-                           "from sqlite_master where name='hv_props_myid'",
+                           "from sqlite_master where name=?",
                            -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, index, -1, SQLITE_STATIC);
         ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
         entry = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         version = sqlite3_column_int(stmt, 1);
         sqlite3_finalize(stmt);
     }
-    exec("PRAGMA writable_schema=ON; delete from sqlite_master where name='hv_props_myid'; PRAGMA schema_version=" +
-         QByteArray::number(version + 1));
-    exec("update Props set myid = 5 - myid where myid in (2, 3)");
+    exec("PRAGMA writable_schema=ON; delete from sqlite_master where name='" + QByteArray(index) +
+         "'; PRAGMA schema_version=" + QByteArray::number(version + 1));
+    exec(change);
     exec("PRAGMA writable_schema=ON; " + entry + "; PRAGMA schema_version=" + QByteArray::number(version + 2));
     sqlite3_close(other);
 }
+
+// Another program swaps the keys of Props rows 2 and 3 behind the back of their
+// index, while the file is open: the index still leads key 2 to the row that now
+// holds key 3.
+void staleKeysBehindTheIndex(const QString& path)
+{
+    behindTheIndex(path, "hv_props_myid", "update Props set myid = 5 - myid where myid in (2, 3)");
+}
+
+// Another program adds a 33rd point to the airfoil's polar at Re 100000 behind the
+// back of the polar index: a read through it gets the other 32, each of the right
+// polar, so that no read can tell.
+void pointPastThePolarIndex(const QString& path, int32_t foil)
+{
+    behindTheIndex(path, "hv_polare_polar",
+                   "insert into Polare select max(myid) + 1, " + QByteArray::number(foil) +
+                       ", 100000, 0.75, 0.02, 70 from Polare");
+}
+
+int32_t shownPoints(const ClassProfile& airfoil)
+{
+    return airfoil.n_res > 0 && airfoil.Polare[0] ? airfoil.Polare[0]->n_points : -1;
+}
+
+const QString kDamaged =
+    QStringLiteral("The database \"Props.rpd\" is damaged. It is opened read-only: changes will not be stored.");
 
 QStringList titles(const MainWindow* w)
 {
@@ -146,9 +177,106 @@ TEST(ReadOnlyDatabaseLater, TheTitlesFollowWhenDamageIsFound)
     EXPECT_EQ(titles(w), QStringList({QStringLiteral("Harnveld: Props.rpd (read-only)"),
                                       QStringLiteral("Propeller (read-only)"), QStringLiteral("Airfoil (read-only)")}));
     EXPECT_FALSE(airfoils->PushSave->isEnabled());
-    EXPECT_EQ(TestSupport::Prompts().Messages(),
-              QStringList(QStringLiteral(
-                  "The database \"Props.rpd\" is damaged. It is opened read-only: changes will not be stored.")));
+    EXPECT_EQ(TestSupport::Prompts().Messages(), QStringList(kDamaged));
+}
+
+// The polar lacks a point in its index only: every window shows 32 of its 33
+// points until the full check tells the damage, at the open (the first display
+// writes the speed of rotation, which waits for the check) or later on the event
+// loop. Then the main window's propeller and the airfoil editor show all 33.
+TEST(ReadOnlyDatabaseLater, DamageTheCheckFindsIsReadAgainPastTheIndexes)
+{
+    for (bool propellerShown : {true, false}) {
+        SCOPED_TRACE(propellerShown);
+        SetUpGlobals();
+        TestSupport::Prompts().shown.clear();
+        Database data;
+        int32_t foil = 0;
+        int32_t prop = 0;
+        data.Fill([&](ClassDB* db) {
+            foil = AirfoilTest::AddAirfoil(db, QStringLiteral("A6"), 2, 32);
+            prop = AddPropeller(db, QStringLiteral("P1"), foil);
+        });
+        pointPastThePolarIndex(data.path, foil);
+        QPointer<MainWindow> w = OpenWindow(data, propellerShown ? prop : 0);
+        QPointer<ProfDialog> airfoils;
+        if (propellerShown) {
+            ASSERT_EQ(shownPoints(w->prop->prof), 32);
+        } else {
+            w->ItemEditWindow(QStringLiteral("Profile"), foil);
+            airfoils = dynamic_cast<ProfDialog*>(w->profdia.data());
+            ASSERT_TRUE(airfoils);
+            ASSERT_EQ(airfoils->box->rowCount(), 32);
+        }
+        w->show();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return propellerShown ? shownPoints(w->prop->prof) == 33 : airfoils->box->rowCount() == 33;
+            },
+            5000));
+        EXPECT_TRUE(w->db->IsReadOnly());
+        if (propellerShown) {
+            EXPECT_EQ(w->prop->name, QStringLiteral("P1"));
+            EXPECT_EQ(w->StaticText1->text(), QStringLiteral("A6"));
+            EXPECT_GT(w->results.count, 0);
+        } else {
+            EXPECT_EQ(shownPoints(*airfoils->prof), 33);
+            EXPECT_EQ(airfoils->Combo->currentText(), QStringLiteral("A6"));
+        }
+        EXPECT_EQ(TestSupport::Prompts().Messages(), QStringList(kDamaged));
+        w->close();
+    }
+}
+
+// Damage met by a read later on, while both editors are open: what they show as
+// stored is read again, and what was typed and not saved stays as typed. The
+// propeller being edited keeps its fields, its airfoil (not edited there) is read
+// again; the airfoil being edited keeps all of it.
+TEST(ReadOnlyDatabaseLater, ReadingAgainKeepsWhatWasTypedAndNotSaved)
+{
+    for (bool typed : {false, true}) {
+        SCOPED_TRACE(typed);
+        SetUpGlobals();
+        TestSupport::Prompts().shown.clear();
+        Database data;
+        int32_t foil = 0;
+        data.Fill([&](ClassDB* db) {
+            foil = AirfoilTest::AddAirfoil(db, QStringLiteral("A6"), 2, 32);
+            for (int i = 1; i <= 3; ++i)
+                AddPropeller(db, QStringLiteral("P%1").arg(i), foil);
+        });
+        QPointer<MainWindow> w = OpenWindow(data, 1);
+        w->show();
+        w->_EditPropeller_Action();
+        w->_EditProfile_Action();
+        auto* props = dynamic_cast<PropDialog*>(w->PropDia.data());
+        auto* airfoils = dynamic_cast<ProfDialog*>(w->profdia.data());
+        ASSERT_TRUE(props && airfoils);
+        ASSERT_TRUE(QTest::qWaitFor([props] { return !props->inhibit; }, 2000));
+        ASSERT_TRUE(AirfoilTest::Settle(airfoils));
+        ASSERT_FALSE(w->db->IsReadOnly());
+        if (typed) {
+            QLineEdit* diameter = props->EditF[0];
+            diameter->selectAll();
+            QTest::keyClicks(diameter, QStringLiteral("300"));
+            QTest::keyClick(diameter, Qt::Key_Return);
+            AirfoilTest::TypeField(airfoils, 0, QStringLiteral("2.5"));
+        }
+
+        pointPastThePolarIndex(data.path, foil);
+        staleKeysBehindTheIndex(data.path);
+        // Some read by key meets the entry that leads to another row.
+        DatabaseRecord record;
+        EXPECT_EQ(w->db->GetRecord(QStringLiteral("Props"), record, 2), 2);
+        ASSERT_TRUE(w->db->IsReadOnly());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownPoints(w->prop->prof) == 33; }, 5000));
+        EXPECT_EQ(w->prop->Dia, typed ? 300 : 254);
+        EXPECT_EQ(props->EditF[0]->text(), typed ? QStringLiteral("300") : QStringLiteral("254"));
+        EXPECT_EQ(airfoils->box->rowCount(), typed ? 32 : 33);
+        EXPECT_EQ(airfoils->FieldText(0), typed ? QStringLiteral("2.5") : QStringLiteral("1.5"));
+        EXPECT_EQ(TestSupport::Prompts().Messages(), QStringList(kDamaged));
+        w->close();
+    }
 }
 
 TEST_F(ReadOnlyDatabase, IsToldOnceAtOpenAndNoDisplayTriesToWrite)
