@@ -290,6 +290,7 @@ void ProfDialog::AddMenuHandlers()
 {
     MenuCommands::Bind(this, QStringLiteral("FileSave"), [this] { return _FileSave_Action(); });
     MenuCommands::Bind(this, QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditPropeller"), [this] { return _EditPropeller_Action(); });
     MenuCommands::BindEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
 }
 
@@ -318,10 +319,20 @@ void ProfDialog::Event_Open()
     mItem = App::AddWindowItemFor(this);
 }
 
+// Save stays a command while the airfoil has edits that the Save button refuses
+// (a name deleted, too few points): the command then says which entry stops it.
+// Edit > Propeller is the main window's, and goes with it.
 void ProfDialog::Event_EnableMenuItems()
 {
     if (MenuItem* item = FileSave())
-        item->SetEnabled(PushSave->isEnabled());
+        item->SetEnabled(PushSave->isEnabled() || (edited_ && !(db && db->IsReadOnly())));
+    GreyUnless(QStringLiteral("EditPropeller"), mainExists());
+}
+
+void ProfDialog::entryEdited()
+{
+    edited_ = true;
+    PushSave->setEnabled(SufficientData());
 }
 
 // Unsaved changes are asked about, a stored airfoil's as a new one's: the record
@@ -355,6 +366,13 @@ bool ProfDialog::_FileSave_Action()
 bool ProfDialog::_FileCloseWindow_Action()
 {
     close();
+    return false;
+}
+
+bool ProfDialog::_EditPropeller_Action()
+{
+    if (mainExists())
+        main->_EditPropeller_Action();
     return false;
 }
 
@@ -512,7 +530,7 @@ void ProfDialog::Combo_Change()
         // the record before the table is filled from it again.
         GetPoints();
         Item2Dialog();
-        PushSave->setEnabled(SufficientData());
+        entryEdited();
     }
 }
 
@@ -532,7 +550,7 @@ void ProfDialog::Combo_TextChanged()
     if (text.compare(prof->name, Qt::CaseInsensitive) == 0)
         return;
     prof->name = text;
-    PushSave->setEnabled(SufficientData());
+    entryEdited();
 }
 
 void ProfDialog::Item2Dialog()
@@ -550,6 +568,7 @@ void ProfDialog::Item2Dialog()
     if (IsOpen && mainExists())
         SendProfileChanged(prof->id);
     PushSave->setEnabled(false);
+    edited_ = false;
     // inhibit stays set until the events of this showing have passed.
     Timer1->start();
 }
@@ -568,11 +587,11 @@ void ProfDialog::EditF_TextChange(ProfControls::EditF* field)
     switch (field->Index) {
     case 0:
         prof->delta_beta = NumberText::CDbl(field->Text());
-        PushSave->setEnabled(SufficientData());
+        entryEdited();
         break;
     case 1:
         prof->Rem1 = field->Text();
-        PushSave->setEnabled(SufficientData());
+        entryEdited();
         break;
     case 2:
         // A stored polar's new Reynolds number reaches the record only at the next
@@ -581,7 +600,7 @@ void ProfDialog::EditF_TextChange(ProfControls::EditF* field)
         // the polar puts in is no edit.
         if (res_index >= 0 && res_index < prof->n_res
             && field->Text() != NumberText::StrExact(prof->re[std::size_t(res_index)]))
-            PushSave->setEnabled(SufficientData());
+            entryEdited();
         PushAdd->setEnabled(addAllowed());
         break;
     case 3:
@@ -617,6 +636,7 @@ void ProfDialog::NewItem()
         clearRecord();
     }
     PushSave->setEnabled(false);
+    edited_ = false;
     inhibit = false;
 }
 
@@ -709,6 +729,14 @@ bool ProfDialog::SaveItem()
         prompts.MsgBox(QStringLiteral("Polar %1 of %2 needs a Re number above 0").arg(unusable + 1).arg(prof->n_res));
         return false;
     }
+    // The interpolation needs five points in each of the first two polars.
+    for (int k : {0, 1}) {
+        const ClassPolare* polar = prof->Polare[std::size_t(k)].get();
+        if (polar == nullptr || polar->n_points <= 4) {
+            prompts.MsgBox(QStringLiteral("Polar %1 of %2 needs at least 5 points").arg(k + 1).arg(prof->n_res));
+            return false;
+        }
+    }
     // A polar's rows are found by its Reynolds number: two polars under one number
     // would share their rows, and the second would overwrite the first.
     const int polars = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
@@ -719,7 +747,7 @@ bool ProfDialog::SaveItem()
             return false;
         }
     }
-    if (prof->id != 0 && !Globals::AskModify())
+    if (prof->id != 0 && !Globals::AskModifyAbout(QStringLiteral("airfoil"), prof->name, Combo->itemText(rowOfId(prof->id))))
         return false;
     sortPolars();
     if (!writeRecord())

@@ -145,6 +145,8 @@ public:
     // --- Menu commands ---
     bool _FileSave_Action();
     bool _FileCloseWindow_Action();
+    // The main window's own command, while it is open; false.
+    bool _EditPropeller_Action();
 
 protected:
     void CreateControls() override;
@@ -169,6 +171,8 @@ private:
     void _CreateControls0();
     void AddMenuHandlers();
     void Event_EnableMenuItems();
+    // The record shown was changed: Save as its data allow.
+    void entryEdited();
     bool mainExists() const;
     // A new airfoil, never stored, is shown.
     bool showsNewEntry() const;
@@ -194,6 +198,9 @@ private:
     void selectionMaybeChanged();
 
     int lastReportedRow_ = -1;
+    // The record shown has edits since it was shown or saved, whether or not
+    // they can be saved.
+    bool edited_ = false;
     // "Save changes?" answered before windows close together, for the close.
     CloseAnswer closeAnswer_;
     // Shift as it was when "New" was clicked, while that click is handled.

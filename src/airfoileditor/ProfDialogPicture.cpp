@@ -66,7 +66,7 @@ void ProfDialog::Canv_DropObject(const QString& path)
     // Marked as replaced, so the next save stores it.
     prof->SetPic(prof->pic);
     Canv->SetBackdrop(prof->pic);
-    PushSave->setEnabled(SufficientData());
+    entryEdited();
 }
 
 // Every double-click opens one more diagram window; the editor follows the newest.

@@ -346,7 +346,7 @@ void ProfDialog::box_CellTextChange(int row, int column)
 {
     if (column == 2)
         setCell(row, KeyColumn, SortKey(NumberText::CDbl(cellText(row, 2))));
-    PushSave->setEnabled(SufficientData());
+    entryEdited();
 }
 
 void ProfDialog::box_CellLostFocus(int row, int column)
@@ -395,7 +395,7 @@ void ProfDialog::PushAdd_Action()
     EditF[3]->setFocus();
     PushAdd->setEnabled(false);
     GetPoints();
-    PushSave->setEnabled(SufficientData());
+    entryEdited();
     if (Globals::WindowExists(poldgm))
         poldgm->ProfileChanged();
 }
@@ -412,7 +412,7 @@ void ProfDialog::PushRemove_Action()
     selectionMaybeChanged();
     BoxUpdate();
     GetPoints();
-    PushSave->setEnabled(SufficientData());
+    entryEdited();
     if (Globals::WindowExists(poldgm))
         poldgm->ProfileChanged();
 }

@@ -115,3 +115,8 @@ private:
 MenuItem* FileSave();
 // The item "FileOpenDatabase" of the application's bar; nullptr when none.
 MenuItem* FileOpenDatabase();
+// Any item of the application's bar by name (nullptr without an application or item).
+MenuItem* MenuItemNamed(const QString& name);
+// Greys the named item unless canAct: a window's enable pass for a command it
+// binds that has nothing to do now.
+void GreyUnless(const QString& name, bool canAct);
