@@ -187,9 +187,24 @@ void App::SetMenuBar(::MenuBar* bar)
     menuBar_ = bar;
 }
 
+namespace {
+QString& programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString App::ProgramFolder()
 {
+    if (!programFolderOverride().isEmpty())
+        return programFolderOverride();
     return QCoreApplication::applicationDirPath();
+}
+
+void App::SetProgramFolder(const QString& folder)
+{
+    programFolderOverride() = folder;
 }
 
 QString App::FeedbackUrl()
@@ -325,6 +340,10 @@ void App::Event_EnableMenuItems()
 {
     if (MenuItem* item = FileOpenDatabase())
         item->Enable();
+    // The Preferences window is the one the command would bring forward.
+    if (MenuItem* prefs = menuBar_ ? menuBar_->FindItem(QStringLiteral("FilePreferences")) : nullptr)
+        if (qobject_cast<Preferences*>(MenuCommands::FrontWindow()))
+            prefs->SetEnabled(false);
     // Without its page the help command has nothing to open.
     if (MenuItem* help = menuBar_ ? menuBar_->FindItem(QStringLiteral("HelpHelpIndex")) : nullptr)
         if (!isFile(helpPage()))

@@ -82,6 +82,8 @@ public:
     // The folder that holds the program: dialogs start there and relative paths
     // (the default database, the help folder) are taken in it.
     static QString ProgramFolder();
+    // Another folder to stand for the program's (a test's); empty: the program's own.
+    static void SetProgramFolder(const QString& folder);
     // The feedback address as the mailto: URL handed to the system.
     static QString FeedbackUrl();
 
