@@ -517,4 +517,20 @@ TEST(SaveQuestions, AtQuitEachOverwriteQuestionNamesItsRecord)
     db.CloseDB();
 }
 
+// The shortcut goes the menu's way: Ctrl+W closes a result table and Preferences,
+// as it closes every other window with a close box.
+TEST(WindowCommandsKeys, CtrlWClosesAResultTableAndPreferences)
+{
+    for (Kind kind : {Kind::Table, Kind::Prefs}) {
+        SCOPED_TRACE(kindName(kind));
+        Scene scene(kind);
+        ASSERT_TRUE(scene.front && QApplication::activeWindow() == scene.front.data());
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : scene.front.data();
+        QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.front || !scene.front->isVisible(); }, 1000));
+        // The main window stays.
+        EXPECT_TRUE(scene.main && scene.main->isVisible());
+    }
+}
+
 } // namespace
