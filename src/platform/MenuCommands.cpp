@@ -66,6 +66,13 @@ QPointer<QWidget>& lastActive()
     return window;
 }
 
+// Set while the enable pass runs for a shortcut, at every key with a modifier.
+bool& shortcutPass()
+{
+    static bool on = false;
+    return on;
+}
+
 bool isPlainWindow(const QWidget* w)
 {
     const Qt::WindowType type = w->windowType();
@@ -84,16 +91,23 @@ public:
         } else if (event->type() == QEvent::ShortcutOverride) {
             auto* ke = static_cast<QKeyEvent*>(event);
             if (ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) {
-                if (MenuBar* bar = MenuBar::ModelOf(FrontWindow()))
+                if (MenuBar* bar = MenuBar::ModelOf(FrontWindow())) {
+                    shortcutPass() = true;
                     ExceptionBarrier::Run([bar] { RunEnableMenuItems(bar); });
+                    shortcutPass() = false;
+                }
             }
         }
         return false;
     }
 };
 
+// Asking the clipboard may mean a round trip to the program that filled it: a
+// shortcut's pass does without, and lets Paste act on an editable field.
 bool clipboardHasText()
 {
+    if (shortcutPass())
+        return true;
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard && !clipboard->text().isEmpty();
 }
@@ -112,11 +126,11 @@ bool clipboardCanAct(MenuItem::Fallback what, QWidget* field)
     } else if (auto* text = qobject_cast<QTextEdit*>(field)) {
         editable = !text->isReadOnly();
         selection = text->textCursor().hasSelection();
-        canPaste = text->canPaste();
+        canPaste = shortcutPass() || text->canPaste();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
         editable = !plain->isReadOnly();
         selection = plain->textCursor().hasSelection();
-        canPaste = plain->canPaste();
+        canPaste = shortcutPass() || plain->canPaste();
     }
     switch (what) {
     case MenuItem::Fallback::Cut: return editable && selection;
