@@ -747,7 +747,8 @@ bool ProfDialog::SaveItem()
             return false;
         }
     }
-    if (prof->id != 0 && !Globals::AskModifyAbout(QStringLiteral("airfoil"), prof->name, Combo->itemText(rowOfId(prof->id))))
+    if (prof->id != 0
+        && !Globals::AskModifyAbout(QStringLiteral("airfoil"), prof->name, Combo->itemText(rowOfId(prof->id))))
         return false;
     sortPolars();
     if (!writeRecord())

@@ -517,15 +517,23 @@ TEST(SaveQuestions, AtQuitEachOverwriteQuestionNamesItsRecord)
     db.CloseDB();
 }
 
-// The shortcut goes the menu's way: Ctrl+W closes a result table and Preferences,
-// as it closes every other window with a close box.
-TEST(WindowCommandsKeys, CtrlWClosesAResultTableAndPreferences)
+// The shortcuts go the menu's way: Ctrl+C copies the row selected in a result
+// table, and Ctrl+W closes a result table and Preferences, as it closes every
+// other window with a close box.
+TEST(WindowCommandsKeys, CtrlCCopiesATableRowAndCtrlWClosesATableAndPreferences)
 {
     for (Kind kind : {Kind::Table, Kind::Prefs}) {
         SCOPED_TRACE(kindName(kind));
         Scene scene(kind);
         ASSERT_TRUE(scene.front && QApplication::activeWindow() == scene.front.data());
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : scene.front.data();
+        if (auto* table = qobject_cast<ListWindow*>(scene.front.data())) {
+            QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+            QStringList row;
+            for (int c = 0; c < ListWindow::Columns; ++c)
+                row << table->box->item(0, c)->text();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), row.join(QLatin1Char('\t')));
+        }
         QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.front || !scene.front->isVisible(); }, 1000));
         // The main window stays.
