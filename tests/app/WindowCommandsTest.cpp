@@ -196,7 +196,7 @@ struct Scene {
     QPointer<WindowBase> front;
     QPointer<QLineEdit> field; // the field with the focus, its text selected
 
-    explicit Scene(Kind kind)
+    explicit Scene(Kind kind, bool developerBuild = false)
     {
         TestSupport::ResetGlobals();
         App::SetProgramFolder(dir.path());
@@ -206,7 +206,7 @@ struct Scene {
             page.close();
         const QString path = dir.filePath(QStringLiteral("Props.rpd"));
         records = fillDatabase(path);
-        app = StartedApp();
+        app = StartedApp(developerBuild);
         Globals::ToPrefs(QStringLiteral("prop"), QString::number(records.prop));
         if (!app->OpenDocument(path))
             return;
@@ -515,6 +515,33 @@ TEST(SaveQuestions, AtQuitEachOverwriteQuestionNamesItsRecord)
     prof.DB2Profil(scene.records.foil);
     EXPECT_EQ(prof.delta_beta, 2);
     db.CloseDB();
+}
+
+// The developer bar's folder imports belong to the main window: there they ask
+// for a folder, everywhere else they are grey.
+TEST(WindowCommandsDeveloper, FolderImportsActInTheMainWindowOnly)
+{
+    auto& p = TestSupport::Prompts();
+    p.onUnexpected = nullptr;
+    for (int k = 0; k < KindCount; ++k) {
+        const Kind kind = Kind(k);
+        SCOPED_TRACE(kindName(kind));
+        Scene scene(kind, true);
+        ASSERT_TRUE(scene.front && QApplication::activeWindow() == scene.front.data());
+        for (const char* name : {"EditImportProps", "EditImportProfile"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(openMenu(scene.front, "EditMenu"));
+            MenuItem* item = scene.app->MenuBar()->FindItem(QString::fromLatin1(name));
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->Enabled(), kind == Kind::Main);
+            if (!item->Enabled())
+                continue;
+            const std::size_t before = p.shown.size();
+            item->Action()->trigger();
+            ASSERT_EQ(p.shown.size(), before + 1);
+            EXPECT_EQ(p.shown.back().kind, ScriptedPrompts::Kind::SelectFolder);
+        }
+    }
 }
 
 // The shortcuts go the menu's way: Ctrl+C copies the row selected in a result
