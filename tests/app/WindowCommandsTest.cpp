@@ -387,10 +387,15 @@ TEST_P(WindowCommands, EveryCommandIsGreyedOrActsVisibly)
             return false;
         };
         EXPECT_TRUE(QTest::qWaitFor(seen, 1000)) << "no visible effect";
-        if (expected == Copies) {
-            EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
+        // The field's whole text was selected: it is what Cut and Copy take.
+        const std::string name = row.item;
+        if (scene.field && (name == "EditCopy" || name == "EditCut")) {
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), textBefore);
         }
-        if (expected == Edits && row.item == std::string("EditPaste")) {
+        if (name == "EditCut") {
+            EXPECT_EQ(scene.field->text(), QString());
+        }
+        if (name == "EditPaste") {
             EXPECT_EQ(scene.field->text(), kPasted);
         }
     }
