@@ -7,6 +7,7 @@
 #include "app/PrinterSetup.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/ClassDiagram.h"
+#include "mainwindow/MainWindow.h"
 #include "model/ClassProfile.h"
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
@@ -90,6 +91,34 @@ void PolarDiagram::AddMenuHandlers()
 {
     MenuCommands::Bind(this, QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
     MenuCommands::Bind(this, QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditPropeller"), [this] { return _EditPropeller_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditProfile"), [this] { return _EditProfile_Action(); });
+    MenuCommands::BindEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+}
+
+// The editor commands go through the editor drawn here, while it is open.
+void PolarDiagram::Event_EnableMenuItems()
+{
+    const bool editorOpen = Globals::WindowExists(profdia);
+    GreyUnless(QStringLiteral("EditPropeller"), editorOpen && Globals::WindowExists(profdia->main));
+    GreyUnless(QStringLiteral("EditProfile"), editorOpen);
+}
+
+bool PolarDiagram::_EditPropeller_Action()
+{
+    if (Globals::WindowExists(profdia))
+        profdia->_EditPropeller_Action();
+    return false;
+}
+
+bool PolarDiagram::_EditProfile_Action()
+{
+    if (Globals::WindowExists(profdia)) {
+        profdia->show();
+        profdia->raise();
+        profdia->activateWindow();
+    }
+    return false;
 }
 
 // The Window-menu entry takes the title of this moment: the charts are drawn after it.

@@ -67,6 +67,10 @@ public:
     void DrawPrintout(Graphics& g);
     bool _FilePrint_Action();
     bool _FileCloseWindow_Action();
+    // That editor's Edit > Propeller; false.
+    bool _EditPropeller_Action();
+    // The editor of the airfoil drawn here comes forward; false.
+    bool _EditProfile_Action();
 
 protected:
     void CreateControls() override;
@@ -77,6 +81,7 @@ private:
     void Layout();
     void _CreateControls0();
     void AddMenuHandlers();
+    void Event_EnableMenuItems();
     // The highlighted point's polar, or nullptr when (res, point) names no stored point.
     const ClassPolare* highlightedPolar() const;
 };

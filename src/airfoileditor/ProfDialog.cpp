@@ -312,6 +312,7 @@ void ProfDialog::AddMenuHandlers()
 {
     MenuCommands::Bind(this, QStringLiteral("FileSave"), [this] { return _FileSave_Action(); });
     MenuCommands::Bind(this, QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditPropeller"), [this] { return _EditPropeller_Action(); });
     MenuCommands::BindEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
 }
 
@@ -340,10 +341,14 @@ void ProfDialog::Event_Open()
     mItem = App::AddWindowItemFor(this);
 }
 
+// Save stays a command while the airfoil has edits that the Save button refuses
+// (a name deleted, too few points): the command then says which entry stops it.
+// Edit > Propeller is the main window's, and goes with it.
 void ProfDialog::Event_EnableMenuItems()
 {
     if (MenuItem* item = FileSave())
-        item->SetEnabled(PushSave->isEnabled());
+        item->SetEnabled(PushSave->isEnabled() || (edited_ && !(db && db->IsReadOnly())));
+    GreyUnless(QStringLiteral("EditPropeller"), mainExists());
 }
 
 // Unsaved changes are asked about, a stored airfoil's as a new one's: the record
@@ -377,6 +382,13 @@ bool ProfDialog::_FileSave_Action()
 bool ProfDialog::_FileCloseWindow_Action()
 {
     close();
+    return false;
+}
+
+bool ProfDialog::_EditPropeller_Action()
+{
+    if (mainExists())
+        main->_EditPropeller_Action();
     return false;
 }
 
@@ -733,6 +745,14 @@ bool ProfDialog::SaveItem()
         prompts.MsgBox(QStringLiteral("Polar %1 of %2 needs a Re number above 0").arg(unusable + 1).arg(prof->n_res));
         return false;
     }
+    // The interpolation needs five points in each of the first two polars.
+    for (int k : {0, 1}) {
+        const ClassPolare* polar = prof->Polare[std::size_t(k)].get();
+        if (polar == nullptr || polar->n_points <= 4) {
+            prompts.MsgBox(QStringLiteral("Polar %1 of %2 needs at least 5 points").arg(k + 1).arg(prof->n_res));
+            return false;
+        }
+    }
     // A polar's rows are found by its Reynolds number: two polars under one number
     // would share their rows, and the second would overwrite the first.
     const int polars = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
@@ -743,7 +763,8 @@ bool ProfDialog::SaveItem()
             return false;
         }
     }
-    if (prof->id != 0 && !Globals::AskModify())
+    if (prof->id != 0
+        && !Globals::AskModifyAbout(QStringLiteral("airfoil"), prof->name, Combo->itemText(rowOfId(prof->id))))
         return false;
     sortPolars();
     if (!writeRecord())

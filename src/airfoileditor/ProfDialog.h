@@ -148,6 +148,8 @@ public:
     // --- Menu commands ---
     bool _FileSave_Action();
     bool _FileCloseWindow_Action();
+    // The main window's own command, while it is open; false.
+    bool _EditPropeller_Action();
 
 protected:
     void CreateControls() override;

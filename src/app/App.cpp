@@ -117,6 +117,11 @@ FileDialogSpec databaseDialog(const QString& title)
     return spec;
 }
 
+QString helpPage()
+{
+    return QDir(App::ProgramFolder()).filePath(QStringLiteral("HVHelp/help.html"));
+}
+
 void bringToFront(QWidget* w)
 {
     w->show();
@@ -182,9 +187,24 @@ void App::SetMenuBar(::MenuBar* bar)
     menuBar_ = bar;
 }
 
+namespace {
+QString& programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString App::ProgramFolder()
 {
+    if (!programFolderOverride().isEmpty())
+        return programFolderOverride();
     return QCoreApplication::applicationDirPath();
+}
+
+void App::SetProgramFolder(const QString& folder)
+{
+    programFolderOverride() = folder;
 }
 
 QString App::FeedbackUrl()
@@ -320,6 +340,14 @@ void App::Event_EnableMenuItems()
 {
     if (MenuItem* item = FileOpenDatabase())
         item->Enable();
+    // The Preferences window is the one the command would bring forward.
+    if (MenuItem* prefs = menuBar_ ? menuBar_->FindItem(QStringLiteral("FilePreferences")) : nullptr)
+        if (qobject_cast<Preferences*>(MenuCommands::FrontWindow()))
+            prefs->SetEnabled(false);
+    // Without its page the help command has nothing to open.
+    if (MenuItem* help = menuBar_ ? menuBar_->FindItem(QStringLiteral("HelpHelpIndex")) : nullptr)
+        if (!isFile(helpPage()))
+            help->SetEnabled(false);
 }
 
 bool App::_FileOpenDatabase_Action()
@@ -344,7 +372,7 @@ bool App::_FilePreferences_Action()
 
 bool App::_HelpHelpIndex_Action()
 {
-    const QString help = QDir(ProgramFolder()).filePath(QStringLiteral("HVHelp/help.html"));
+    const QString help = helpPage();
     // Where the desktop has no program for web pages the page is still there to
     // open by hand; the system tells only its console.
     if (isFile(help) && !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
@@ -543,4 +571,16 @@ MenuItem* FileOpenDatabase()
 {
     App* app = App::Current();
     return app && app->MenuBar() ? app->MenuBar()->FindItem(QStringLiteral("FileOpenDatabase")) : nullptr;
+}
+
+MenuItem* MenuItemNamed(const QString& name)
+{
+    App* app = App::Current();
+    return app && app->MenuBar() ? app->MenuBar()->FindItem(name) : nullptr;
+}
+
+void GreyUnless(const QString& name, bool canAct)
+{
+    if (MenuItem* item = MenuItemNamed(name); item && !canAct)
+        item->SetEnabled(false);
 }

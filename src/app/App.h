@@ -82,6 +82,8 @@ public:
     // The folder that holds the program: dialogs start there and relative paths
     // (the default database, the help folder) are taken in it.
     static QString ProgramFolder();
+    // Another folder to stand for the program's (a test's); empty: the program's own.
+    static void SetProgramFolder(const QString& folder);
     // The feedback address as the mailto: URL handed to the system.
     static QString FeedbackUrl();
 
@@ -115,3 +117,8 @@ private:
 MenuItem* FileSave();
 // The item "FileOpenDatabase" of the application's bar; nullptr when none.
 MenuItem* FileOpenDatabase();
+// Any item of the application's bar by name (nullptr without an application or item).
+MenuItem* MenuItemNamed(const QString& name);
+// Greys the named item unless canAct: a window's enable pass for a command it
+// binds that has nothing to do now.
+void GreyUnless(const QString& name, bool canAct);

@@ -5,6 +5,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
 #include "platform/NumberFit.h"
 #include "platform/NumberText.h"
@@ -78,6 +79,19 @@ void Preferences::Layout()
 void Preferences::CreateControls()
 {
     _CreateControls0();
+    AddMenuHandlers();
+}
+
+// Close Window does what the close box does.
+void Preferences::AddMenuHandlers()
+{
+    MenuCommands::Bind(this, QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
+}
+
+bool Preferences::_FileCloseWindow_Action()
+{
+    close();
+    return false;
 }
 
 void Preferences::_CreateControls0()

@@ -18,6 +18,7 @@ class Preferences : public WindowBase {
 public:
     // The open Preferences window, or a new one (built hidden) when none is open.
     static Preferences* Instance();
+    bool _FileCloseWindow_Action(); // false
 
     QPointer<MenuItem> mItem;
 
@@ -51,4 +52,5 @@ protected:
 private:
     void Layout();
     void _CreateControls0();
+    void AddMenuHandlers();
 };

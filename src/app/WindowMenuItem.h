@@ -14,4 +14,5 @@ public:
     QPointer<QWidget> win;
 
     bool Event_Action() override;
+    bool HasOwnAction() const override { return true; }
 };

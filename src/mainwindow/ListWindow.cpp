@@ -1,4 +1,5 @@
 #include "ListWindow.h"
+#include "MainWindow.h"
 #include "PerformanceResults.h"
 
 #include "app/App.h"
@@ -13,6 +14,7 @@
 #include "platform/Prompts.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -276,6 +278,56 @@ void ListWindow::PushButton1_Action()
 void ListWindow::AddMenuHandlers()
 {
     MenuCommands::Bind(this, QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditCopy"), [this] { return _EditCopy_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditPropeller"), [this] { return _EditPropeller_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditProfile"), [this] { return _EditProfile_Action(); });
+    MenuCommands::BindEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+}
+
+// Copy needs a row; the editors are the main window's, and go with it.
+void ListWindow::Event_EnableMenuItems()
+{
+    GreyUnless(QStringLiteral("EditCopy"), box->selectionModel() && box->selectionModel()->hasSelection());
+    GreyUnless(QStringLiteral("EditPropeller"), Globals::WindowExists(main));
+    GreyUnless(QStringLiteral("EditProfile"), Globals::WindowExists(main));
+}
+
+bool ListWindow::_FileCloseWindow_Action()
+{
+    close();
+    return false;
+}
+
+bool ListWindow::_EditCopy_Action()
+{
+    QStringList lines;
+    const auto rows = box->selectionModel() ? box->selectionModel()->selectedRows() : QModelIndexList();
+    for (const QModelIndex& row : rows) {
+        QStringList cells;
+        for (int c = 0; c < box->columnCount(); ++c) {
+            const QTableWidgetItem* item = box->item(row.row(), c);
+            cells << (item ? item->text() : QString());
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    if (!lines.isEmpty())
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    return true;
+}
+
+bool ListWindow::_EditPropeller_Action()
+{
+    if (Globals::WindowExists(main))
+        main->_EditPropeller_Action();
+    return false;
+}
+
+bool ListWindow::_EditProfile_Action()
+{
+    if (Globals::WindowExists(main))
+        main->_EditProfile_Action();
+    return false;
 }
 
 void ListWindow::Event_Open()

@@ -8,15 +8,17 @@
 #include <cstdint>
 #include <functional>
 
+class MainWindow;
 class QPushButton;
 class QTableWidget;
 class Graphics;
 struct PerformanceResults;
 
 // The result table of one calculation: eight formatted columns, one row per point
-// of the sweep. It keeps copies of what it was given and no reference to the main
-// window, so it stays as it is after the main window recalculates or closes. It
-// prints the table and saves it as a CSV file.
+// of the sweep. It keeps copies of what it was given, so it stays as it is after
+// the main window recalculates or closes. It prints the table, saves it as a CSV
+// file and copies a row; the main window it came from, while open, takes its
+// Edit > Propeller and Airfoil.
 class ListWindow : public WindowBase {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     static ListWindow* Open(const QString& prpname, const QString& prfname, int32_t rpm);
 
     QPointer<MenuItem> mItem;
+    // The main window that opened the table; null when it has gone.
+    QPointer<MainWindow> main;
     QString prpname;
     QString prfname;
     int32_t rpm = 0;
@@ -39,6 +43,12 @@ public:
     void PopulateBox(const PerformanceResults& results);
     // Prints the table; always false.
     bool _FilePrint_Action();
+    bool _FileCloseWindow_Action(); // false
+    // The selected row's cells, tab-separated, to the clipboard; true.
+    bool _EditCopy_Action();
+    // The main window's own commands, while it is open; false.
+    bool _EditPropeller_Action();
+    bool _EditProfile_Action();
     // Asks for a file and writes the table to it as CSV.
     void SaveCSV();
 
@@ -74,6 +84,7 @@ private:
     void box_Open();
     void PushButton1_Action();
     void AddMenuHandlers();
+    void Event_EnableMenuItems();
     void placeControls();
 
     // The decimal separator the cells were made with.

@@ -421,8 +421,10 @@ void MainWindow::PopupProp_Change()
 // were computed at, not the field's text, which may have been typed since.
 void MainWindow::BevelButton1_Action()
 {
-    if (ListWindow* table = ListWindow::Open(prop->name, prop->prof.name, results.rpm))
+    if (ListWindow* table = ListWindow::Open(prop->name, prop->prof.name, results.rpm)) {
+        table->main = this;
         table->PopulateBox(results);
+    }
 }
 
 // --- Calculation and display --------------------------------------------------

@@ -142,9 +142,23 @@ int AskSaveAbout(const QString& kind, const QString& name)
 
 bool AskModify()
 {
+    return AskModifyAbout(QString(), QString(), QString());
+}
+
+// Quit may ask about both editors' records in turn: the question says which
+// stored record a Yes replaces, and under which name when it was renamed.
+bool AskModifyAbout(const QString& kind, const QString& name, const QString& storedName)
+{
     MessageDialogSpec spec;
     spec.icon = 3;
     spec.message = QStringLiteral("Do you really want to modify this database entry?");
+    if (!kind.isEmpty()) {
+        const QString stored = storedName.isEmpty() ? name : storedName;
+        spec.explanation = QStringLiteral("The %1 \"%2\" in the database is replaced by the values shown").arg(kind, stored);
+        if (stored != name)
+            spec.explanation += QStringLiteral(", named \"%1\"").arg(name);
+        spec.explanation += QLatin1Char('.');
+    }
     spec.actionCaption = QStringLiteral("No");
     spec.alternateCaption = QStringLiteral("Yes");
     spec.alternateVisible = true;

@@ -59,6 +59,9 @@ enum : int { SaveAnswer = 0, CancelAnswer = 1, DontSaveAnswer = 2, SavedAnswer =
 // new one of that kind when name is empty.
 int AskSaveAbout(const QString& kind, const QString& name);
 bool AskModify();
+// The same question naming the record: kind ("propeller"), its name, and the name
+// it is stored under when that differs.
+bool AskModifyAbout(const QString& kind, const QString& name, const QString& storedName);
 
 // Error codes of file operations, as the file-error message knows them.
 enum FileError : int {

@@ -113,10 +113,10 @@ MenuBar* MenuBar::ModelOf(const QWidget* window)
     return qobject_cast<MenuBar*>(bar->property(ModelProperty).value<QObject*>());
 }
 
-void MenuBar::UpdateEnabled()
+void MenuBar::UpdateEnabled(const std::function<bool(const MenuItem*)>& canAct)
 {
-    ForEachItem([](MenuItem* item) {
+    ForEachItem([&canAct](MenuItem* item) {
         if (item->ItemKind() != MenuItem::Kind::Separator && item->ItemKind() != MenuItem::Kind::Menu)
-            item->SetEnabled(item->AutoEnable());
+            item->SetEnabled(item->AutoEnable() && (!canAct || canAct(item)));
     });
 }

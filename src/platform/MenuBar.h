@@ -33,9 +33,10 @@ public:
     // The model a window's menu bar was built from, or nullptr.
     static MenuBar* ModelOf(const QWidget* window);
 
-    // The menus are brought up to date: items with AutoEnable are enabled, the
-    // others disabled, then the enable handlers may change that (MenuCommands).
-    void UpdateEnabled();
+    // The menus are brought up to date: items with AutoEnable are enabled where
+    // canAct says they would act (every one without it), the others disabled; the
+    // enable handlers may then change that (MenuCommands).
+    void UpdateEnabled(const std::function<bool(const MenuItem*)>& canAct = {});
 
 private:
     void fillMenu(QMenu* menu, MenuItem* model);

@@ -4,10 +4,16 @@
 #include "MenuItem.h"
 #include "WindowBase.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QThread>
 #include <QWidget>
 #include <map>
@@ -60,6 +66,13 @@ QPointer<QWidget>& lastActive()
     return window;
 }
 
+// Set while the enable pass runs for a shortcut, at every key with a modifier.
+bool& shortcutPass()
+{
+    static bool on = false;
+    return on;
+}
+
 bool isPlainWindow(const QWidget* w)
 {
     const Qt::WindowType type = w->windowType();
@@ -78,13 +91,54 @@ public:
         } else if (event->type() == QEvent::ShortcutOverride) {
             auto* ke = static_cast<QKeyEvent*>(event);
             if (ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) {
-                if (MenuBar* bar = MenuBar::ModelOf(FrontWindow()))
+                if (MenuBar* bar = MenuBar::ModelOf(FrontWindow())) {
+                    shortcutPass() = true;
                     ExceptionBarrier::Run([bar] { RunEnableMenuItems(bar); });
+                    shortcutPass() = false;
+                }
             }
         }
         return false;
     }
 };
+
+// Asking the clipboard may mean a round trip to the program that filled it: a
+// shortcut's pass does without, and lets Paste act on an editable field.
+bool clipboardHasText()
+{
+    if (shortcutPass())
+        return true;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && !clipboard->text().isEmpty();
+}
+
+// Whether the clipboard command has something to do in the field: a selection to
+// cut or copy (never out of a password field), an editable field to paste into.
+bool clipboardCanAct(MenuItem::Fallback what, QWidget* field)
+{
+    bool editable = false;
+    bool selection = false;
+    bool canPaste = false;
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        editable = !line->isReadOnly();
+        selection = line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
+        canPaste = clipboardHasText();
+    } else if (auto* text = qobject_cast<QTextEdit*>(field)) {
+        editable = !text->isReadOnly();
+        selection = text->textCursor().hasSelection();
+        canPaste = shortcutPass() || text->canPaste();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+        editable = !plain->isReadOnly();
+        selection = plain->textCursor().hasSelection();
+        canPaste = shortcutPass() || plain->canPaste();
+    }
+    switch (what) {
+    case MenuItem::Fallback::Cut: return editable && selection;
+    case MenuItem::Fallback::Copy: return selection;
+    case MenuItem::Fallback::Paste: return editable && canPaste;
+    default: return false;
+    }
+}
 
 void fallback(MenuItem::Fallback what)
 {
@@ -97,8 +151,21 @@ void fallback(MenuItem::Fallback what)
     case MenuItem::Fallback::Paste: slot = "paste"; break;
     }
     // Text fields of every kind have these slots; other widgets ignore the command.
-    if (QWidget* focus = QApplication::focusWidget())
-        QMetaObject::invokeMethod(focus, slot);
+    if (QWidget* field = ClipboardTarget())
+        QMetaObject::invokeMethod(field, slot);
+}
+
+bool binds(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    if (HandlerSet* set = setOf(FrontWindow(), false)) {
+        auto it = set->handlers.find(key(name));
+        if (it != set->handlers.end() && it->second)
+            return true;
+    }
+    auto it = app().handlers.find(key(name));
+    return it != app().handlers.end() && it->second;
 }
 
 bool dispatchName(const QString& name, MenuItem::Fallback fallbackAction)
@@ -165,6 +232,36 @@ QWidget* FrontWindow()
     return last && last->isVisible() ? last : nullptr;
 }
 
+QWidget* ClipboardTarget()
+{
+    QWidget* front = FrontWindow();
+    QWidget* focus = front ? front->focusWidget() : QApplication::focusWidget();
+    if (!focus)
+        return nullptr;
+    // A combo box or spin box takes the focus for the line edit inside it, and
+    // has no clipboard slots of its own.
+    if (auto* combo = qobject_cast<QComboBox*>(focus))
+        return combo->isEditable() ? combo->lineEdit() : nullptr;
+    if (qobject_cast<QAbstractSpinBox*>(focus))
+        return focus->findChild<QLineEdit*>();
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
+        return focus;
+    return nullptr;
+}
+
+bool CanAct(const MenuItem* item)
+{
+    if (!item)
+        return false;
+    if (item->HasOwnAction() || binds(item->Name()))
+        return true;
+    switch (item->ItemFallback()) {
+    case MenuItem::Fallback::None: return false;
+    case MenuItem::Fallback::Quit: return true;
+    default: return clipboardCanAct(item->ItemFallback(), ClipboardTarget());
+    }
+}
+
 bool Dispatch(MenuItem* item)
 {
     if (!item)
@@ -189,7 +286,7 @@ void RunEnableMenuItems(MenuBar* bar)
 {
     if (!bar)
         return;
-    bar->UpdateEnabled();
+    bar->UpdateEnabled(CanAct);
     if (HandlerSet* set = setOf(FrontWindow(), false))
         if (set->enable) {
             EnableHandler enable = set->enable;

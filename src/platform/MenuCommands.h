@@ -29,14 +29,23 @@ void ClearApp();
 // while it is still visible.
 QWidget* FrontWindow();
 
+// True when choosing the item now would act: it has an action of its own, the
+// front window or the application binds its name, or its standard action has
+// something to act on (quit; a clipboard command on the focused text field).
+bool CanAct(const MenuItem* item);
+// The text field a clipboard command goes to: the front window's focused field,
+// or the line edit inside a focused editable combo box or spin box; nullptr
+// when the focus is on no text field.
+QWidget* ClipboardTarget();
+
 // Routes a chosen item; true when its own action or a bound handler took it.
 bool Dispatch(MenuItem* item);
 // The same for the item of that name in the front window's bar (or by name alone
 // when that bar has none).
 bool Invoke(const QString& name);
 
-// The enable pass of bar: AutoEnable, then the front window's enable handler, then
-// the application's.
+// The enable pass of bar: AutoEnable for the items that can act (CanAct), then the
+// front window's enable handler, then the application's.
 void RunEnableMenuItems(MenuBar* bar);
 // Makes sure the enable pass runs before a shortcut is matched, so a shortcut sees
 // the same enabled state as the open menu would. Idempotent.

@@ -52,6 +52,9 @@ public:
     // The item's own action when chosen; true consumes the command before any
     // handler bound to the name sees it.
     virtual bool Event_Action() { return false; }
+    // True when Event_Action acts by itself, whoever binds the name: such an item
+    // is never greyed for want of a handler.
+    virtual bool HasOwnAction() const { return false; }
 
     // "Cmd+S" as a key sequence text of Qt ("Ctrl+S").
     static QString ToQtShortcut(const QString& shortcut);

@@ -5,6 +5,7 @@
 #include "app/PrinterSetup.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/ClassDiagram.h"
+#include "mainwindow/MainWindow.h"
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/MenuCommands.h"
@@ -127,6 +128,34 @@ void PropDiagram::AddMenuHandlers()
 {
     MenuCommands::Bind(this, QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
     MenuCommands::Bind(this, QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditPropeller"), [this] { return _EditPropeller_Action(); });
+    MenuCommands::Bind(this, QStringLiteral("EditProfile"), [this] { return _EditProfile_Action(); });
+    MenuCommands::BindEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+}
+
+// The editor commands go through the editor drawn here, while it is open.
+void PropDiagram::Event_EnableMenuItems()
+{
+    const bool editorOpen = Globals::WindowExists(propdia);
+    GreyUnless(QStringLiteral("EditPropeller"), editorOpen);
+    GreyUnless(QStringLiteral("EditProfile"), editorOpen && Globals::WindowExists(propdia->main));
+}
+
+bool PropDiagram::_EditPropeller_Action()
+{
+    if (Globals::WindowExists(propdia)) {
+        propdia->show();
+        propdia->raise();
+        propdia->activateWindow();
+    }
+    return false;
+}
+
+bool PropDiagram::_EditProfile_Action()
+{
+    if (Globals::WindowExists(propdia))
+        propdia->_EditProfile_Action();
+    return false;
 }
 
 // The Window-menu entry takes the title the window has now: the propeller's name

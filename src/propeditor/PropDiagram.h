@@ -57,6 +57,10 @@ public:
     void CombinedDia_Open();
     bool _FilePrint_Action();       // false
     bool _FileCloseWindow_Action(); // false
+    // The editor of the propeller drawn here comes forward; false.
+    bool _EditPropeller_Action();
+    // That editor's Edit > Airfoil; false.
+    bool _EditProfile_Action();
 
     // Redraws the charts into canv_pict from the propeller and sets the title.
     void ShowDia();
@@ -87,6 +91,7 @@ private:
     void Layout();
     void _CreateControls0();
     void AddMenuHandlers();
+    void Event_EnableMenuItems();
     void plotSingle(Graphics& g, int32_t left, int32_t top, int32_t width, int32_t height,
                     const ClassProp::Stations& values, uint32_t chartColor, uint32_t scaleColor,
                     const QString& yTitle, const QString& title);

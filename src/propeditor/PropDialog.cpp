@@ -409,10 +409,14 @@ void PropDialog::Event_Open()
     show();
 }
 
+// Save stays a command while the propeller has edits that the Save button
+// refuses (a name deleted, a field left empty): the command then says which
+// entry stops it. Edit > Airfoil is the main window's, and goes with it.
 void PropDialog::Event_EnableMenuItems()
 {
     if (MenuItem* save = FileSave())
-        save->SetEnabled(PushB[kSave]->isEnabled());
+        save->SetEnabled(PushB[kSave]->isEnabled() || (edited && !db->IsReadOnly()));
+    GreyUnless(QStringLiteral("EditProfile"), Globals::WindowExists(main));
 }
 
 bool PropDialog::Event_MouseDown(int32_t x, int32_t y)
@@ -947,6 +951,8 @@ void PropDialog::Combo_Change()
         selectRow(ComboIndex);
         Combo->LIndex = ComboIndex;
         Item2Dialog();
+        // The edits stay, saved or not.
+        edited = true;
         PushB[kSave]->setEnabled(SufficientData());
     }
 }
@@ -1048,6 +1054,8 @@ void PropDialog::NewItem()
     inhibit = false;
     Canv->Refresh();
     PushB[kSave]->setEnabled(false);
+    // A new entry has nothing to save until it is edited.
+    edited = false;
 }
 
 // Save is enabled by the entries as last taken; a value typed since (the field
@@ -1058,11 +1066,7 @@ bool PropDialog::SaveItem()
     if (db->RefuseWrite())
         return false;
     takeFocusedField();
-    if (prop->name.isEmpty()) {
-        Prompts::Current().MsgBox(QStringLiteral("You cannot leave the name field empty"));
-        return false;
-    }
-    if (const QString why = unsavable(); !why.isEmpty()) {
+    if (const QString why = prop->name.isEmpty() ? QStringLiteral("it needs a name") : unsavable(); !why.isEmpty()) {
         Prompts::Current().MsgBox(QStringLiteral("The propeller was not saved: ") + why + QStringLiteral("."));
         return false;
     }
@@ -1073,7 +1077,8 @@ bool PropDialog::SaveItem()
             Prompts::Current().MsgBox(prop->name + QStringLiteral(" ") + QStringLiteral(" is already registered"));
             return false;
         }
-    } else if (!Globals::AskModify()) {
+    } else if (!Globals::AskModifyAbout(QStringLiteral("propeller"), prop->name,
+                                        Combo->itemText(rowOfPropeller(prop->id)))) {
         return false;
     }
     // A save from the menu comes with no commit: it stores the chords as shown.

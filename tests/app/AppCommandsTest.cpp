@@ -360,7 +360,7 @@ TEST(AppCommands, ACancelledQuitOrCloseLeavesEveryWindowAsItWas)
     app->Quit();
     // (The propeller editor shows a new entry, without a name.)
     EXPECT_EQ(p.Messages(),
-              QStringList({QStringLiteral("Save changes?"), QStringLiteral("You cannot leave the name field empty")}));
+              QStringList({QStringLiteral("Save changes?"), QStringLiteral("The propeller was not saved: it needs a name.")}));
     for (const QPointer<QWidget>& window : windows)
         EXPECT_TRUE(window && window->isVisible());
 

@@ -66,7 +66,7 @@ TEST(CommandRouting, UnboundClipboardCommandsActOnTheFocusedField)
     EXPECT_EQ(field->text(), QStringLiteral("abc"));
 }
 
-TEST(CommandRouting, EnablePassEnablesAutoItemsAndLetsTheApplicationEnableOpenDatabase)
+TEST(CommandRouting, EnablePassEnablesAutoItemsThatActAndLetsTheApplicationEnableOpenDatabase)
 {
     // The developer bar leaves Open database to the application's enable handler.
     auto app = StartedApp(true);
@@ -79,12 +79,16 @@ TEST(CommandRouting, EnablePassEnablesAutoItemsAndLetsTheApplicationEnableOpenDa
     ASSERT_TRUE(save);
 
     PlainWindow* w = OpenPlainWindow(QStringLiteral("Editor"));
+    MenuCommands::Bind(w, QStringLiteral("FileSave"), [] { return true; });
+    MenuCommands::Bind(w, QStringLiteral("FilePrint"), [] { return true; });
     MenuCommands::BindEnableMenuItems(w, [] { FileSave()->SetEnabled(false); });
     ASSERT_TRUE(Activate(w));
     MenuCommands::RunEnableMenuItems(app->MenuBar());
     EXPECT_TRUE(open->Enabled());
     EXPECT_FALSE(save->Enabled());
     EXPECT_TRUE(app->MenuBar()->FindItem(QStringLiteral("FilePrint"))->Enabled());
+    // An item that nobody takes in this window would do nothing: it is greyed.
+    EXPECT_FALSE(app->MenuBar()->FindItem(QStringLiteral("EditPropeller"))->Enabled());
 
     // Without the application's handler the item stays off.
     MenuCommands::BindAppEnableMenuItems({});

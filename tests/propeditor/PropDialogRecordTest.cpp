@@ -198,7 +198,7 @@ TEST(PropDialogRecord, SavingIsRefusedWithoutANameOrUnderAStoredName)
         const char* message;
     };
     const Case cases[] = {
-        {"", "You cannot leave the name field empty"},
+        {"", "The propeller was not saved: it needs a name."},
         {"Bravo", "Bravo  is already registered"},
         {"O'Brien", "O'Brien  is already registered"},
         {"x' or '1'='1", nullptr},

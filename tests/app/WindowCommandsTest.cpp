@@ -1,0 +1,576 @@
+// Every command of the File, Edit and Help menus, in every kind of window: after
+// the enable pass that opening its menu runs, it is greyed or it does something
+// the user sees. And the questions that saving asks name their record.
+#include "AppTestSupport.h"
+
+#include "TestSupport.h"
+#include "airfoileditor/PolarDiagram.h"
+#include "airfoileditor/ProfDialog.h"
+#include "app/IntroWindow.h"
+#include "app/Preferences.h"
+#include "charts/MyCombo.h"
+#include "mainwindow/ListWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "model/ClassDB.h"
+#include "model/ClassPolare.h"
+#include "model/ClassProfile.h"
+#include "model/ClassProp.h"
+#include "model/Globals.h"
+#include "platform/MenuBar.h"
+#include "platform/MenuCommands.h"
+#include "platform/MenuItem.h"
+#include "propeditor/PropDiagram.h"
+#include "propeditor/PropDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace AppTest;
+
+namespace {
+
+enum class Kind { Main, Table, Prefs, PropEditor, FoilEditor, PropDiagram, PolarDiagram, About };
+constexpr int KindCount = 8;
+
+const char* kindName(Kind kind)
+{
+    static const char* const names[KindCount] = {"MainWindow", "ResultTable", "Preferences", "PropellerEditor",
+                                                 "AirfoilEditor", "PropellerDiagram", "PolarDiagram", "About"};
+    return names[int(kind)];
+}
+
+void PrintTo(Kind kind, std::ostream* os)
+{
+    *os << kindName(kind);
+}
+
+// What a command does that the user sees.
+enum Outcome {
+    Grey,      // greyed: it has nothing to do here
+    Opens,     // a window opens
+    Closes,    // the window closes
+    Forward,   // another open window comes to the front
+    Asks,      // a message, question or dialog shows
+    Copies,    // the clipboard gets new text
+    Edits,     // the focused field's text changes
+    Hands,     // a page or address goes to the desktop
+};
+
+struct Row {
+    const char* menu;
+    const char* item;
+    Outcome in[KindCount];
+};
+
+// The editors show a stored record with an unsaved edit; the other windows have
+// nothing unsaved. The focus is on a field with its text selected where the
+// window has one (the rpm, the density, the editors' name box), on a selected row
+// in the result table.
+// clang-format off
+const Row kTable[] = {
+    //                                      Main     Table    Prefs    PropEd   FoilEd   PropDia  PolarDia About
+    {"FileMenu", "FileCreateDatabase",     {Asks,    Asks,    Asks,    Asks,    Asks,    Asks,    Asks,    Asks}},
+    {"FileMenu", "FileOpenDatabase",       {Asks,    Asks,    Asks,    Asks,    Asks,    Asks,    Asks,    Asks}},
+    {"FileMenu", "FileSave",               {Grey,    Grey,    Grey,    Asks,    Asks,    Grey,    Grey,    Grey}},
+    {"FileMenu", "FileCloseWindow",        {Closes,  Closes,  Closes,  Asks,    Asks,    Closes,  Closes,  Closes}},
+    {"FileMenu", "FilePrinterSetup",       {Asks,    Asks,    Asks,    Asks,    Asks,    Asks,    Asks,    Asks}},
+    {"FileMenu", "FilePrint",              {Asks,    Asks,    Grey,    Grey,    Grey,    Asks,    Asks,    Grey}},
+    {"FileMenu", "FilePreferences",        {Opens,   Opens,   Grey,    Opens,   Opens,   Opens,   Opens,   Opens}},
+    {"FileMenu", "FileQuit",               {Closes,  Closes,  Closes,  Asks,    Asks,    Closes,  Closes,  Closes}},
+    {"EditMenu", "EditPropeller",          {Opens,   Opens,   Grey,    Grey,    Opens,   Forward, Opens,   Grey}},
+    {"EditMenu", "EditProfile",            {Opens,   Opens,   Grey,    Opens,   Grey,    Opens,   Forward, Grey}},
+    {"EditMenu", "EditCut",                {Edits,   Grey,    Edits,   Edits,   Edits,   Grey,    Grey,    Grey}},
+    {"EditMenu", "EditCopy",               {Copies,  Copies,  Copies,  Copies,  Copies,  Grey,    Grey,    Grey}},
+    {"EditMenu", "EditPaste",              {Edits,   Grey,    Edits,   Edits,   Edits,   Grey,    Grey,    Grey}},
+    {"HelpMenu", "HelpHelpIndex",          {Hands,   Hands,   Hands,   Hands,   Hands,   Hands,   Hands,   Hands}},
+    {"HelpMenu", "ksHelpFeedback",         {Hands,   Hands,   Hands,   Hands,   Hands,   Hands,   Hands,   Hands}},
+    {"HelpMenu", "AppleAboutHarnveld",     {Opens,   Opens,   Opens,   Opens,   Opens,   Opens,   Opens,   Opens}},
+};
+// clang-format on
+
+const QString kPasted = QStringLiteral("1.3");
+
+// An airfoil whose two polars have enough points to be saved again, and a
+// propeller on it.
+struct Records {
+    int32_t foil = 0;
+    int32_t prop = 0;
+};
+
+Records fillDatabase(const QString& path)
+{
+    Records r;
+    {
+        ClassDB maker;
+        if (!maker.NewDB(path))
+            return r;
+    }
+    ClassDB db;
+    if (db.OpenDB(path) != ClassDB::Opened)
+        return r;
+    ClassProfile prof(&db);
+    prof.name = QStringLiteral("SD7037");
+    prof.delta_beta = 1.5;
+    prof.n_res = 2;
+    prof.re[0] = 100000;
+    prof.re[1] = 200000;
+    prof.Profil2DB();
+    for (int k = 0; k < 2; ++k) {
+        ClassPolare polar(&db);
+        for (int i = 0; i < 6; ++i) {
+            const auto j = std::size_t(polar.n_points++);
+            polar.alpha[j] = -2 + 2 * i;
+            polar.ca[j] = 0.1 * k + 0.1 * i;
+            polar.cw[j] = 0.01 + 0.001 * i;
+        }
+        polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
+    }
+    static const double chords[9] = {0.14, 0.15, 0.15, 0.14, 0.13, 0.12, 0.10, 0.08, 0.06};
+    static const double angles[9] = {38, 33, 28, 24, 21, 19, 17, 15, 12};
+    ClassProp prop(&db);
+    prop.name = QStringLiteral("10x6");
+    prop.Dia = 254;
+    prop.Radius = 127;
+    prop.Blattzahl = 2;
+    prop.profil_id = prof.id;
+    prop.lastrpm = 8000;
+    for (int i = 0; i < 9; ++i) {
+        prop.otr[std::size_t(i + 2)] = chords[i];
+        prop.beta_u[std::size_t(i + 2)] = angles[i];
+    }
+    prop.Prop2DB();
+    db.CloseDB();
+    r.foil = prof.id;
+    r.prop = prop.id;
+    return r;
+}
+
+template <class W>
+W* newestVisible(const QList<QWidget*>& before = {})
+{
+    W* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<W*>(w); window && window->isVisible() && !before.contains(w))
+            found = window;
+    return found;
+}
+
+QList<QWidget*> visibleWindows()
+{
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow() && qobject_cast<WindowBase*>(w))
+            windows << w;
+    return windows;
+}
+
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// A launch on a database of its own, the window under test in front.
+struct Scene {
+    QTemporaryDir dir;
+    Records records;
+    std::unique_ptr<App> app;
+    QPointer<MainWindow> main;
+    QPointer<PropDialog> propEditor;
+    QPointer<ProfDialog> foilEditor;
+    QPointer<WindowBase> front;
+    QPointer<QLineEdit> field; // the field with the focus, its text selected
+
+    explicit Scene(Kind kind, bool developerBuild = false)
+    {
+        TestSupport::ResetGlobals();
+        App::SetProgramFolder(dir.path());
+        QDir().mkpath(dir.filePath(QStringLiteral("HVHelp")));
+        QFile page(dir.filePath(QStringLiteral("HVHelp/help.html")));
+        if (page.open(QIODevice::WriteOnly))
+            page.close();
+        const QString path = dir.filePath(QStringLiteral("Props.rpd"));
+        records = fillDatabase(path);
+        app = StartedApp(developerBuild);
+        Globals::ToPrefs(QStringLiteral("prop"), QString::number(records.prop));
+        if (!app->OpenDocument(path))
+            return;
+        main = newestVisible<MainWindow>();
+        if (!main)
+            return;
+        build(kind);
+        if (front)
+            Activate(front);
+        if (field) {
+            field->setFocus();
+            field->selectAll();
+        }
+        QGuiApplication::clipboard()->setText(kPasted);
+    }
+
+    ~Scene()
+    {
+        // Nothing left to ask about: the windows close without a question.
+        if (propEditor)
+            propEditor->PushB[2]->setEnabled(false);
+        if (foilEditor)
+            foilEditor->PushSave->setEnabled(false);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        App::SetProgramFolder(QString());
+    }
+
+    void openPropEditor()
+    {
+        main->_EditPropeller_Action();
+        propEditor = dynamic_cast<PropDialog*>(main->PropDia.data());
+        if (propEditor && !QTest::qWaitFor([this] { return !propEditor->inhibit; }, 2000))
+            propEditor = nullptr;
+    }
+
+    void openFoilEditor()
+    {
+        main->_EditProfile_Action();
+        foilEditor = dynamic_cast<ProfDialog*>(main->profdia.data());
+        if (foilEditor && !QTest::qWaitFor([this] { return !foilEditor->Timer1->isActive() && !foilEditor->inhibit; }, 2000))
+            foilEditor = nullptr;
+    }
+
+    void build(Kind kind)
+    {
+        switch (kind) {
+        case Kind::Main:
+            front = main;
+            field = main->EditF_n;
+            break;
+        case Kind::Table: {
+            const QList<QWidget*> before = QApplication::topLevelWidgets();
+            main->BevelButton1->click();
+            auto* table = newestVisible<ListWindow>(before);
+            front = table;
+            if (table) {
+                table->box->setFocus();
+                table->box->selectRow(0);
+            }
+            break;
+        }
+        case Kind::Prefs:
+            app->_FilePreferences_Action();
+            front = Preferences::Instance();
+            field = Preferences::Instance()->EditF_rho;
+            break;
+        case Kind::PropEditor:
+            openPropEditor();
+            if (!propEditor)
+                return;
+            typeInto(propEditor->EditF[1], QStringLiteral("3"));
+            front = propEditor;
+            field = propEditor->Combo->lineEdit();
+            Activate(front);
+            propEditor->Combo->setFocus();
+            break;
+        case Kind::FoilEditor:
+            openFoilEditor();
+            if (!foilEditor)
+                return;
+            typeInto(foilEditor->Field(0), QStringLiteral("2"));
+            front = foilEditor;
+            field = foilEditor->Combo->lineEdit();
+            Activate(front);
+            foilEditor->Combo->setFocus();
+            break;
+        case Kind::PropDiagram:
+            openPropEditor();
+            if (!propEditor)
+                return;
+            propEditor->Canv_DoubleClick(0, 0);
+            front = propEditor->propdgm.data();
+            break;
+        case Kind::PolarDiagram:
+            openFoilEditor();
+            if (!foilEditor)
+                return;
+            foilEditor->Canv_DoubleClick(0, 0);
+            front = foilEditor->poldgm.data();
+            break;
+        case Kind::About: {
+            const QList<QWidget*> before = QApplication::topLevelWidgets();
+            app->_AppleAboutHarnveld_Action();
+            front = newestVisible<IntroWindow>(before);
+            break;
+        }
+        }
+    }
+};
+
+// Opens the menu of the front window's own bar, as a click on its title would:
+// that runs the enable pass.
+bool openMenu(QWidget* window, const char* menuName)
+{
+    auto* qmain = qobject_cast<QMainWindow*>(window);
+    QMenuBar* bar = qmain ? qobject_cast<QMenuBar*>(qmain->menuWidget()) : nullptr;
+    QMenu* menu = bar ? bar->findChild<QMenu*>(QString::fromLatin1(menuName)) : nullptr;
+    if (!menu)
+        return false;
+    emit menu->aboutToShow();
+    return true;
+}
+
+class WindowCommands : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(WindowCommands, EveryCommandIsGreyedOrActsVisibly)
+{
+    const Kind kind = GetParam();
+    const int column = int(kind);
+    auto& p = TestSupport::Prompts();
+    // Questions and dialogs are dismissed: that one shows is the effect looked for.
+    p.onUnexpected = nullptr;
+    UrlCatcher urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &urls, "open");
+
+    for (const Row& row : kTable) {
+        SCOPED_TRACE(row.item);
+        const Outcome expected = row.in[column];
+        Scene scene(kind);
+        ASSERT_TRUE(scene.main && scene.front) << kindName(kind);
+        ASSERT_TRUE(QApplication::activeWindow() == scene.front.data());
+        ASSERT_TRUE(openMenu(scene.front, row.menu));
+        MenuItem* item = scene.app->MenuBar()->FindItem(QString::fromLatin1(row.item));
+        ASSERT_TRUE(item);
+        if (expected == Grey) {
+            EXPECT_FALSE(item->Enabled());
+            continue;
+        }
+        ASSERT_TRUE(item->Enabled());
+
+        const QList<QWidget*> windowsBefore = visibleWindows();
+        const std::size_t promptsBefore = p.shown.size();
+        const QString clipboardBefore = QGuiApplication::clipboard()->text();
+        const QString textBefore = scene.field ? scene.field->text() : QString();
+        const qsizetype urlsBefore = urls.urls.size();
+        item->Action()->trigger();
+
+        auto seen = [&]() -> bool {
+            switch (expected) {
+            case Opens:
+                for (QWidget* w : visibleWindows())
+                    if (!windowsBefore.contains(w))
+                        return true;
+                return false;
+            case Closes: return !scene.front || !scene.front->isVisible();
+            case Forward:
+                return QApplication::activeWindow() != scene.front.data()
+                       && windowsBefore.contains(QApplication::activeWindow());
+            case Asks: return p.shown.size() > promptsBefore;
+            case Copies: return QGuiApplication::clipboard()->text() != clipboardBefore;
+            case Edits: return scene.field && scene.field->text() != textBefore;
+            case Hands: return urls.urls.size() > urlsBefore;
+            case Grey: break;
+            }
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(seen, 1000)) << "no visible effect";
+        // The field's whole text was selected: it is what Cut and Copy take.
+        const std::string name = row.item;
+        if (scene.field && (name == "EditCopy" || name == "EditCut")) {
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), textBefore);
+        }
+        if (name == "EditCut") {
+            EXPECT_EQ(scene.field->text(), QString());
+        }
+        if (name == "EditPaste") {
+            EXPECT_EQ(scene.field->text(), kPasted);
+        }
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowCommands,
+                         ::testing::Values(Kind::Main, Kind::Table, Kind::Prefs, Kind::PropEditor, Kind::FoilEditor,
+                                           Kind::PropDiagram, Kind::PolarDiagram, Kind::About),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(kindName(info.param)); });
+
+// Save with the Save button grey for an edit it refuses (the name deleted, a polar
+// left with four points): Ctrl+S and the menu say which entry stops the save, and
+// nothing is stored.
+TEST(SaveRefusals, CtrlSAndTheMenuSayWhichEntryStopsTheSave)
+{
+    auto& p = TestSupport::Prompts();
+    auto save = [](QWidget* editor, Scene& scene) {
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        // And from the menu, its enable pass first.
+        openMenu(editor, "FileMenu");
+        MenuItem* item = scene.app->MenuBar()->FindItem(QStringLiteral("FileSave"));
+        EXPECT_TRUE(item->Enabled());
+        item->Action()->trigger();
+    };
+    {
+        Scene scene(Kind::PropEditor);
+        PropDialog* e = scene.propEditor;
+        ASSERT_TRUE(e && QApplication::activeWindow() == e);
+        e->Combo->lineEdit()->selectAll();
+        QTest::keyClick(e->Combo->lineEdit(), Qt::Key_Delete);
+        ASSERT_TRUE(e->prop->name.isEmpty());
+        EXPECT_FALSE(e->PushB[2]->isEnabled());
+        save(e, scene);
+        EXPECT_EQ(p.Messages(), QStringList(2, QStringLiteral("The propeller was not saved: it needs a name.")));
+        ClassProp stored(e->db);
+        stored.DB2Prop(scene.records.prop);
+        EXPECT_EQ(stored.name, QStringLiteral("10x6"));
+        EXPECT_EQ(stored.Blattzahl, 2);
+    }
+    const struct {
+        const char* name;
+        std::function<void(ProfDialog*)> edit;
+        const char* message;
+    } foilCases[] = {
+        {"name deleted",
+         [](ProfDialog* e) {
+             e->Combo->lineEdit()->selectAll();
+             QTest::keyClick(e->Combo->lineEdit(), Qt::Key_Delete);
+         },
+         "You cannot leave the name field empty"},
+        {"four points left",
+         [](ProfDialog* e) {
+             for (int i = 0; i < 2; ++i) {
+                 e->box->selectRow(0);
+                 e->PushRemove->click();
+             }
+         },
+         "Polar 1 of 2 needs at least 5 points"},
+    };
+    for (const auto& c : foilCases) {
+        SCOPED_TRACE(c.name);
+        Scene scene(Kind::FoilEditor);
+        ProfDialog* e = scene.foilEditor;
+        ASSERT_TRUE(e && QApplication::activeWindow() == e);
+        p.shown.clear();
+        c.edit(e);
+        EXPECT_FALSE(e->PushSave->isEnabled());
+        save(e, scene);
+        EXPECT_EQ(p.Messages(), QStringList(2, QString::fromLatin1(c.message)));
+        ClassProfile stored(e->db);
+        stored.DB2Profil(scene.records.foil);
+        EXPECT_EQ(stored.name, QStringLiteral("SD7037"));
+        EXPECT_EQ(stored.delta_beta, 1.5);
+        ASSERT_TRUE(stored.Polare[0]);
+        EXPECT_EQ(stored.Polare[0]->n_points, 6);
+    }
+}
+
+// Quit with unsaved edits in both editors, Save at both "Save changes?": each
+// overwrite question that follows names the stored record it replaces, and the
+// new name where the record was renamed.
+TEST(SaveQuestions, AtQuitEachOverwriteQuestionNamesItsRecord)
+{
+    Scene scene(Kind::Main);
+    ASSERT_TRUE(scene.main);
+    scene.openPropEditor();
+    scene.openFoilEditor();
+    PropDialog* props = scene.propEditor;
+    ProfDialog* foils = scene.foilEditor;
+    ASSERT_TRUE(props && foils);
+    typeInto(props->EditF[1], QStringLiteral("3"));
+    props->Combo->lineEdit()->selectAll();
+    QTest::keyClicks(props->Combo->lineEdit(), QStringLiteral("10x6 B"));
+    typeInto(foils->Field(0), QStringLiteral("2"));
+    ASSERT_TRUE(props->PushB[2]->isEnabled() && foils->PushSave->isEnabled());
+
+    auto& p = TestSupport::Prompts();
+    p.shown.clear();
+    for (const char* answer : {"Save", "Save", "Yes", "Yes"})
+        p.ClickButton(QString::fromLatin1(answer));
+    scene.app->Quit();
+
+    QStringList modify;
+    for (const auto& shown : p.shown)
+        if (shown.text == QLatin1String("Do you really want to modify this database entry?"))
+            modify << shown.explanation;
+    EXPECT_THAT(modify, ::testing::UnorderedElementsAre(
+                            QStringLiteral("The propeller \"10x6\" in the database is replaced by the values shown, "
+                                           "named \"10x6 B\"."),
+                            QStringLiteral("The airfoil \"SD7037\" in the database is replaced by the values shown.")));
+    EXPECT_EQ(p.PendingAnswers(), 0u);
+    EXPECT_TRUE(visibleWindows().isEmpty());
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(scene.dir.filePath(QStringLiteral("Props.rpd"))), ClassDB::Opened);
+    ClassProp prop(&db);
+    prop.DB2Prop(scene.records.prop);
+    EXPECT_EQ(prop.name, QStringLiteral("10x6 B"));
+    EXPECT_EQ(prop.Blattzahl, 3);
+    ClassProfile prof(&db);
+    prof.DB2Profil(scene.records.foil);
+    EXPECT_EQ(prof.delta_beta, 2);
+    db.CloseDB();
+}
+
+// The developer bar's folder imports belong to the main window: there they ask
+// for a folder, everywhere else they are grey.
+TEST(WindowCommandsDeveloper, FolderImportsActInTheMainWindowOnly)
+{
+    auto& p = TestSupport::Prompts();
+    p.onUnexpected = nullptr;
+    for (int k = 0; k < KindCount; ++k) {
+        const Kind kind = Kind(k);
+        SCOPED_TRACE(kindName(kind));
+        Scene scene(kind, true);
+        ASSERT_TRUE(scene.front && QApplication::activeWindow() == scene.front.data());
+        for (const char* name : {"EditImportProps", "EditImportProfile"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(openMenu(scene.front, "EditMenu"));
+            MenuItem* item = scene.app->MenuBar()->FindItem(QString::fromLatin1(name));
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->Enabled(), kind == Kind::Main);
+            if (!item->Enabled())
+                continue;
+            const std::size_t before = p.shown.size();
+            item->Action()->trigger();
+            ASSERT_EQ(p.shown.size(), before + 1);
+            EXPECT_EQ(p.shown.back().kind, ScriptedPrompts::Kind::SelectFolder);
+        }
+    }
+}
+
+// The shortcuts go the menu's way: Ctrl+C copies the row selected in a result
+// table, and Ctrl+W closes a result table and Preferences, as it closes every
+// other window with a close box.
+TEST(WindowCommandsKeys, CtrlCCopiesATableRowAndCtrlWClosesATableAndPreferences)
+{
+    for (Kind kind : {Kind::Table, Kind::Prefs}) {
+        SCOPED_TRACE(kindName(kind));
+        Scene scene(kind);
+        ASSERT_TRUE(scene.front && QApplication::activeWindow() == scene.front.data());
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : scene.front.data();
+        if (auto* table = qobject_cast<ListWindow*>(scene.front.data())) {
+            QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+            QStringList row;
+            for (int c = 0; c < ListWindow::Columns; ++c)
+                row << table->box->item(0, c)->text();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), row.join(QLatin1Char('\t')));
+        }
+        QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.front || !scene.front->isVisible(); }, 1000));
+        // The main window stays.
+        EXPECT_TRUE(scene.main && scene.main->isVisible());
+    }
+}
+
+} // namespace
