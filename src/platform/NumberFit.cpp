@@ -81,22 +81,47 @@ QString firstFitting(const Forms& forms, const NumberFit::Measure& measure, doub
     return fits == forms.end() ? QString() : *fits;
 }
 
-// A number (n, written as number) in width. A number too long even for one digit
-// and its power of ten shows the ellipsis alone: any of its digits would read as
-// a number of another size.
+// The significant digits a form shows: from its first digit that is not 0 to its
+// power of ten.
+qsizetype significantShown(const QString& form)
+{
+    qsizetype count = 0;
+    bool started = false;
+    for (const QChar c : form) {
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        if (!c.isDigit())
+            continue;
+        started = started || c != QLatin1Char('0');
+        count += started ? 1 : 0;
+    }
+    return count;
+}
+
+// A number (n, written as number) in width: the form that shows the most of its
+// significant digits, and of two that show as many the decimal one, which reads
+// without a power of ten ("8.12e-3" over "0.008…", "0.12…" over "1.2…e-1"). A
+// number too long even for one digit and its power of ten shows the ellipsis
+// alone: any of its digits would read as a number of another size.
 QString shortened(const QString& number, const NumberText::NumberParts& n, const NumberFit::Measure& measure,
                   double width, const QString& decimalPoint)
 {
     if (measure(number) <= width)
         return number;
-    if (QString form = firstFitting(decimalForms(n), measure, width); !form.isEmpty())
-        return form;
+    const QString decimal = firstFitting(decimalForms(n), measure, width);
+    const qsizetype decimalDigits = decimal.isEmpty() ? -1 : significantShown(decimal);
+    // No power of ten shows more than every digit.
+    if (decimalDigits >= n.SignificantDigits().size())
+        return decimal;
     const PowerForms power = powerForms(n, decimalPoint);
+    QString powered;
     if (!power.whole.isEmpty() && measure(power.whole) <= width)
-        return power.whole;
-    if (QString form = firstFitting(power.shortened, measure, width); !form.isEmpty())
-        return form;
-    return Ellipsis;
+        powered = power.whole;
+    else
+        powered = firstFitting(power.shortened, measure, width);
+    if (!powered.isEmpty() && significantShown(powered) > decimalDigits)
+        return powered;
+    return decimal.isEmpty() ? Ellipsis : decimal;
 }
 
 // Text that is no number, shortened at its end.
