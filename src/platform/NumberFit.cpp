@@ -44,18 +44,19 @@ Forms decimalForms(const NumberText::NumberParts& n)
     return forms;
 }
 
-// Whole digits too many for the place: one whole digit and a power of ten, with
-// every digit where that fits, else the last ones go first.
+// Whole digits too many for the place, or decimals that leave out more digits: one
+// whole digit and a power of ten, with every digit where that fits, else the last
+// ones go first. Only forms that show more than moreThan significant digits.
 struct PowerForms {
     QString whole; // nothing left out
     Forms shortened;
 };
 
-PowerForms powerForms(const NumberText::NumberParts& n, const QString& decimalPoint)
+PowerForms powerForms(const NumberText::NumberParts& n, const QString& digits, const QString& decimalPoint,
+                      qsizetype moreThan)
 {
     PowerForms forms;
-    const QString digits = n.SignificantDigits();
-    if (digits.isEmpty())
+    if (digits.isEmpty() || digits.size() <= moreThan)
         return forms; // a zero has no power of ten
     const QString power = NumberText::ExponentText(n.Magnitude());
     const QString first = n.sign + digits.at(0);
@@ -67,9 +68,10 @@ PowerForms powerForms(const NumberText::NumberParts& n, const QString& decimalPo
                           : !decimalPoint.isEmpty() ? decimalPoint
                                                     : QLocale().decimalPoint();
     forms.whole = first + point + digits.mid(1) + power;
-    for (qsizetype keep = digits.size() - 2; keep >= 1; --keep)
+    for (qsizetype keep = digits.size() - 2; keep >= std::max<qsizetype>(moreThan, 1); --keep)
         forms.shortened.push_back(first + point + digits.mid(1, keep) + Ellipsis + power);
-    forms.shortened.push_back(first + Ellipsis + power);
+    if (moreThan < 1)
+        forms.shortened.push_back(first + Ellipsis + power);
     return forms;
 }
 
@@ -109,18 +111,12 @@ QString shortened(const QString& number, const NumberText::NumberParts& n, const
     if (measure(number) <= width)
         return number;
     const QString decimal = firstFitting(decimalForms(n), measure, width);
-    const qsizetype decimalDigits = decimal.isEmpty() ? -1 : significantShown(decimal);
-    // No power of ten shows more than every digit.
-    if (decimalDigits >= n.SignificantDigits().size())
-        return decimal;
-    const PowerForms power = powerForms(n, decimalPoint);
-    QString powered;
+    const qsizetype decimalDigits = decimal.isEmpty() ? 0 : significantShown(decimal);
+    const PowerForms power = powerForms(n, n.SignificantDigits(), decimalPoint, decimalDigits);
     if (!power.whole.isEmpty() && measure(power.whole) <= width)
-        powered = power.whole;
-    else
-        powered = firstFitting(power.shortened, measure, width);
-    if (!powered.isEmpty() && significantShown(powered) > decimalDigits)
-        return powered;
+        return power.whole;
+    if (QString form = firstFitting(power.shortened, measure, width); !form.isEmpty())
+        return form;
     return decimal.isEmpty() ? Ellipsis : decimal;
 }
 
