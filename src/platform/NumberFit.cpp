@@ -56,8 +56,9 @@ PowerForms powerForms(const NumberText::NumberParts& n, const QString& digits, c
                       qsizetype moreThan)
 {
     PowerForms forms;
+    // A zero has no power of ten, and no power of ten shows more than every digit.
     if (digits.isEmpty() || digits.size() <= moreThan)
-        return forms; // a zero has no power of ten
+        return forms;
     const QString power = NumberText::ExponentText(n.Magnitude());
     const QString first = n.sign + digits.at(0);
     if (digits.size() == 1) {
