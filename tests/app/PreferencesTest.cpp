@@ -131,6 +131,12 @@ TEST(Preferences, OnlyAConfirmedDensityIsStoredAndABadOneShowsTheDensityInUse)
     QTest::keyClick(rho, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(pref("rho"), QStringLiteral("1.2567"));
 
+    // A context menu takes the focus only for a while: its Paste goes into the text.
+    rho->clear();
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(rho, &toMenu);
+    EXPECT_EQ(rho->text(), QString());
+
     enum class Confirm { Return, Enter, LeaveField, CloseWindow };
     // Texts the mask refuses still reach the field as a stored value of another shape.
     for (const char* bad : {"", " ", "1e", "-", "1.2.3", "0", "-1.2", "1e999", "abc", "1.2x"}) {
