@@ -126,23 +126,26 @@ private:
     };
 
     // Numbers stand on their decimal point. One too long for that moves left as far
-    // as it must, and one too long for the cell is shortened, never cut at the edge.
-    // Blanks typed around a number would move it off the line: it stands bare.
+    // as it must, and one too long for the cell is shortened, never cut at the edge,
+    // and then stands as the shortened text would: a typed 0.0000123 where its
+    // stored text 1.23e-5 stands. Blanks typed around a number would move it off
+    // the line: it stands bare.
     static Placed place(const QFont& font, const QRect& r, const QString& typed)
     {
         const QString text = NumberText::SplitNumber(typed.trimmed()) ? typed.trimmed() : typed;
-        qsizetype point = text.indexOf(QLocale().decimalPoint());
-        if (point < 0)
-            point = text.indexOf(QLatin1Char('.'));
-        if (point < 0)
-            point = text.size();
         const QFontMetrics metrics(font);
         const int left = r.left() + 2;
         // The thin line at the right edge belongs to the cell.
         const int right = r.right() - 1;
-        int x = std::max(left, r.right() - kDecimalOffset - metrics.horizontalAdvance(text.left(point)));
-        x = std::max(left, std::min(x, right - metrics.horizontalAdvance(text)));
-        return {x, NumberFit::Shown(text, metrics, right - x)};
+        const QString shown = NumberFit::Shown(text, metrics, right - left);
+        qsizetype point = shown.indexOf(QLocale().decimalPoint());
+        if (point < 0)
+            point = shown.indexOf(QLatin1Char('.'));
+        if (point < 0)
+            point = shown.size();
+        int x = std::max(left, r.right() - kDecimalOffset - metrics.horizontalAdvance(shown.left(point)));
+        x = std::max(left, std::min(x, right - metrics.horizontalAdvance(shown)));
+        return {x, shown};
     }
 
     ProfDialog* dialog_;

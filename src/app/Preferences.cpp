@@ -111,7 +111,6 @@ void Preferences::_CreateControls0()
         QRegularExpression(QStringLiteral("1(%1[0-9]{0,4})?").arg(sep)), EditF_rho));
     // A stored density with more digits than the field holds is shortened, not cut.
     NumberFit::Install(EditF_rho);
-    ChangeEvents::Bind(EditF_rho, [this] { EditF_rho_TextChange(); });
     EditF_rho->installEventFilter(this);
     OnControlOpen([this] { EditF_rho_Open(); });
 
@@ -173,31 +172,37 @@ void Preferences::EditF_rho_Open()
     ChangeEvents::SetText(EditF_rho, localText(rho));
 }
 
-void Preferences::EditF_rho_TextChange()
-{
-    // An empty field or a text that is no number keeps the density stored last:
-    // an air density of 0 would break every calculation.
-    const QString text = EditF_rho->text().trimmed();
-    if (text.isEmpty())
-        return;
-    const double rho = NumberText::CDbl(text);
-    if (!(rho > 0) || !std::isfinite(rho))
-        return;
-    Globals::ToPrefs(QStringLiteral("rho"), NumberText::Str(rho));
-}
-
+// Only a confirmed density is stored: what the main windows compute with is what
+// the field shows once it is left. An empty or unfinished text (no number, "-",
+// "1e"), or a density that is not positive, shows the density in use again; an
+// air density of 0 would break every calculation.
 void Preferences::EditF_rho_Confirm()
 {
+    const QString text = EditF_rho->text();
+    // Leaving the field as it was shown stores nothing: a long density from the
+    // file shows only its first digits.
+    if (text == localText(NumberText::Val(Globals::FromPrefs(QStringLiteral("rho")))))
+        return;
+    const double rho = NumberText::CDbl(text);
+    if (!NumberText::IsNumeric(text) || !(rho > 0) || !std::isfinite(rho)) {
+        EditF_rho_Open();
+        return;
+    }
+    Globals::ToPrefs(QStringLiteral("rho"), NumberText::Str(rho));
+    ChangeEvents::SetText(EditF_rho, localText(rho));
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* main = qobject_cast<MainWindow*>(w))
             main->DensityChanged();
 }
 
-// Return and the keypad's Enter are not taken from the field: only noticed.
+// Return and the keypad's Enter are not taken from the field: only noticed. A menu
+// or the field's context menu takes the focus only for a while: its Paste goes
+// into the text being typed.
 bool Preferences::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == EditF_rho) {
-        bool confirmed = event->type() == QEvent::FocusOut;
+        bool confirmed = event->type() == QEvent::FocusOut
+                         && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             confirmed = key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -250,9 +255,9 @@ void Preferences::Event_Open()
 
 void Preferences::Event_Close()
 {
-    // A quit closes the main windows too: nothing is left to compute for.
-    if (!WindowBase::AppQuitting())
-        EditF_rho_Confirm();
+    // Also at a quit: the file keeps the density last shown. A main window that
+    // is closed already computes nothing.
+    EditF_rho_Confirm();
     // The next command builds a new window even before this one is deleted.
     if (openWindow() == this)
         openWindow() = nullptr;

@@ -30,14 +30,14 @@ public:
     std::array<QRadioButton*, 2> RadioDec{};
     QLabel* StaticText2 = nullptr;
 
-    void EditF_rho_TextChange();
     void EditF_rho_Open();
     void RadioDelim_Action(int index);
     void RadioDelim_Open(int index);
     void RadioDec_Open(int index);
     void RadioDec_Action(int index);
     // The density typed is confirmed (Return, leaving the field, closing the
-    // window): every main window follows it.
+    // window): stored, and every main window follows it; an empty or unfinished
+    // text shows the density in use again.
     void EditF_rho_Confirm();
 
 protected:

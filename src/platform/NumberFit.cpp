@@ -44,19 +44,21 @@ Forms decimalForms(const NumberText::NumberParts& n)
     return forms;
 }
 
-// Whole digits too many for the place: one whole digit and a power of ten, with
-// every digit where that fits, else the last ones go first.
+// Whole digits too many for the place, or decimals that leave out more digits: one
+// whole digit and a power of ten, with every digit where that fits, else the last
+// ones go first. Only forms that show more than moreThan significant digits.
 struct PowerForms {
     QString whole; // nothing left out
     Forms shortened;
 };
 
-PowerForms powerForms(const NumberText::NumberParts& n, const QString& decimalPoint)
+PowerForms powerForms(const NumberText::NumberParts& n, const QString& digits, const QString& decimalPoint,
+                      qsizetype moreThan)
 {
     PowerForms forms;
-    const QString digits = n.SignificantDigits();
-    if (digits.isEmpty())
-        return forms; // a zero has no power of ten
+    // A zero has no power of ten, and no power of ten shows more than every digit.
+    if (digits.isEmpty() || digits.size() <= moreThan)
+        return forms;
     const QString power = NumberText::ExponentText(n.Magnitude());
     const QString first = n.sign + digits.at(0);
     if (digits.size() == 1) {
@@ -67,9 +69,10 @@ PowerForms powerForms(const NumberText::NumberParts& n, const QString& decimalPo
                           : !decimalPoint.isEmpty() ? decimalPoint
                                                     : QLocale().decimalPoint();
     forms.whole = first + point + digits.mid(1) + power;
-    for (qsizetype keep = digits.size() - 2; keep >= 1; --keep)
+    for (qsizetype keep = digits.size() - 2; keep >= std::max<qsizetype>(moreThan, 1); --keep)
         forms.shortened.push_back(first + point + digits.mid(1, keep) + Ellipsis + power);
-    forms.shortened.push_back(first + Ellipsis + power);
+    if (moreThan < 1)
+        forms.shortened.push_back(first + Ellipsis + power);
     return forms;
 }
 
@@ -81,22 +84,41 @@ QString firstFitting(const Forms& forms, const NumberFit::Measure& measure, doub
     return fits == forms.end() ? QString() : *fits;
 }
 
-// A number (n, written as number) in width. A number too long even for one digit
-// and its power of ten shows the ellipsis alone: any of its digits would read as
-// a number of another size.
+// The significant digits a form shows: from its first digit that is not 0 to its
+// power of ten.
+qsizetype significantShown(const QString& form)
+{
+    qsizetype count = 0;
+    bool started = false;
+    for (const QChar c : form) {
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        if (!c.isDigit())
+            continue;
+        started = started || c != QLatin1Char('0');
+        count += started ? 1 : 0;
+    }
+    return count;
+}
+
+// A number (n, written as number) in width: the form that shows the most of its
+// significant digits, and of two that show as many the decimal one, which reads
+// without a power of ten ("8.12e-3" over "0.008…", "0.12…" over "1.2…e-1"). A
+// number too long even for one digit and its power of ten shows the ellipsis
+// alone: any of its digits would read as a number of another size.
 QString shortened(const QString& number, const NumberText::NumberParts& n, const NumberFit::Measure& measure,
                   double width, const QString& decimalPoint)
 {
     if (measure(number) <= width)
         return number;
-    if (QString form = firstFitting(decimalForms(n), measure, width); !form.isEmpty())
-        return form;
-    const PowerForms power = powerForms(n, decimalPoint);
+    const QString decimal = firstFitting(decimalForms(n), measure, width);
+    const qsizetype decimalDigits = decimal.isEmpty() ? 0 : significantShown(decimal);
+    const PowerForms power = powerForms(n, n.SignificantDigits(), decimalPoint, decimalDigits);
     if (!power.whole.isEmpty() && measure(power.whole) <= width)
         return power.whole;
     if (QString form = firstFitting(power.shortened, measure, width); !form.isEmpty())
         return form;
-    return Ellipsis;
+    return decimal.isEmpty() ? Ellipsis : decimal;
 }
 
 // Text that is no number, shortened at its end.

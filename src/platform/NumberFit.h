@@ -14,10 +14,11 @@ class QWidget;
 
 // A number in a place narrower than its text. Cut at the edge it would read as
 // another number ("0.1285" for 0.12859, "14047173" for 1404717334.5), so it is
-// shown whole when it fits, else shortened in its decimals ("0.1285…") as long as
-// a significant digit stays, else with one whole digit and a power of ten
-// ("1.40…e+9", "1.23e-5" for 0.0000123), and the ellipsis alone only where not
-// even one digit and its power fit; the whole text is its tool tip. Blanks around
+// shown whole when it fits, else in the form that fits with the most of its
+// significant digits: shortened in its decimals ("0.1285…", never "0.000…"), or
+// with one whole digit and a power of ten ("1.40…e+9", "1.23e-5" for 0.0000123),
+// the decimal form where both show as many; the ellipsis alone only where not
+// even one digit and its power fit. The whole text is its tool tip. Blanks around
 // a number are dropped before it is shortened.
 // Only what is drawn changes: the text itself, which is what is stored, stays whole.
 class NumberFit : public QObject {

@@ -372,6 +372,35 @@ TEST(ProfDialogPoints, ANumberWiderThanItsCellIsNeverCut)
     QToolTip::hideText();
 }
 
+// A typed number smaller than its cell's decimals show shows its power of ten with
+// every digit, where the stored text of the same number stands, not "0.00001…".
+TEST(ProfDialogPoints, ATypedSmallNumberShowsAsItsStoredTextDoes)
+{
+    Fixture f(0);
+    AddPoint(f.e, QStringLiteral("0.0000123"), QStringLiteral("-0.0000123"), QStringLiteral("2"), QStringLiteral("100000"));
+    QTableWidget* box = f.e->box;
+    auto paintedIn = [&](int column) {
+        const auto painted = TestSupport::PaintedTexts(box->viewport());
+        const QRect cell = box->visualRect(box->model()->index(0, column));
+        const auto at = std::find_if(painted.begin(), painted.end(), [&](const TestSupport::PaintedText& p) {
+            return cell.contains(p.at.toPoint() - QPoint(0, 2));
+        });
+        return at == painted.end() ? TestSupport::PaintedText{} : *at;
+    };
+    const TestSupport::PaintedText typed[] = {paintedIn(0), paintedIn(1)};
+    EXPECT_EQ(typed[0].text, QStringLiteral("1.23e-5"));
+    EXPECT_EQ(typed[1].text, QStringLiteral("-1.23e-5"));
+    // The table rebuilt from the record holds the numbers' own texts.
+    f.e->ShowPoints();
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        ASSERT_EQ(box->item(0, column)->text(), typed[column].text);
+        const TestSupport::PaintedText stored = paintedIn(column);
+        EXPECT_EQ(stored.text, typed[column].text);
+        EXPECT_EQ(stored.at.x(), typed[column].at.x());
+    }
+}
+
 // Blanks typed around a number are no part of it: its cell shows it bare, on the
 // decimal line of the numbers below it, and shortened as the bare number is.
 TEST(ProfDialogPoints, BlanksTypedAroundANumberLeaveItOnItsDecimalLine)

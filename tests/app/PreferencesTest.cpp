@@ -106,40 +106,80 @@ TEST(Preferences, DelimiterAndDecimalSeparatorNeverBothComma)
     }
 }
 
-TEST(Preferences, AirDensityIsStoredAtEveryKeystrokeAndNeverAsZero)
+// Typing stores nothing; Return, the keypad's Enter, leaving the field and closing
+// the window store the density the field shows. An empty or unfinished text, or
+// one that is no positive density, shows the density in use again and stores nothing.
+TEST(Preferences, OnlyAConfirmedDensityIsStoredAndABadOneShowsTheDensityInUse)
 {
     auto app = StartedApp();
     Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("1.3"));
     Preferences* p = Preferences::Instance();
+    p->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
     QLineEdit* rho = p->EditF_rho;
     EXPECT_EQ(rho->text(), QStringLiteral("1.3"));
     rho->setFocus();
     rho->selectAll();
-    QTest::keyClick(rho, Qt::Key_Backspace);
-    EXPECT_EQ(rho->text(), QString());
-    EXPECT_EQ(pref("rho"), QStringLiteral("1.3")); // empty keeps the last density
-    QTest::keyClicks(rho, QStringLiteral("1.2"));
-    EXPECT_EQ(pref("rho"), QStringLiteral("1.2"));
-    QTest::keyClicks(rho, QStringLiteral("5"));
+    QTest::keyClicks(rho, QStringLiteral("1.25"));
+    EXPECT_EQ(pref("rho"), QStringLiteral("1.3"));
+    QTest::keyClick(rho, Qt::Key_Return);
     EXPECT_EQ(pref("rho"), QStringLiteral("1.25"));
     // Only "1", the separator and up to four digits can be typed.
     QTest::keyClicks(rho, QStringLiteral("6789x"));
     EXPECT_EQ(rho->text(), QStringLiteral("1.2567"));
+    EXPECT_EQ(pref("rho"), QStringLiteral("1.25"));
+    QTest::keyClick(rho, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(pref("rho"), QStringLiteral("1.2567"));
+
+    // A context menu takes the focus only for a while: its Paste goes into the text.
+    rho->clear();
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(rho, &toMenu);
+    EXPECT_EQ(rho->text(), QString());
+
+    enum class Confirm { Return, Enter, LeaveField, CloseWindow };
+    // Texts the mask refuses still reach the field as a stored value of another shape.
+    for (const char* bad : {"", " ", "1e", "-", "1.2.3", "0", "-1.2", "1e999", "abc", "1.2x"}) {
+        for (const Confirm confirm : {Confirm::Return, Confirm::Enter, Confirm::LeaveField, Confirm::CloseWindow}) {
+            SCOPED_TRACE(std::string("\"") + bad + "\" " + std::to_string(int(confirm)));
+            p = Preferences::Instance();
+            p->show();
+            rho = p->EditF_rho;
+            rho->setText(QString::fromLatin1(bad));
+            switch (confirm) {
+            case Confirm::Return: QTest::keyClick(rho, Qt::Key_Return); break;
+            case Confirm::Enter: QTest::keyClick(rho, Qt::Key_Enter, Qt::KeypadModifier); break;
+            case Confirm::LeaveField: {
+                QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+                QApplication::sendEvent(rho, &out);
+                break;
+            }
+            case Confirm::CloseWindow: p->close(); break;
+            }
+            EXPECT_EQ(pref("rho"), QStringLiteral("1.2567"));
+            if (confirm != Confirm::CloseWindow)
+                EXPECT_EQ(rho->text(), QStringLiteral("1.2567"));
+            else
+                EXPECT_EQ(Preferences::Instance()->EditF_rho->text(), QStringLiteral("1.2567"));
+        }
+    }
+    // A finished number stands as the number it is.
+    p = Preferences::Instance();
+    p->EditF_rho->setText(QStringLiteral("1."));
+    QTest::keyClick(p->EditF_rho, Qt::Key_Return);
+    EXPECT_EQ(p->EditF_rho->text(), QStringLiteral("1"));
+    EXPECT_EQ(pref("rho"), QStringLiteral("1"));
     p->close();
 
-    // A value of another shape from the file shows unchanged and is not altered.
-    Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("0.9"));
-    p = Preferences::Instance();
-    EXPECT_EQ(p->EditF_rho->text(), QStringLiteral("0.9"));
-    EXPECT_EQ(pref("rho"), QStringLiteral("0.9"));
-    p->close();
-
-    // Not a number: the last stored value stays.
-    Globals::ToPrefs(QStringLiteral("rho"), QStringLiteral("abc"));
-    p = Preferences::Instance();
-    EXPECT_EQ(pref("rho"), QStringLiteral("abc"));
-    p->close();
+    // A value of another shape from the file shows unchanged and is not altered
+    // by leaving the field as it is.
+    for (const char* stored : {"0.9", "abc"}) {
+        Globals::ToPrefs(QStringLiteral("rho"), QString::fromLatin1(stored));
+        p = Preferences::Instance();
+        QTest::keyClick(p->EditF_rho, Qt::Key_Return);
+        p->close();
+        EXPECT_EQ(pref("rho"), QString::fromLatin1(stored));
+    }
 }
 
 // A density from the file with more digits than the field holds is shown
@@ -161,7 +201,10 @@ TEST(Preferences, ALongDensityIsShortenedVisibly)
     EXPECT_TRUE(tip.isAccepted());
     EXPECT_EQ(QToolTip::text(), QStringLiteral("1.234568"));
     QToolTip::hideText();
+    // Left as it was shown, it keeps every digit it had.
+    QTest::keyClick(rho, Qt::Key_Return);
     p->close();
+    EXPECT_EQ(pref("rho"), QStringLiteral("1.2345678"));
 }
 
 TEST(Preferences, CommaDecimalSeparatorShowsAndReadsTheLocalForm)
@@ -173,10 +216,10 @@ TEST(Preferences, CommaDecimalSeparatorShowsAndReadsTheLocalForm)
     QLineEdit* rho = p->EditF_rho;
     rho->setFocus();
     rho->selectAll();
-    QTest::keyClicks(rho, QStringLiteral("1,2"));
-    EXPECT_EQ(pref("rho"), QStringLiteral("1.2"));
-    QTest::keyClicks(rho, QStringLiteral("5"));
+    QTest::keyClicks(rho, QStringLiteral("1,25"));
+    QTest::keyClick(rho, Qt::Key_Return);
     EXPECT_EQ(pref("rho"), QStringLiteral("1.25"));
+    EXPECT_EQ(rho->text(), QStringLiteral("1,25"));
     p->close();
     QLocale::setDefault(QLocale::c());
 }

@@ -471,78 +471,75 @@ TEST(ListWindow, TheShippedLightAircraftPropellerAt80000RpmShowsEveryNumberAtIts
 }
 
 // A result the column's decimals would round to 0 shows its significant digits, in
-// the table, its printout and its CSV file; every other cell of the shipped
-// propellers' tables reads as its column's mask gives it, as it always did.
+// the table, its printout and its CSV file, with the chosen decimal separator; one
+// the mask keeps a digit of reads as the mask gives it. At each column's edges:
+// below, at and past the last decimal its mask shows, negative, and 0 itself.
 TEST(ListWindow, ANonzeroResultNeverShowsAs0)
 {
-    const char* const masks[] = {"###.00", "#####.0000", "#####.0000", "###.00", "#######.000", "#######.0", "#####.0", "######"};
-    auto columns = [](const PerformanceResults& r) {
-        return std::array<const PerformanceResults::Array*, 8>{&r.J, &r.ks, &r.kp, &r.eta, &r.S, &r.P, &r.vl, &r.Re07};
+    struct Case {
+        int column;
+        double value;
+        const char* shown; // with a decimal point
     };
-    auto readsAs = [](const QString& text, double value) {
-        return std::abs(NumberText::Val(text) - value) <= 0.005 * std::abs(value);
+    const Case cases[] = {
+        // J and eta, "###.00"
+        {0, 0.0049, "0.0049"}, {0, 0.005, "0.01"}, {0, 0.01, "0.01"}, {0, -0.0049, "-0.0049"},
+        {0, 0.0000123, "1.23e-5"}, {0, 0, "0.00"}, {3, 0.001, "0.001"}, {3, 0.00449, "0.00449"}, {3, -0.004, "-0.004"},
+        {3, 0.999, "1.00"},
+        // CT and CP, "#####.0000"
+        {1, 0.00004, "4e-5"}, {1, 0.000049, "4.9e-5"}, {1, 0.00005, "0.0001"}, {1, 0.0001, "0.0001"},
+        {1, -0.00004, "-4e-5"}, {2, 0.00012345, "0.0001"}, {2, 0.0000123456, "1.23e-5"}, {2, 0, "0.0000"},
+        // thrust, "#######.000"
+        {4, 0.0004, "0.0004"}, {4, 0.000123456, "0.000123"}, {4, 0.0005, "0.001"}, {4, -0.0004, "-0.0004"},
+        {4, 14.592, "14.592"},
+        // power and flight speed, "#######.0" and "#####.0"
+        {5, 0.04, "0.04"}, {5, 0.0449, "0.0449"}, {5, 0.05, "0.1"}, {5, -0.04, "-0.04"}, {5, -1.5, "-1.5"},
+        {6, 0.0123456, "0.0123"}, {6, 0.05, "0.1"},
+        // Reynolds number, "######"
+        {7, 0.4, "0.4"}, {7, 0.49, "0.49"}, {7, 0.5, "1"}, {7, -0.4, "-0.4"}, {7, 123456.5, "123457"},
     };
-    QTemporaryDir dir;
-    MainWindow* main = openShipped(dir);
-    int rescued = 0;
-    for (int prop = 0; prop < main->PopupProp->count(); ++prop) {
-        ChangeEvents::SetListIndex(main->PopupProp, prop);
-        for (const char* rpm : {"1000", "8000", "80000"}) {
-            SCOPED_TRACE(main->PopupProp->itemText(prop).toStdString() + " at " + rpm);
-            computeAt(main, rpm);
-            const PerformanceResults& r = main->results;
-            for (int c = 0; c < ListWindow::Columns; ++c) {
-                for (int i = 0; i < r.count; ++i) {
-                    const double value = (*columns(r)[std::size_t(c)])[std::size_t(i)];
-                    const QString masked = NumberText::Format(value, QString::fromLatin1(masks[c]), QStringLiteral("."));
-                    const QString shown = ListWindow::CellText(c, value);
-                    if (masked.contains(QRegularExpression(QStringLiteral("[1-9]"))) || value == 0) {
-                        EXPECT_EQ(shown, masked) << c << " " << value;
-                    } else {
-                        EXPECT_TRUE(readsAs(shown, value)) << shown.toStdString() << " for " << value;
-                        ++rescued;
-                    }
-                }
-            }
-        }
+    const int rows = int(std::size(cases));
+    PerformanceResults r;
+    for (int i = 0; i < rows; ++i) {
+        const std::size_t k = std::size_t(i);
+        for (PerformanceResults::Array* column : {&r.J, &r.ks, &r.kp, &r.eta, &r.S, &r.P, &r.vl, &r.Re07})
+            (*column)[k] = 1;
+        const std::array<PerformanceResults::Array*, 8> columns{&r.J, &r.ks, &r.kp, &r.eta, &r.S, &r.P, &r.vl, &r.Re07};
+        (*columns[std::size_t(cases[i].column)])[k] = cases[i].value;
     }
-    EXPECT_GT(rescued, 0);
-
-    // The 8x4 model cut down to 90 mm at 1000 rpm needs hundredths of a watt.
-    const int model = main->PopupProp->findText(QStringLiteral("8x4"), Qt::MatchStartsWith);
-    ASSERT_GE(model, 0);
-    ChangeEvents::SetListIndex(main->PopupProp, model);
-    main->prop->Dia = 90;
-    main->prop->Radius = 45;
-    main->prop->calc_beta();
-    computeAt(main, "1000");
-    const PerformanceResults r = main->results;
-    ASSERT_GE(r.count, 4);
-    ASSERT_LT(*std::max_element(r.P.begin(), r.P.begin() + r.count), 0.05);
-    ListWindow* table = openTable(main);
-    ASSERT_TRUE(table);
-    ASSERT_EQ(table->box->rowCount(), r.count);
-    RecordingGraphics g(600, 20000);
-    table->DrawPrintout(g, [] { return false; });
+    r.count = rows;
     Globals::ToPrefs(QStringLiteral("Delimiter"), QStringLiteral("0"));
     Globals::SetDelimiter();
-    const QStringList csv = QString::fromUtf8(table->CsvText()).split(QLatin1Char('\n'));
-    for (int i = 0; i < r.count; ++i) {
-        const std::size_t k = std::size_t(i);
-        SCOPED_TRACE(i);
-        const QString power = table->box->item(i, 5)->text();
-        const QString thrust = table->box->item(i, 4)->text();
-        EXPECT_TRUE(readsAs(power, r.P[k])) << power.toStdString() << " for " << r.P[k];
-        EXPECT_TRUE(r.S[k] == 0 || NumberText::Val(thrust) != 0) << thrust.toStdString() << " for " << r.S[k];
-        // On paper and in the file as in the table.
-        EXPECT_FALSE(g.Strings(power).empty()) << power.toStdString();
-        const QStringList fields = csv.value(i + 1).split(Globals::Delimiter);
-        ASSERT_EQ(fields.size(), ListWindow::Columns);
-        EXPECT_EQ(fields[5], power);
-        EXPECT_EQ(fields[4], thrust);
+    for (const char* dec : {"1", "0"}) {
+        SCOPED_TRACE(std::string("DecDelimiter ") + dec);
+        Globals::ToPrefs(QStringLiteral("DecDelimiter"), QString::fromLatin1(dec));
+        ListWindow* table = ListWindow::Open(QStringLiteral("P"), QStringLiteral("A"), 1000);
+        table->PopulateBox(r);
+        ASSERT_EQ(table->box->rowCount(), rows);
+        RecordingGraphics g(600, 20000);
+        table->DrawPrintout(g, [] { return false; });
+        const QStringList csv = QString::fromUtf8(table->CsvText()).split(QLatin1Char('\n'));
+        for (int i = 0; i < rows; ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::to_string(c.column) + ": " + std::to_string(c.value));
+            QString shown = QString::fromLatin1(c.shown);
+            if (*dec == '0')
+                shown.replace(QLatin1Char('.'), QLatin1Char(','));
+            EXPECT_EQ(table->box->item(i, c.column)->text(), shown);
+            // On paper in its row and column, and in its field of the file.
+            std::vector<RecordingGraphics::Op> printed;
+            for (const RecordingGraphics::Op& op : g.OpsOf(RecordingGraphics::Kind::String))
+                if (op.v[1] == 124 + 12 * i)
+                    printed.push_back(op);
+            ASSERT_EQ(printed.size(), std::size_t(ListWindow::Columns));
+            EXPECT_EQ(printed[std::size_t(c.column)].text, shown);
+            const QStringList fields = csv.value(i + 1).split(Globals::Delimiter);
+            ASSERT_EQ(fields.size(), ListWindow::Columns);
+            EXPECT_EQ(fields[c.column], shown);
+        }
+        table->close();
     }
-    table->close();
-    main->close();
+    Globals::ThePrefs.clear();
 }
 
 TEST(ListWindow, TheTableFollowsTheWindowSizeAndTheButtonItsCorner)

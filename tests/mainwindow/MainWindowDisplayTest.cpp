@@ -3,6 +3,7 @@
 #include "MainWindowTestSupport.h"
 #include "TestSupport.h"
 #include "app/Preferences.h"
+#include "app/ShippedDatabase.h"
 #include "charts/ClassDiaCanvas.h"
 #include "mainwindow/ListWindow.h"
 #include "mainwindow/PerformanceCalculation.h"
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -509,9 +511,9 @@ TEST(MainWindowDisplay, ASmallPitchRatioIsNotShownAs0)
     }
 }
 
-// The density is stored at every keystroke, but the main windows compute again
-// only once it is confirmed, whichever way; a result table already open keeps the
-// numbers it was opened with, and one opened after shows the new ones.
+// A density is stored and the main windows compute again only once it is
+// confirmed, whichever way; a result table already open keeps the numbers it was
+// opened with, and one opened after shows the new ones.
 TEST(MainWindowDisplay, AConfirmedDensityReachesEveryMainWindow)
 {
     enum class Confirm { Return, Enter, LeaveField, CloseWindow };
@@ -569,4 +571,55 @@ TEST(MainWindowDisplay, AConfirmedDensityReachesEveryMainWindow)
             top->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Where a user met it: the shipped 10x6 model at 11000 rpm, its first thrust
+// 14.592 N, and the density field emptied with BackSpace and left with Tab. The
+// density in use stays the one the field shows again, nothing is computed, and
+// the Preferences window opened anew shows it too.
+TEST(MainWindowDisplay, AnEmptiedDensityFieldShowsAndKeepsTheDensityInUse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HarnveldData.rpd"));
+    QString error;
+    ASSERT_EQ(ShippedDatabase::Build(QStringLiteral(HARNVELD_SHIPPED_DATA), path, &error), ShippedDatabase::Result::Built)
+        << error.toStdString();
+    SetUpGlobals();
+    auto db = std::make_unique<ClassDB>();
+    ASSERT_EQ(db->OpenDB(path), ClassDB::Opened);
+    MainWindow* w = WindowBase::Create<MainWindow>(std::move(db));
+    w->show();
+    const int model = w->PopupProp->findText(QStringLiteral("10x6"), Qt::MatchStartsWith);
+    ASSERT_GE(model, 0);
+    ChangeEvents::SetListIndex(w->PopupProp, model);
+    ChangeEvents::SetText(w->EditF_n, QStringLiteral("11000"));
+    w->EditF_n_KeyDown(QStringLiteral("\r"));
+    ASSERT_GT(w->results.count, 0);
+    ASSERT_EQ(ListWindow::CellText(4, w->results.S[0]), QStringLiteral("14.592"));
+    const PerformanceResults before = w->results;
+
+    Preferences* p = Preferences::Instance();
+    p->show();
+    p->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p, 2000));
+    QLineEdit* rho = p->EditF_rho;
+    QTest::mouseClick(rho, Qt::LeftButton);
+    ASSERT_TRUE(rho->hasFocus());
+    QTest::keyClick(rho, Qt::Key_End);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(rho, Qt::Key_Backspace);
+    ASSERT_EQ(rho->text(), QString());
+    QTest::keyClick(rho, Qt::Key_Tab);
+    EXPECT_FALSE(rho->hasFocus());
+    EXPECT_EQ(rho->text(), QStringLiteral("1.225"));
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("rho")), QStringLiteral("1.225"));
+    EXPECT_EQ(w->results.S[0], before.S[0]);
+    p->close();
+    EXPECT_EQ(Preferences::Instance()->EditF_rho->text(), QStringLiteral("1.225"));
+    // A later calculation computes with it.
+    w->EditF_n_KeyDown(QStringLiteral("\r"));
+    EXPECT_EQ(w->results.S[0], before.S[0]);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        top->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -41,9 +41,16 @@ std::optional<ShownParts> powerForm(const QString& shown)
     return ShownParts{m.captured(1), m.captured(2) + m.captured(3), m.hasCaptured(4), m.captured(5)};
 }
 
-qsizetype digitCount(const QString& text)
+// The significant digits a shown text holds: from its first digit that is not 0 up
+// to its power of ten.
+qsizetype significantCount(const QString& text)
 {
-    return std::count_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    const qsizetype power = text.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+    const QString mantissa = power < 0 ? text : text.left(power);
+    const qsizetype first = mantissa.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    if (first < 0)
+        return 0;
+    return std::count_if(mantissa.begin() + first, mantissa.end(), [](QChar c) { return c.isDigit(); });
 }
 
 struct Number {
@@ -55,11 +62,11 @@ struct Number {
 };
 
 // At every width from none to the whole text's: the whole text once it fits;
-// before that its whole digits, as many of its decimals as fit (never a bare point,
+// before that either its whole digits, some of its decimals (never a bare point,
 // and for a number below 1 at least its first significant digit), an ellipsis and
-// its exponent, within the width; where even that does not fit, one whole digit,
-// as many more as fit and its power of ten; where not even one digit and its power
-// fit, the ellipsis alone. A wider place never shows fewer digits.
+// its exponent, or one whole digit, more of its first digits and its power of ten,
+// within the width; where not even one digit and its power fit, and no whole
+// digits, the ellipsis alone. A wider place never shows fewer significant digits.
 void expectShortenedVisibly(const Number& number)
 {
     const QString text = QString::fromLatin1(number.text);
@@ -94,14 +101,11 @@ void expectShortenedVisibly(const Number& number)
             continue;
         }
         EXPECT_LE(m.horizontalAdvance(shown), width);
-        EXPECT_GE(digitCount(shown), kept);
-        kept = digitCount(shown);
-        if (width >= wholeDigitsFit) {
+        EXPECT_GE(significantCount(shown), kept);
+        kept = significantCount(shown);
+        const QString stem = shown.left(shown.size() - exponent.size() - 1);
+        if (shown.endsWith(Ellipsis + exponent) && mantissa.startsWith(stem) && stem.size() >= fewest) {
             // Shortened in its decimals only.
-            ASSERT_TRUE(shown.endsWith(Ellipsis + exponent));
-            const QString stem = shown.left(shown.size() - exponent.size() - 1);
-            EXPECT_TRUE(mantissa.startsWith(stem));
-            EXPECT_GE(stem.size(), fewest);
             EXPECT_FALSE(stem.endsWith(QLatin1Char('.')) || stem.endsWith(QLatin1Char(',')));
             continue;
         }
@@ -172,6 +176,38 @@ TEST(NumberFit, ANumberIsWholeOrShortenedVisiblyAndKeepsItsSize)
     EXPECT_TRUE(word.startsWith(shown.chopped(1)));
 }
 
+// In a field's font: the form that shows the most significant digits, where a
+// shortened decimal form would show fewer; of two with as many, the decimal one.
+TEST(NumberFit, TheFormWithTheMostSignificantDigitsIsShown)
+{
+    const QFontMetrics m = metrics();
+    struct Case {
+        const char* text;
+        int width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"0.00812", 42, "8.12e-3"},     // not "0.008…"
+        {"0.000345", 49, "3.45e-4"},    // not "0.0003…"
+        {"0.0000123", 49, "1.23e-5"},   // not "0.00001…"
+        {"-0.0000123", 52, "-1.23e-5"},
+        {"0.0081234", 53, "8.12\u2026e-3"},  // not "0.0081…"
+        {"0.0081234", 56, "8.1234e-3"},
+        {"0.00812345678", 56, "0.00812\u2026"}, // "8.12…e-3" fits too, and shows no more
+        {"0.1285934", 49, "0.1285\u2026"},
+        {"1404717334.5", 72, "1.4047\u2026e+9"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        const QString shown = QString::fromUtf8(c.shown);
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
+        // What the case stands for in this font.
+        ASSERT_GT(m.horizontalAdvance(text), c.width);
+        ASSERT_LE(m.horizontalAdvance(shown), c.width);
+        EXPECT_EQ(NumberFit::Shown(text, m, c.width), shown);
+    }
+}
+
 // A printout measures with its own surface: the same rule at its widths.
 TEST(NumberFit, AnyMeasureAndItsWidths)
 {
@@ -186,10 +222,13 @@ TEST(NumberFit, AnyMeasureAndItsWidths)
         {"1404717334.5", 45.5, "1.4047\u2026e+9"}, {"1959039.513", 45.5, "1959039.5\u2026"},
         {"33808096", 31.5, "3.3\u2026e+7"}, {"33808096", 31, "3\u2026e+7"}, {"33808096", 22.5, "3\u2026e+7"}, {"33808096", 22, "\u2026"},
         {"NaN", 10, "N\u2026"}, {"-INF", 0, "\u2026"},
-        // Below 1, a power of ten where no significant digit of the decimals fits.
-        {"0.0000123", 36, "0.00001\u2026"}, {"0.0000123", 31.5, "1.23e-5"}, {"-0.0000123", 36, "-1.23e-5"},
-        {"0.0000123", 27, "1\u2026e-5"}, {"0.0000123", 22, "\u2026"}, {"0.000345", 31.5, "0.0003\u2026"},
-        {"0.000345", 27, "3\u2026e-4"}, {"0.5", 9, "\u2026"}, {"0.000", 18, "0.0\u2026"},
+        // The form with the most significant digits; of two with as many, the decimal one.
+        {"0.0000123", 36, "1.23e-5"}, {"0.0000123", 31.5, "1.23e-5"}, {"-0.0000123", 36, "-1.23e-5"},
+        {"0.0000123", 27, "1\u2026e-5"}, {"0.0000123", 22, "\u2026"}, {"0.000345", 31.5, "3.45e-4"},
+        {"0.000345", 27, "3\u2026e-4"}, {"0.0081234", 36, "0.00812\u2026"}, {"0.0081234", 31.5, "0.0081\u2026"},
+        {"-0.0081234", 40.5, "-0.00812\u2026"}, {"0.12859", 27, "0.128\u2026"}, {"12.3456789", 36, "12.3456\u2026"},
+        {"123456.78", 31.5, "123456\u2026"}, {"123456.78", 31, "1\u2026e+5"},
+        {"0.5", 9, "\u2026"}, {"0.000", 18, "0.0\u2026"},
         // Blanks around a number are no part of it.
         {"12345678 ", 36, "12345678"}, {" 12345678", 31.5, "1.2\u2026e+7"},
         {"1404717334.5 ", 54, "1404717334.5"}, {"\t1404717334.5 ", 49.5, "1404717334\u2026"}, {" 12 ", 18, " 12 "},
