@@ -436,8 +436,8 @@ void MainWindow::werte()
     computedRho_ = rho;
 }
 
-// Typing a density stores it at every keystroke; only a confirmed one reaches the
-// results shown, and only where they came from another. The propeller and the rpm
+// Only a confirmed density reaches the results shown, and only where they came
+// from another. The propeller and the rpm
 // stay; result tables already open keep the numbers they were opened with.
 void MainWindow::DensityChanged()
 {
@@ -466,7 +466,9 @@ void MainWindow::Result2Display()
         StaticText2->setText(NumberText::FormatSignificant(prop->HD[7], QStringLiteral("##.00")));
         StaticText6->setText(bladeAngle);
         // A read-only file was told once at open; every display would fail again.
-        if (!db->IsReadOnly())
+        // A field without a number computes nothing, and the row keeps the speed
+        // last computed (0 would read back as a propeller that never had one).
+        if (!db->IsReadOnly() && prop->lastrpm >= 1)
             db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), prop->id, DbValue(prop->lastrpm));
         canv->Refresh();
         return;

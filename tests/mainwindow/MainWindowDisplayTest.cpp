@@ -230,11 +230,13 @@ TEST(MainWindowDisplay, KeyTable)
         EXPECT_EQ(w->EditF_n_KeyDown(c.key), c.consumed);
         EXPECT_EQ(w->results.count != -1, c.consumed);
     }
-    // "abc" stored rpm 0: the calculation gives no result and the canvas is cleared.
+    // "abc" stands for rpm 0: the calculation gives no result and the canvas is
+    // cleared, but the propeller's row keeps the speed it was last computed at.
     ChangeEvents::SetText(w->EditF_n, QStringLiteral("abc"));
     w->EditF_n_KeyDown(MainWindow::LineEnd);
     EXPECT_EQ(w->results.count, 0);
     EXPECT_TRUE(AllWhite(w->canv_pict));
+    EXPECT_EQ(f.StoredRpm(f.bravo), 7000);
 
     // Real key presses reach the same handler; typing recomputes nothing.
     ChangeEvents::SetText(w->EditF_n, QString());
