@@ -119,6 +119,22 @@ QString Readable(const QString& name)
     return text;
 }
 
+QString AccessProblem(const QString& path, int mode)
+{
+    const QByteArray native = ToNative(path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0)
+        return qt_error_string(errno);
+    if (S_ISDIR(status.st_mode))
+        return qt_error_string(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("Not a regular file");
+    // As the file-system identity would be refused, without opening the file.
+    if (::faccessat(AT_FDCWD, native.constData(), mode, AT_EACCESS) != 0)
+        return qt_error_string(errno);
+    return QString();
+}
+
 bool OpenForReading(QFile& file, const QString& path, QString* error)
 {
 #ifdef Q_OS_UNIX
