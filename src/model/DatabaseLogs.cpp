@@ -293,8 +293,10 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
 bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString& journal, Names& names,
                              QString& reason)
 {
-    const QFileInfo shown(path_);
-    const QString folder = QFileInfo(file).absolutePath();
+    // Beside the file itself, also where a link led to it.
+    const QFileInfo shown(file);
+    const QString folder = shown.absolutePath();
+    const bool elsewhere = QFileInfo(path_).absolutePath() != folder;
     const QString suffix = shown.suffix().isEmpty() ? QString() : QLatin1Char('.') + shown.suffix();
     const QString stem = shown.suffix().isEmpty() ? shown.fileName() : shown.completeBaseName();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmm"));
@@ -330,7 +332,7 @@ bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString&
             reason = *failure;
             return false;
         }
-        names = {copyName, copyName + logEnding};
+        names = elsewhere ? Names{copy, copy + logEnding} : Names{copyName, copyName + logEnding};
         if (const std::optional<QString> unsynced = FileReplace::SyncFolder(folder)) {
             reason = *unsynced;
             return false;

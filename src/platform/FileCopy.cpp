@@ -87,8 +87,23 @@ std::optional<QString> FileCopy::CopyFile(const QString& from, const QString& to
     return failure;
 }
 
+namespace {
+std::function<std::int64_t(const QString&)>& freeBytesProbe()
+{
+    static std::function<std::int64_t(const QString&)> probe;
+    return probe;
+}
+} // namespace
+
+void FileCopy::SetFreeBytesProbe(std::function<std::int64_t(const QString&)> probe)
+{
+    freeBytesProbe() = std::move(probe);
+}
+
 std::int64_t FileCopy::FreeBytes(const QString& folder)
 {
+    if (freeBytesProbe())
+        return freeBytesProbe()(folder);
     struct statvfs st {};
     if (::statvfs(NativePath::ToNative(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), &st) != 0)
         return -1;

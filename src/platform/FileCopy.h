@@ -25,6 +25,8 @@ public:
 
     // The room left for this user in folder, in bytes; -1 when unknown.
     static std::int64_t FreeBytes(const QString& folder);
+    // For tests: the room reported instead, until reset with an empty function.
+    static void SetFreeBytesProbe(std::function<std::int64_t(const QString&)> probe);
 
     // A file name of stem + tail, the stem cut (at a character) so that the name
     // keeps within the system's limit on a name's length.

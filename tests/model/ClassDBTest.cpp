@@ -3,6 +3,7 @@
 #include "model/ClassDB.h"
 #include "model/ClassPolare.h"
 #include "platform/AppVersion.h"
+#include "platform/FileCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -1107,11 +1109,17 @@ public:
             ::waitpid(pid_, nullptr, 0);
     }
     // Runs the next step; its outcome.
-    bool Step()
+    bool Step() { return Go() && Answer(); }
+    // The next step begun, and its outcome (for children that run at once).
+    bool Go()
     {
         const char go = 'g';
+        return pid_ > 0 && ::write(toChild_[1], &go, 1) == 1;
+    }
+    bool Answer()
+    {
         char done = 0;
-        return pid_ > 0 && ::write(toChild_[1], &go, 1) == 1 && ::read(toParent_[0], &done, 1) == 1 && done == 'y';
+        return ::read(toParent_[0], &done, 1) == 1 && done == 'y';
     }
 
 private:
@@ -1261,6 +1269,226 @@ TEST_F(ClassDBTest, OpeningAFileAgainKeepsTheLocksOnIt)
         ASSERT_TRUE(transaction.Commit());
     }
     EXPECT_FALSE(writeLockSeenFromOutside(path));
+}
+
+// A file with a journal that a crash of this program left beside it: many small
+// commits first, so that its change counter stands apart from a new file's.
+QByteArray crashedFile(const QString& file, int commits)
+{
+    if (!QFileInfo::exists(file))
+        EXPECT_TRUE(ClassDB().NewDB(file));
+    for (int i = 1; i <= commits; ++i)
+        Exec(file, QStringLiteral("insert into Props(myid, Name) values(%1, 'Propeller %1')").arg(i));
+    const QString half = file + QStringLiteral(".half");
+    halfWrittenCopy(file, half, "insert into Props(myid, Name) select myid + 1000, printf('%.3000c', 'n') from Props;");
+    EXPECT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(QFile::rename(half, file));
+    EXPECT_TRUE(QFile::rename(half + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
+    return FileBytes(file + QStringLiteral("-journal"));
+}
+
+// The engine plays the logs beside the file a link leads to: every rule holds
+// there, with the copy beside that file.
+TEST_F(ClassDBTest, TheLogRulesHoldThroughALink)
+{
+    db.CloseDB();
+    const QString real = folder.Path(QStringLiteral("real"));
+    const QString links = folder.Path(QStringLiteral("links"));
+    ASSERT_TRUE(QDir().mkdir(real) && QDir().mkdir(links));
+    const QString target = real + QStringLiteral("/data.rpd");
+    const QString link = links + QStringLiteral("/HarnveldData.rpd");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../real/data.rpd"), link));
+
+    // Our own crash journal: recovered, with the copy beside the real file.
+    crashedFile(target, 30);
+    const QByteArray halfWritten = FileBytes(target);
+    {
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(link), ClassDB::Opened);
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 30);
+        opened.CloseDB();
+    }
+    const QStringList aside = copiesAside(real);
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(aside.at(0).startsWith(QStringLiteral("data before recovery ")));
+    EXPECT_TRUE(FileBytes(real + QLatin1Char('/') + aside.at(0)) == halfWritten);
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().value(0).contains(real + QLatin1Char('/') + aside.at(0)));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-journal")));
+    for (const QString& name : aside)
+        QFile::remove(real + QLatin1Char('/') + name);
+
+    // Another database's journal: not played.
+    const QString other = folder.Path(QStringLiteral("other.db"));
+    otherProgramsDatabase(other, 100);
+    const QString half = folder.Path(QStringLiteral("half.db"));
+    halfWrittenCopy(other, half, "update t set x=randomblob(3000);");
+    ASSERT_TRUE(QFile::rename(half + QStringLiteral("-journal"), target + QStringLiteral("-journal")));
+    const QByteArray stored = FileBytes(target);
+    TestSupport::Prompts().shown.clear();
+    {
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(link), ClassDB::Opened);
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 30);
+        opened.CloseDB();
+    }
+    EXPECT_EQ(copiesAside(real).size(), 2);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("is not its own")));
+    EXPECT_EQ(Query(target, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("30")));
+
+    // Another database's write-ahead log: read-only as the file stands.
+    const QString walFile = folder.Path(QStringLiteral("wal.db"));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(walFile).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=wal; create table w(y); insert into w values(1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(walFile + QStringLiteral("-wal"), target + QStringLiteral("-wal")));
+    sqlite3_close(writer);
+    const QByteArray before = FileBytes(target);
+    TestSupport::Prompts().shown.clear();
+    {
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(link), ClassDB::Opened);
+        EXPECT_TRUE(opened.IsReadOnly());
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 30);
+        opened.FinishFullCheck();
+        opened.CloseDB();
+    }
+    EXPECT_TRUE(FileBytes(target) == before);
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("-wal")));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("another program's log file")));
+    QFile::remove(target + QStringLiteral("-wal"));
+
+    // A file refused as it stands keeps its own journal unplayed.
+    Exec(target, QStringLiteral("create trigger t after insert on Props begin select 1; end;"));
+    const QByteArray journal = crashedFile(target, 2);
+    const QByteArray refused = FileBytes(target);
+    TestSupport::Prompts().shown.clear();
+    EXPECT_EQ(ClassDB().OpenDB(link), ClassDB::FormatMismatch);
+    EXPECT_TRUE(FileBytes(target) == refused);
+    EXPECT_TRUE(FileBytes(target + QStringLiteral("-journal")) == journal);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// The hot journal of another of our databases has our tables too, and a trial
+// of it can pass every check: its page 1 tells it apart.
+TEST_F(ClassDBTest, AnotherHarnveldDatabasesJournalIsNotPlayed)
+{
+    db.CloseDB();
+    for (int i = 1; i <= 30; ++i)
+        Exec(path, QStringLiteral("insert into Props(myid, Name) values(%1, 'Propeller %1')").arg(i));
+    const QString other = folder.Path(QStringLiteral("other.rpd"));
+    crashedFile(other, 3);
+    ASSERT_TRUE(QFile::rename(other + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+    const QByteArray before = FileBytes(path);
+    ClassDB opened;
+    ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+    EXPECT_FALSE(opened.IsReadOnly());
+    EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 30);
+    opened.CloseDB();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("is not its own and was not played")));
+    const QStringList aside = copiesAside(folder.Path(QString()));
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(0))) == before);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+}
+
+// The copy's name: the stem, cut to fit the system's limit on a name; two starts
+// at one moment each open the file, one recovering it and the other after it.
+TEST_F(ClassDBTest, TheCopyBeforeRecoveryAlwaysFindsAName)
+{
+    db.CloseDB();
+    const QString longName = folder.Path(QString(220, QLatin1Char('d')) + QStringLiteral(".rpd"));
+    crashedFile(longName, 5);
+    {
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(longName), ClassDB::Opened) << messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 5);
+        opened.CloseDB();
+    }
+    QStringList aside = copiesAside(folder.Path(QString()));
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(aside.at(0).startsWith(QStringLiteral("ddd")) && aside.at(0).endsWith(QStringLiteral(".rpd")));
+    EXPECT_LE(aside.at(1).size(), 255);
+    EXPECT_TRUE(aside.at(1).endsWith(QStringLiteral(".rpd.journal")));
+    for (const QString& name : aside)
+        QFile::remove(folder.Path(name));
+
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(path);
+        crashedFile(path, 20);
+        auto start = [this] {
+            ClassDB opened;
+            const bool ok = opened.OpenDB(path) == ClassDB::Opened && !opened.IsReadOnly()
+                && opened.GetLastRow(QStringLiteral("Props")) == 20;
+            opened.CloseDB();
+            return ok;
+        };
+        ChildProcess first({start}), second({start});
+        ASSERT_TRUE(first.Go() && second.Go());
+        EXPECT_TRUE(first.Answer());
+        EXPECT_TRUE(second.Answer());
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+        aside = copiesAside(folder.Path(QString()));
+        EXPECT_EQ(aside.size(), 2);
+        for (const QString& name : aside)
+            QFile::remove(folder.Path(name));
+    }
+}
+
+// With no room for the copy, nothing is played and the file opens read-only as
+// it stands.
+TEST_F(ClassDBTest, NoRoomForTheCopyOpensTheFileAsItStands)
+{
+    db.CloseDB();
+    const QByteArray journal = crashedFile(path, 10);
+    const QByteArray before = FileBytes(path);
+    FileCopy::SetFreeBytesProbe([](const QString&) { return std::int64_t(4096); });
+    ClassDB opened;
+    const int result = opened.OpenDB(path);
+    FileCopy::SetFreeBytesProbe({});
+    ASSERT_EQ(result, ClassDB::Opened);
+    EXPECT_TRUE(opened.IsReadOnly());
+    opened.FinishFullCheck();
+    opened.CloseDB();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).startsWith(QStringLiteral("The log file beside the database \"test.rpd\" is left as "
+                                                           "it is: there is no room beside it for a copy of the "
+                                                           "database first (")))
+        << messages().at(0).toStdString();
+    EXPECT_TRUE(FileBytes(path) == before);
+    EXPECT_TRUE(FileBytes(path + QStringLiteral("-journal")) == journal);
+    EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
+}
+
+// A trial folder that an earlier version left when it was killed holds a full copy
+// of the file: it goes at the next open beside it; anything else stays.
+TEST_F(ClassDBTest, ATrialFolderLeftByAKillIsRemoved)
+{
+    db.CloseDB();
+    const QString stale = folder.Path(QStringLiteral(".hv-recovery-a1b2c3"));
+    const QString fresh = folder.Path(QStringLiteral(".hv-recovery-d4e5f6"));
+    const QString other = folder.Path(QStringLiteral(".hv-recovery-g7h8i9"));
+    for (const QString& trial : {stale, fresh, other}) {
+        ASSERT_TRUE(QDir().mkdir(trial));
+        ASSERT_TRUE(QFile::copy(path, trial + QStringLiteral("/trial.rpd")));
+    }
+    ModelTest::WriteFile(other + QStringLiteral("/notes.txt"), "mine");
+    const struct timespec dayAgo[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+    for (const QString& trial : {stale, other})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(trial).constData(), dayAgo, 0), 0);
+    crashedFile(path, 3);
+    ClassDB opened;
+    ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+    opened.CloseDB();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(fresh + QStringLiteral("/trial.rpd")));
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/trial.rpd")));
 }
 
 // A file the program refuses is never recovered: its own journal stays beside it
