@@ -477,8 +477,7 @@ int ClassDB::OpenDB(const QString& path)
     EngineConnection::Close(probe);
     logs.Release();
     if (!connected) {
-        if (!asItStands_)
-            tell();
+        reason = errorMessage_ + logs.CopiesNote();
         return cannotOpen();
     }
     if (!sameLayout()) {

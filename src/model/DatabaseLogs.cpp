@@ -70,6 +70,21 @@ bool journalIsHot(const QString& file)
     return hot;
 }
 
+// Why this user could not remove the file from its folder, where a sticky folder
+// keeps it; empty otherwise (a folder that cannot be written says so at the copy).
+QString removalProblem(const QString& path)
+{
+    struct stat folder {}, file {};
+    const QByteArray native = NativePath::ToNative(path);
+    const QByteArray parent = NativePath::ToNative(QFileInfo(path).absolutePath());
+    if (::stat(parent.constData(), &folder) != 0 || ::lstat(native.constData(), &file) != 0)
+        return QString();
+    const uid_t me = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && folder.st_uid != me && file.st_uid != me)
+        return systemReason(EPERM);
+    return QString();
+}
+
 QString megabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / 1e6, 'f', 1);
@@ -85,6 +100,14 @@ DatabaseLogs::DatabaseLogs(const QString& path)
 DatabaseLogs::~DatabaseLogs()
 {
     Release();
+}
+
+QString DatabaseLogs::CopiesNote() const
+{
+    if (copies_.copy.isEmpty())
+        return QString();
+    return QStringLiteral(" The database as it stood and the log beside it are kept as \"%1\" and \"%2\".")
+        .arg(copies_.copy, copies_.log);
 }
 
 void DatabaseLogs::Release()
@@ -246,6 +269,13 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                                      "with the log file beside it. It was left as it was.")
                           .arg(name));
 
+    // The engine removes the journal once played: in a shared folder whose sticky
+    // bit keeps others' files, one of another user's cannot go.
+    if (const QString stuck = removalProblem(journal); !stuck.isEmpty())
+        return asItStands(QStringLiteral("The log file beside the database \"%1\" is left as it is: it cannot be "
+                                         "removed from its folder (%2), as playing it into the database would need. "
+                                         "It is opened read-only as it stands: changes will not be stored.")
+                              .arg(name, stuck));
     const qint64 needed = EngineConnection::Size(probe) + sizeOf(journal);
     const qint64 free = FileCopy::FreeBytes(QFileInfo(file).absolutePath());
     if (free >= 0 && free < needed)
@@ -333,6 +363,7 @@ bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString&
             return false;
         }
         names = elsewhere ? Names{copy, copy + logEnding} : Names{copyName, copyName + logEnding};
+        copies_ = names;
         if (const std::optional<QString> unsynced = FileReplace::SyncFolder(folder)) {
             reason = *unsynced;
             return false;

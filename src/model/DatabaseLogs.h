@@ -43,6 +43,9 @@ public:
     int Result() const { return result_; }
     // What to tell the user once the file is open (or refused); empty for nothing.
     QString Message() const { return message_; }
+    // Where copies were made beside the file: a sentence that names them, for a
+    // message of the open's that says why it failed after all.
+    QString CopiesNote() const;
     // Lets another program waiting for this one's recovery go on: once the engine
     // has played the journal (the connection made), or at the end.
     void Release();
@@ -65,6 +68,7 @@ private:
 
     QString path_;
     QString message_;
+    Names copies_;
     int result_ = 0;
     int lock_ = -1; // the journal, locked while this program recovers it
     std::unique_ptr<ProgressReport> progress_;
