@@ -183,7 +183,7 @@ bool DatabaseLogs::waitForOthers(const QString& journal, bool& gone)
     lock_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (lock_ < 0) {
         gone = errno == ENOENT;
-        return gone;
+        return true; // where it cannot be opened, the reading of it says why
     }
     QElapsedTimer waited;
     waited.start();

@@ -66,6 +66,9 @@ sqlite3* EngineConnection::Open(const QString& path, Mode mode, QString* error, 
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A connection past the logs takes no locks and shares no log with others.
+    if (mode == Mode::AsItStands)
+        return db;
     if (const std::optional<HeldFiles::Id> id = HeldFiles::Identify(FileName(db))) {
         HeldFiles::Add(*id);
         const std::lock_guard<std::mutex> lock(guard());

@@ -8,7 +8,7 @@ struct sqlite3;
 // program's settings: a file from outside is not trusted (defensive mode, no
 // trusted schema, no extensions), and a short busy timeout lets two windows or
 // programs share it. While open, the file counts as held by this program
-// (HeldFiles). Nothing else of the program opens or reads a database file: the
+// (HeldFiles), unless the connection reads it as it stands. Nothing else of the program opens or reads a database file: the
 // engine keeps every lock of the process on it, and closing any other descriptor
 // of that file would drop them all.
 class EngineConnection {

@@ -54,6 +54,8 @@ std::optional<QString> FileCopy::Copy(const Reader& read, std::int64_t size, con
         failure = systemReason(errno);
     if (failure)
         ::unlink(target.constData());
+    else if (step)
+        step(size); // on the disk now, which may take a while after the last byte
     return failure;
 }
 

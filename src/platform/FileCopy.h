@@ -11,7 +11,7 @@ class FileCopy {
 public:
     // Fills bytes at offset of the source; false when it cannot.
     using Reader = std::function<bool(std::int64_t offset, char* into, std::int64_t bytes)>;
-    // Told the bytes copied so far.
+    // Told the bytes copied so far, and once more when they are on the disk.
     using Step = std::function<void(std::int64_t done)>;
 
     // size bytes read through read into a new file at to, with the permission bits

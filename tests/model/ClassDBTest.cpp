@@ -1205,6 +1205,12 @@ TEST_F(ClassDBTest, AWriteAheadLogIsPlayedOnlyByItsOwnWriter)
                                                          "plays into it nor removes. It is opened read-only as it "
                                                          "stands: changes will not be stored.")));
         EXPECT_TRUE(writer.Step()); // its writes go on
+        // A window of ours that reads the file as it stands shares no log.
+        ClassDB again;
+        ASSERT_EQ(again.OpenDB(path), ClassDB::Opened);
+        EXPECT_TRUE(again.IsReadOnly());
+        again.FinishFullCheck();
+        again.CloseDB();
         opened.FinishFullCheck();
         opened.CloseDB();
     }
