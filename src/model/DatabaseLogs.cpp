@@ -10,19 +10,16 @@
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 #include "platform/RollbackJournal.h"
+#include "platform/TrialFolders.h"
 #include "platform/WriteAheadLog.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QElapsedTimer>
-#include <QThread>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,21 +67,6 @@ bool journalIsHot(const QString& file)
     return hot;
 }
 
-// Why this user could not remove the file from its folder, where a sticky folder
-// keeps it; empty otherwise (a folder that cannot be written says so at the copy).
-QString removalProblem(const QString& path)
-{
-    struct stat folder {}, file {};
-    const QByteArray native = NativePath::ToNative(path);
-    const QByteArray parent = NativePath::ToNative(QFileInfo(path).absolutePath());
-    if (::stat(parent.constData(), &folder) != 0 || ::lstat(native.constData(), &file) != 0)
-        return QString();
-    const uid_t me = ::geteuid();
-    if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && folder.st_uid != me && file.st_uid != me)
-        return systemReason(EPERM);
-    return QString();
-}
-
 QString megabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / 1e6, 'f', 1);
@@ -112,9 +94,7 @@ QString DatabaseLogs::CopiesNote() const
 
 void DatabaseLogs::Release()
 {
-    if (lock_ >= 0)
-        ::close(lock_);
-    lock_ = -1;
+    turn_.Release();
     progress_.reset();
 }
 
@@ -134,7 +114,7 @@ DatabaseLogs::Outcome DatabaseLogs::asItStands(const QString& why)
 DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
 {
     const QString file = EngineConnection::FileName(probe);
-    RemoveStaleTrials(QFileInfo(file).absolutePath());
+    TrialFolders::RemoveStale(QFileInfo(file).absolutePath());
     // A write-ahead log that another connection of ours holds (the probe is one)
     // is ours, shared through the engine.
     const bool ours = HeldFiles::Count(file) > 1;
@@ -174,51 +154,25 @@ bool DatabaseLogs::changesFile(sqlite3* probe, const QString& wal) const
     return false;
 }
 
-// Another start of this program may be recovering the same journal: the one that
-// locks it first recovers, the other waits and then finds the journal gone.
-bool DatabaseLogs::waitForOthers(const QString& journal, bool& gone)
-{
-    gone = false;
-    const QByteArray native = NativePath::ToNative(journal);
-    lock_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (lock_ < 0) {
-        gone = errno == ENOENT;
-        return true; // where it cannot be opened, the reading of it says why
-    }
-    QElapsedTimer waited;
-    waited.start();
-    while (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return true; // no locks here: go on alone
-        if (waited.elapsed() > kWaitForOthersMs)
-            return false;
-        if (!progress_)
-            progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
-        progress_->Step(QStringLiteral("Waiting for another program's recovery of \"%1\" …")
-                            .arg(QFileInfo(path_).fileName()),
-                        0, 0);
-        QThread::msleep(20);
-    }
-    // The other recovery done, the journal that was locked is no longer there.
-    struct stat locked {}, named {};
-    gone = ::fstat(lock_, &locked) != 0 || ::stat(native.constData(), &named) != 0 || locked.st_ino != named.st_ino
-        || locked.st_dev != named.st_dev || named.st_size == 0;
-    return true;
-}
-
 DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString& file)
 {
     const QString journal = file + QStringLiteral("-journal");
     const QString name = QFileInfo(path_).fileName();
     if (sizeOf(journal) <= 0 || !journalIsHot(file))
         return Outcome::Open;
-    bool gone = false;
-    if (!waitForOthers(journal, gone))
+    // Another start of this program may be recovering the same journal: the one
+    // that takes the turn first recovers, the other then finds the journal gone.
+    const bool turn = turn_.Take(journal, kWaitForOthersMs, [&] {
+        if (!progress_)
+            progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
+        progress_->Step(QStringLiteral("Waiting for another program's recovery of \"%1\" …").arg(name), 0, 0);
+    });
+    if (!turn)
         return asItStands(QStringLiteral("Another program has been recovering the log file beside the database "
                                          "\"%1\" for a long time. It is opened read-only as it stands: changes "
                                          "will not be stored.")
                               .arg(name));
-    if (gone || !journalIsHot(file)) {
+    if (turn_.Gone() || !journalIsHot(file)) {
         Release();
         return Outcome::Open;
     }
@@ -271,7 +225,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
 
     // The engine removes the journal once played: in a shared folder whose sticky
     // bit keeps others' files, one of another user's cannot go.
-    if (const QString stuck = removalProblem(journal); !stuck.isEmpty())
+    if (const QString stuck = NativePath::RemovalProblem(journal); !stuck.isEmpty())
         return asItStands(QStringLiteral("The log file beside the database \"%1\" is left as it is: it cannot be "
                                          "removed from its folder (%2), as playing it into the database would need. "
                                          "It is opened read-only as it stands: changes will not be stored.")
@@ -372,51 +326,4 @@ bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString&
     }
     reason = systemReason(EEXIST);
     return false;
-}
-
-void DatabaseLogs::RemoveStaleTrials(const QString& folder)
-{
-    // Earlier versions tried a recovery on a full copy in a folder of this naming;
-    // one killed halfway left it. None is in use after an hour.
-    constexpr time_t kStaleSeconds = 60 * 60;
-    const QByteArray native = NativePath::ToNative(folder);
-    DIR* dir = ::opendir(native.isEmpty() ? "." : native.constData());
-    if (dir == nullptr)
-        return;
-    const time_t now = ::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(".hv-recovery-") || name.size() != 19)
-            continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)
-            || st.st_uid != ::geteuid() || now - st.st_mtime <= kStaleSeconds)
-            continue;
-        const int trial = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (trial < 0)
-            continue;
-        // Only the files such a trial holds; anything else and the folder stays.
-        bool ours = true;
-        if (DIR* inside = ::fdopendir(::dup(trial))) {
-            while (const dirent* file = ::readdir(inside)) {
-                const QByteArray fileName(file->d_name);
-                if (fileName == "." || fileName == "..")
-                    continue;
-                struct stat fs {};
-                ours = ours && (fileName == "trial.rpd" || fileName == "trial.rpd-journal" || fileName == "trial.rpd-wal"
-                                || fileName == "trial.rpd-shm")
-                    && ::fstatat(trial, file->d_name, &fs, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(fs.st_mode);
-            }
-            ::closedir(inside);
-        } else {
-            ours = false;
-        }
-        if (ours) {
-            for (const char* fileName : {"trial.rpd", "trial.rpd-journal", "trial.rpd-wal", "trial.rpd-shm"})
-                ::unlinkat(trial, fileName, 0);
-            ::unlinkat(::dirfd(dir), entry->d_name, AT_REMOVEDIR);
-        }
-        ::close(trial);
-    }
-    ::closedir(dir);
 }

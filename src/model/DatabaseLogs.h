@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/FileTurn.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -50,10 +52,6 @@ public:
     // has played the journal (the connection made), or at the end.
     void Release();
 
-    // Trial folders of earlier versions of the program that a kill left beside the
-    // file are removed (a full copy each).
-    static void RemoveStaleTrials(const QString& folder);
-
 private:
     struct Names {
         QString copy;
@@ -61,7 +59,6 @@ private:
     };
     Outcome settleJournal(sqlite3* probe, const QString& file);
     bool changesFile(sqlite3* probe, const QString& wal) const;
-    bool waitForOthers(const QString& journal, bool& gone);
     bool copyAside(sqlite3* probe, const QString& file, const QString& journal, Names& names, QString& reason);
     Outcome refuse(int result, const QString& why);
     Outcome asItStands(const QString& why);
@@ -70,6 +67,6 @@ private:
     QString message_;
     Names copies_;
     int result_ = 0;
-    int lock_ = -1; // the journal, locked while this program recovers it
+    FileTurn turn_; // on the journal, while this program recovers it
     std::unique_ptr<ProgressReport> progress_;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
 
@@ -132,6 +133,19 @@ QString AccessProblem(const QString& path, int mode)
     // As the file-system identity would be refused, without opening the file.
     if (::faccessat(AT_FDCWD, native.constData(), mode, AT_EACCESS) != 0)
         return qt_error_string(errno);
+    return QString();
+}
+
+QString RemovalProblem(const QString& path)
+{
+    struct stat folder {}, file {};
+    const QByteArray native = ToNative(path);
+    const QByteArray parent = ToNative(QFileInfo(path).absolutePath());
+    if (::stat(parent.constData(), &folder) != 0 || ::lstat(native.constData(), &file) != 0)
+        return QString();
+    const uid_t me = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && folder.st_uid != me && file.st_uid != me)
+        return qt_error_string(EPERM);
     return QString();
 }
 

@@ -26,6 +26,10 @@ bool OpenForReading(QFile& file, const QString& path, QString* error);
 // found without opening it: it is missing, a folder, not a regular file, or the
 // user may not. Empty when nothing stands in the way.
 QString AccessProblem(const QString& path, int mode);
+// Why this user could not remove the file from its folder where the folder's
+// sticky bit keeps the files of others; empty otherwise (a folder that cannot be
+// written says so when a file is made in it).
+QString RemovalProblem(const QString& path);
 
 // The names of the regular files in folder (links followed), every name whatever
 // its bytes, in no particular order; empty when folder cannot be listed.
