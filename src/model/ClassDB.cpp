@@ -4,6 +4,7 @@
 #include "DatabaseLogs.h"
 
 #include "platform/AppVersion.h"
+#include "platform/DatabaseHeader.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
@@ -450,9 +451,10 @@ int ClassDB::OpenDB(const QString& path)
     sqlite3* probe = EngineConnection::Open(path, EngineConnection::Mode::ReadWrite, &reason);
     if (probe == nullptr)
         return cannotOpen();
-    static const char kHeader[] = "SQLite format 3"; // with its closing NUL
-    char start[sizeof kHeader] = {};
-    if (!EngineConnection::Read(probe, 0, start, sizeof start) || std::memcmp(start, kHeader, sizeof start) != 0) {
+    char start[DatabaseHeader::kBytes] = {};
+    const std::int64_t length = std::min<std::int64_t>(sizeof start, EngineConnection::Size(probe));
+    if (length <= 0 || !EngineConnection::Read(probe, 0, start, length)
+        || !DatabaseHeader(start, int(length)).IsDatabase()) {
         EngineConnection::Close(probe);
         reason = QStringLiteral("it is not a database file.");
         return cannotOpen();

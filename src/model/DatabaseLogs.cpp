@@ -4,6 +4,7 @@
 #include "EngineConnection.h"
 #include "JournalOverlay.h"
 
+#include "platform/DatabaseHeader.h"
 #include "platform/FileCopy.h"
 #include "platform/FileReplace.h"
 #include "platform/HeldFiles.h"
@@ -31,16 +32,6 @@ constexpr int kWaitForOthersMs = 120000;
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-std::uint32_t be16(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) << 8 | p[1];
-}
-
-std::uint32_t be32(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
 qint64 sizeOf(const QString& path)
@@ -136,10 +127,10 @@ bool DatabaseLogs::changesFile(sqlite3* probe, const QString& wal) const
         return true; // cannot be read here, but perhaps by the engine
     if (log.Pages().empty())
         return false;
-    unsigned char header[100] = {};
-    if (!EngineConnection::Read(probe, 0, reinterpret_cast<char*>(header), sizeof header))
+    char bytes[DatabaseHeader::kBytes] = {};
+    if (!EngineConnection::Read(probe, 0, bytes, sizeof bytes))
         return true;
-    const std::uint32_t pageSize = be16(header + 16) == 1 ? 65536 : be16(header + 16);
+    const std::uint32_t pageSize = DatabaseHeader(bytes, sizeof bytes).PageSize();
     const std::int64_t size = EngineConnection::Size(probe);
     if (log.PageSize() != pageSize || size != std::int64_t(log.CommittedPages()) * pageSize)
         return true;
@@ -195,16 +186,17 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
     QString reason;
     if (!log.Read(journal, &reason))
         return leftAsItWas(QStringLiteral("it cannot be read (%1)").arg(reason));
-    unsigned char header[100] = {};
-    if (!EngineConnection::Read(probe, 0, reinterpret_cast<char*>(header), sizeof header))
+    char bytes[DatabaseHeader::kBytes] = {};
+    if (!EngineConnection::Read(probe, 0, bytes, sizeof bytes))
         return leftAsItWas(systemReason(EIO));
-    const std::uint32_t pageSize = be16(header + 16) == 1 ? 65536 : be16(header + 16);
+    const DatabaseHeader header(bytes, sizeof bytes);
+    const std::uint32_t pageSize = header.PageSize();
 
     // The trial: the file as the journal would leave it, checked whole, with nothing
     // written and nothing copied.
     bool recover = false;
     ClassDB::Verdict after = ClassDB::Verdict::Unreadable;
-    if (log.Fits(pageSize, be32(header + 24))) {
+    if (log.Fits(pageSize, header.ChangeCounter())) {
         if (!progress_)
             progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
         const QString checking = QStringLiteral("Checking the log file left beside \"%1\" …").arg(name);

@@ -38,9 +38,10 @@ void TrialFolders::RemoveStale(const QString& folder)
                 if (fileName == "." || fileName == "..")
                     continue;
                 struct stat fs {};
-                ours = ours && (fileName == "trial.rpd" || fileName == "trial.rpd-journal" || fileName == "trial.rpd-wal"
-                                || fileName == "trial.rpd-shm")
-                    && ::fstatat(trial, file->d_name, &fs, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(fs.st_mode);
+                const bool trialFile = fileName == "trial.rpd" || fileName == "trial.rpd-journal"
+                    || fileName == "trial.rpd-wal" || fileName == "trial.rpd-shm";
+                ours = ours && trialFile && ::fstatat(trial, file->d_name, &fs, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISREG(fs.st_mode);
             }
             ::closedir(inside);
         } else {
