@@ -70,7 +70,7 @@ public:
     bool NewDB(const QString& path);
     // Connects to an existing file and checks its layout (see OpenResult) and its
     // pages. A file that does not begin with the database header is refused
-    // before the engine opens it (an empty one as FormatMismatch). A damaged file,
+    // before the engine reads it (an empty one as FormatMismatch). A damaged file,
     // or one with a key twice in Profile or Props, is opened read-only. A file
     // opened read-only is told once, here; one found damaged later is told then.
     // The logs beside the file the engine opens are settled first (DatabaseLogs):
