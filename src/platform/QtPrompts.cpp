@@ -133,6 +133,7 @@ public:
         dialog_.setCancelButton(nullptr);
         dialog_.setAutoClose(false);
         dialog_.setAutoReset(false);
+        dialog_.setValue(0); // starts the dialog's own clock towards showing
         clock_.start();
     }
 
@@ -146,8 +147,9 @@ public:
             dialog_.setLabelText(text);
         }
         if (total <= 0) {
+            // A busy bar: the dialog acts (shows, paints) only on a value that changes.
             dialog_.setRange(0, 0);
-            dialog_.setValue(0);
+            dialog_.setValue(++busy_);
             return;
         }
         dialog_.setRange(0, kScale);
@@ -159,6 +161,7 @@ private:
     QProgressDialog dialog_;
     QElapsedTimer clock_;
     QString text_;
+    int busy_ = 0;
 };
 
 } // namespace
