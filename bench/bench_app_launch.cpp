@@ -4,7 +4,9 @@
 // each) and 10,000 propellers. Beside the large file's launch stand what opening it
 // costs in the program's own database layer, what the engine's quick check of
 // the same file costs alone, the floor of any open that looks at every page, and
-// the first rpm change of a session once the full check begun at the open is done.
+// the first rpm change of a session once the full check begun at the open is done,
+// and the open of the large file with a hot journal of its own beside it: the
+// recovery, of which copying the file aside is part.
 //
 // Each launch iteration starts this same program as a child. The child runs the
 // program's own start-up (RunHarnveld) on a private home whose preferences name the
@@ -18,6 +20,7 @@
 #include "model/ClassDB.h"
 #include "model/Globals.h"
 #include "platform/AppVersion.h"
+#include "platform/Prompts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -322,6 +325,95 @@ void BM_EngineCheck_Large(benchmark::State& state)
     }
 }
 
+// Says nothing, and times the progress step that copies the file.
+class CopyTimingPrompts : public Prompts {
+public:
+    void MsgBox(const QString&) override {}
+    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec&) override
+    {
+        return MessageDialogSpec::Button::Cancel;
+    }
+    QString OpenFile(const FileDialogSpec&) override { return {}; }
+    QString SaveFile(const FileDialogSpec&) override { return {}; }
+    QString SelectFolder(const FileDialogSpec&) override { return {}; }
+    bool PageSetup(QPageLayout&) override { return false; }
+    bool PrintDialog(QPrinter&) override { return false; }
+    std::unique_ptr<ProgressReport> StartProgress(const QString&) override
+    {
+        struct Timing : ProgressReport {
+            explicit Timing(double& copying) : copying(copying) {}
+            void Step(const QString& text, std::int64_t, std::int64_t) override
+            {
+                const bool copy = text.startsWith(QLatin1String("Copying"));
+                if (copy && !clock.isValid())
+                    clock.start();
+                if (copy)
+                    copying = double(clock.nsecsElapsed()) * 1e-9;
+            }
+            double& copying;
+            QElapsedTimer clock;
+        };
+        return std::make_unique<Timing>(copying);
+    }
+    double copying = 0;
+};
+
+// The open of the large file with a hot journal of the program's own beside it,
+// as a crash halfway through a large save leaves it: the trial of the journal
+// (one full check), the copy of the file aside (counter "copy_s") and the
+// recovery itself. Making the crashed file is not timed.
+void BM_Recovery_Large(benchmark::State& state)
+{
+    LaunchFixture& fixture = large();
+    if (!fixture.ready) {
+        state.SkipWithError("could not make the database");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString crashed = dir.filePath(QStringLiteral("Crashed.rpd"));
+    auto* prompts = new CopyTimingPrompts;
+    std::unique_ptr<Prompts> previous = Prompts::Install(std::unique_ptr<Prompts>(prompts));
+    double copying = 0;
+    double journalBytes = 0;
+    for (auto _ : state) {
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(name));
+        sqlite3* writer = nullptr;
+        const QByteArray source = QFile::encodeName(fixture.database);
+        bool ok = sqlite3_open(source.constData(), &writer) == SQLITE_OK
+            && sqlite3_exec(writer, "PRAGMA cache_size=20; begin; update Polare set ca=ca+0.001 where myid % 7 = 0;",
+                            nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+        ok = ok && QFile::copy(fixture.database, crashed)
+            && QFile::copy(fixture.database + QStringLiteral("-journal"), crashed + QStringLiteral("-journal"));
+        sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        if (!ok) {
+            state.SkipWithError("could not make the crashed file");
+            break;
+        }
+        journalBytes = double(QFileInfo(crashed + QStringLiteral("-journal")).size());
+        prompts->copying = 0;
+        QElapsedTimer timer;
+        timer.start();
+        ClassDB db;
+        const int result = db.OpenDB(crashed);
+        state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
+        copying += prompts->copying;
+        const bool recovered = result == ClassDB::Opened && !db.IsReadOnly()
+            && !QFileInfo::exists(crashed + QStringLiteral("-journal"));
+        db.CloseDB();
+        if (!recovered) {
+            state.SkipWithError("the file was not recovered");
+            break;
+        }
+    }
+    Prompts::Install(std::move(previous));
+    state.counters["copy_s"] = copying / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["MB"] = double(QFileInfo(fixture.database).size()) / 1e6;
+    state.counters["journal_MB"] = journalBytes / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(BM_LaunchToMainWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -330,3 +422,4 @@ BENCHMARK(BM_LaunchToMainWindowShown_Large)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_OpenDB_Large)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstRpmChange_Large)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineCheck_Large)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Recovery_Large)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

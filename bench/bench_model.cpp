@@ -77,6 +77,13 @@ public:
     QString SelectFolder(const FileDialogSpec&) override { return {}; }
     bool PageSetup(QPageLayout&) override { return false; }
     bool PrintDialog(QPrinter&) override { return false; }
+    std::unique_ptr<ProgressReport> StartProgress(const QString&) override
+    {
+        struct Quiet : ProgressReport {
+            void Step(const QString&, std::int64_t, std::int64_t) override {}
+        };
+        return std::make_unique<Quiet>();
+    }
 };
 
 // A file of 1,000 airfoils with six polars of 33 points and a picture each.

@@ -4,6 +4,7 @@
 #include "DatabaseLogs.h"
 
 #include "platform/AppVersion.h"
+#include "platform/DatabaseHeader.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
@@ -75,24 +76,7 @@ bool isDamage(int code)
     return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
 }
 
-enum class FileStart { Database, Empty, Other };
-
-// How the file begins, read without the engine: the engine opens a file for
-// writing, and would play a journal standing beside it into whatever file that
-// is, or delete the journal of an empty one. For another file, why it is none.
-FileStart fileStart(const QString& path, QString& reason)
-{
-    static const QByteArray header("SQLite format 3", 16); // with its closing NUL
-    QFile file;
-    if (!NativePath::OpenForReading(file, path, &reason))
-        return FileStart::Other;
-    const QByteArray start = file.read(header.size());
-    if (start.isEmpty() && file.size() == 0)
-        return FileStart::Empty;
-    reason = QStringLiteral("it is not a database file.");
-    return start == header ? FileStart::Database : FileStart::Other;
-}
-
+// A write that finds another writer waits this long.
 constexpr int kBusyTimeoutMs = 2000;
 // A full check of a large file reads all of it, several seconds from a cold disk.
 constexpr int kReadersTimeoutMs = 20000;
@@ -323,35 +307,17 @@ bool ClassDB::SetShowErrors(bool show)
 
 // --- connection ------------------------------------------------------------
 
-bool ClassDB::connect(const QString& path, bool create, bool readOnly, bool pastLogs)
+bool ClassDB::connect(const QString& path, EngineConnection::Mode mode, const char* vfs)
 {
     closeConnection();
     path_ = path;
     clearError();
-    // Never create a file while opening one. The engine reads a name that starts
-    // with "file:" as an address with options (the system's library allows it); an
-    // absolute path never does.
-    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    if (pastLogs) {
-        // The file as it stands, read without locks and without playing or reading
-        // any log beside it.
-        name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
-        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-    }
-    sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &handle, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        setError(handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc)));
-        sqlite3_close_v2(handle);
+    QString failure;
+    db_ = EngineConnection::Open(path, mode, &failure, vfs);
+    if (db_ == nullptr) {
+        setError(failure);
         return false;
     }
-    db_ = handle;
-    // The file comes from outside: no schema code may do more than plain SQL can,
-    // and no extension can be loaded.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_busy_handler(db_, waitForLock, db_);
     if (!Execute(QStringLiteral("PRAGMA trusted_schema=OFF")))
         return false;
@@ -370,7 +336,7 @@ void ClassDB::clearStatements()
 bool ClassDB::reopenReadOnly()
 {
     const QString path = path_;
-    return connect(path, false, true);
+    return connect(path, asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly);
 }
 
 void ClassDB::closeConnection()
@@ -382,7 +348,7 @@ void ClassDB::closeConnection()
     clearStatements();
     if (db_ != nullptr) {
         // A transaction still open here was never committed: it rolls back.
-        sqlite3_close_v2(db_);
+        EngineConnection::Close(db_);
         db_ = nullptr;
     }
     depth_ = 0;
@@ -429,7 +395,7 @@ bool ClassDB::NewDB(const QString& path)
         }
         ::close(fd);
     }
-    bool ok = connect(path, true);
+    bool ok = connect(path, EngineConnection::Mode::Create);
     // Made here and now: nothing in it to check before the first write.
     verified_ = ok;
     if (ok) {
@@ -469,7 +435,7 @@ int ClassDB::OpenDB(const QString& path)
     closeConnection();
     clearError();
     path_.clear();
-    opened_ = verified_ = damaged_ = damageTold_ = false;
+    opened_ = verified_ = damaged_ = damageTold_ = asItStands_ = false;
     if (path.isEmpty())
         return FormatMismatch;
     QString reason;
@@ -478,17 +444,54 @@ int ClassDB::OpenDB(const QString& path)
         Prompts::Current().MsgBox(openFailure(path, reason.isEmpty() ? errorMessage_ : reason));
         return CannotOpen;
     };
-    switch (fileStart(path, reason)) {
-    case FileStart::Database: break;
-    case FileStart::Empty: return FormatMismatch; // no tables, so none of ours
-    case FileStart::Other: return cannotOpen();
+    // Looked at without being opened: a pipe would block, and only a file that
+    // begins as a database reaches the engine, which would otherwise play a
+    // journal beside it into whatever file it is.
+    reason = NativePath::AccessProblem(path, R_OK);
+    if (!reason.isEmpty())
+        return cannotOpen();
+    if (QFileInfo(path).size() == 0)
+        return FormatMismatch; // no tables, so none of ours
+    // The file's first bytes come through the engine's own handle: a descriptor
+    // of ours, once closed, would drop the locks that other connections of this
+    // program hold on the same file. The connection reads nothing by itself.
+    sqlite3* probe = EngineConnection::Open(path, EngineConnection::Mode::ReadWrite, &reason);
+    if (probe == nullptr)
+        return cannotOpen();
+    char start[DatabaseHeader::kBytes] = {};
+    const std::int64_t length = std::min<std::int64_t>(sizeof start, EngineConnection::Size(probe));
+    if (length <= 0 || !EngineConnection::Read(probe, 0, start, length)
+        || !DatabaseHeader(start, int(length)).IsDatabase()) {
+        EngineConnection::Close(probe);
+        reason = QStringLiteral("it is not a database file.");
+        return cannotOpen();
     }
     reason.clear();
-    if (const std::optional<int> settled = settleLogs(path))
-        return *settled;
-    if (!connect(path, false))
+    DatabaseLogs logs(path);
+    const DatabaseLogs::Outcome outcome = logs.Settle(probe);
+    auto tell = [&logs] {
+        if (!logs.Message().isEmpty())
+            Prompts::Current().MsgBox(logs.Message());
+    };
+    if (outcome == DatabaseLogs::Outcome::Refused) {
+        EngineConnection::Close(probe);
+        logs.Release();
+        tell();
+        return logs.Result();
+    }
+    asItStands_ = outcome == DatabaseLogs::Outcome::AsItStands;
+    // The engine plays a journal found fit while it connects.
+    const bool connected =
+        connect(path, asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadWrite);
+    EngineConnection::Close(probe);
+    logs.Release();
+    if (!connected) {
+        reason = errorMessage_ + logs.CopiesNote();
         return cannotOpen();
+    }
     if (!sameLayout()) {
+        if (!asItStands_)
+            tell();
         if (error_) {
             Prompts::Current().MsgBox(openFailure(path, errorMessage_));
             return CheckFailed;
@@ -496,6 +499,9 @@ int ClassDB::OpenDB(const QString& path)
         closeConnection();
         return FormatMismatch;
     }
+    tell();
+    // A recovery checked the file whole as it now reads.
+    verified_ = outcome == DatabaseLogs::Outcome::OpenVerified;
     // The quick check reads every page, as the full one does, but does not compare
     // each index entry with its row, which on a large file costs several times as
     // much; that comparison waits for the first write (writeGate).
@@ -526,7 +532,7 @@ int ClassDB::OpenDB(const QString& path)
         if (!reopenReadOnly())
             return cannotOpen();
         Prompts::Current().MsgBox(twice);
-    } else if (IsReadOnly()) {
+    } else if (IsReadOnly() && !asItStands_) {
         Prompts::Current().MsgBox(ReadOnlyMessage());
     } else if (missingIndexes()) {
         // Making them is the first write: the full check comes first (a file without
@@ -565,73 +571,35 @@ bool ClassDB::sameLayout()
     return plain;
 }
 
-// What the engine reads in the file: with pastLogs the file as it stands,
-// otherwise as the logs beside it make it (playing them into it).
-ClassDB::Verdict ClassDB::judge(const QString& path, bool pastLogs)
+ClassDB::Verdict ClassDB::Judge(const QString& path, EngineConnection::Mode mode, const char* vfs, bool full,
+                               const std::function<void()>& tick)
 {
     ClassDB probe;
-    if (!probe.connect(path, false, pastLogs, pastLogs))
+    if (!probe.connect(path, mode, vfs))
         return Verdict::Unreadable;
     if (!probe.sameLayout())
         return probe.error_ ? Verdict::Unreadable : Verdict::Foreign;
+    if (!full)
+        return Verdict::Intact;
     // The full check: pages of another database can leave every page well formed
     // for the quick check while the tables lead into each other's rows.
-    switch (probe.checkIntegrity(Check::Full)) {
+    if (tick)
+        sqlite3_progress_handler(
+            probe.db_, 20000,
+            [](void* call) {
+                (*static_cast<const std::function<void()>*>(call))();
+                return 0;
+            },
+            const_cast<std::function<void()>*>(&tick));
+    const Integrity integrity = probe.checkIntegrity(Check::Full);
+    if (tick)
+        sqlite3_progress_handler(probe.db_, 0, nullptr, nullptr);
+    switch (integrity) {
     case Integrity::Intact: return Verdict::Intact;
     case Integrity::Damaged: return Verdict::Damaged;
     case Integrity::Unknown: break;
     }
     return Verdict::Unreadable;
-}
-
-// A log left beside the file by a crash is played into it by the engine, whoever
-// left it. First the recovery is tried on a copy; only a recovery that gives a
-// file of ours at least as sound as it stands now reaches the file itself, and
-// only once the file and its logs are copied beside it. A log that would make the
-// file another database's, or damage it, is set aside with that copy, and a file
-// we would refuse anyway is refused as it stands, logs and all. nullopt: go on
-// opening; otherwise the result of the open.
-std::optional<int> ClassDB::settleLogs(const QString& path)
-{
-    DatabaseLogs logs(path);
-    if (!logs.Hot())
-        return std::nullopt;
-    const Verdict before = judge(path, true);
-    if (before == Verdict::Foreign)
-        return FormatMismatch;
-    auto refuse = [&](const char* why) {
-        Prompts::Current().MsgBox(openFailure(
-            path, QStringLiteral("the log file beside it would be played into it, and %1 (%2). It was left as it was.")
-                      .arg(QLatin1String(why), logs.Reason())));
-        return CannotOpen;
-    };
-    auto noCopy = [&] { return refuse("no copy could be made first"); };
-    if (!logs.Writable())
-        return refuse("the file cannot be written");
-    const QString trial = logs.TrialCopy();
-    if (trial.isEmpty())
-        return noCopy();
-    const Verdict after = judge(trial, false);
-    const bool recover = after == Verdict::Intact || (after == Verdict::Damaged && before != Verdict::Intact);
-    if (!recover && before == Verdict::Unreadable) {
-        Prompts::Current().MsgBox(openFailure(path, QStringLiteral("it cannot be read, neither as it stands nor "
-                                                                   "with the log file beside it. It was left as it "
-                                                                   "was.")));
-        return CannotOpen;
-    }
-    if (!logs.CopyAside() || (!recover && !logs.RemoveLogs()))
-        return noCopy();
-    const QString name = QFileInfo(path).fileName();
-    if (recover)
-        Prompts::Current().MsgBox(QStringLiteral("The log file beside the database \"%1\", left as after a crash, was "
-                                                 "played into it. A copy of both as they were is beside it: \"%2\".")
-                                      .arg(name, logs.CopyName()));
-    else
-        Prompts::Current().MsgBox(QStringLiteral("The log file beside the database \"%1\" is not its own and was not "
-                                                 "played into it; the database opens as it was. A copy of both is "
-                                                 "beside it: \"%2\".")
-                                      .arg(name, logs.CopyName()));
-    return std::nullopt;
 }
 
 // The first key that stands twice in Profile or Props, as the message that tells
@@ -769,7 +737,9 @@ ClassDB::Integrity ClassDB::fullCheck()
 // so that damage is told within its time even when nothing is ever written.
 void ClassDB::startFullCheck()
 {
-    check_ = std::make_unique<IntegrityCheck>(path_, [this] { fullCheckEnded(); });
+    check_ = std::make_unique<IntegrityCheck>(path_, [this] { fullCheckEnded(); },
+                                              asItStands_ ? EngineConnection::Mode::AsItStands
+                                                          : EngineConnection::Mode::ReadOnly);
 }
 
 // Called from the event loop: no statement of ours is running, so the file may be

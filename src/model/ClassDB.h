@@ -1,6 +1,7 @@
 #pragma once
 #include "DatabaseRecord.h"
 #include "DbValue.h"
+#include "EngineConnection.h"
 #include "RecordSet.h"
 
 #include <QHash>
@@ -70,12 +71,14 @@ public:
     bool NewDB(const QString& path);
     // Connects to an existing file and checks its layout (see OpenResult) and its
     // pages. A file that does not begin with the database header is refused
-    // before the engine opens it (an empty one as FormatMismatch). A damaged file,
+    // before the engine reads it (an empty one as FormatMismatch). A damaged file,
     // or one with a key twice in Profile or Props, is opened read-only. A file
     // opened read-only is told once, here; one found damaged later is told then.
-    // A log that a crash left beside the file is played into it only when that
-    // gives a file of ours, and only after the file and its logs are copied beside
-    // it (DatabaseLogs), which one message tells; a file refused is never recovered.
+    // The logs beside the file the engine opens are settled first (DatabaseLogs):
+    // one that a crash left is played into it only when it fits and gives a file of
+    // ours, after the file and the log are copied beside it, which one message
+    // tells; another program's log leaves the file read-only as it stands; a file
+    // refused is never recovered.
     int OpenDB(const QString& path);
     // Commits a transaction if one is open (showing the engine's text if that
     // fails), then closes. Safe to call twice.
@@ -104,6 +107,13 @@ public:
     void FinishFullCheck();
     QString DatabaseFile() const { return path_; }
     QString DisplayName() const; // the file's name, for window titles
+
+    // What a connection opened so (through the file system vfs, when given) reads
+    // in the file: the layout only, or with full, every page and index entry too.
+    enum class Verdict { Foreign, Unreadable, Damaged, Intact };
+    // tick is called now and then while a full check runs.
+    static Verdict Judge(const QString& path, EngineConnection::Mode mode, const char* vfs, bool full,
+                         const std::function<void()>& tick = {});
 
     // --- Layout ---
     bool CreateTable(const QString& table, const QString& columns);
@@ -180,9 +190,7 @@ public:
 private:
     enum class Integrity { Intact, Damaged, Unknown };
     enum class Check { Quick, Full };
-    enum class Verdict { Foreign, Unreadable, Damaged, Intact };
-    // pastLogs: read-only, the file as it stands, whatever logs stand beside it.
-    bool connect(const QString& path, bool create, bool readOnly = false, bool pastLogs = false);
+    bool connect(const QString& path, EngineConnection::Mode mode, const char* vfs = nullptr);
     bool reopenReadOnly();
     void closeConnection();
     void clearStatements();
@@ -197,8 +205,6 @@ private:
     bool sameLayout();
     static QString openFailure(const QString& path, const QString& reason);
     static QString createFailure(const QString& path, const QString& reason);
-    static Verdict judge(const QString& path, bool pastLogs);
-    std::optional<int> settleLogs(const QString& path);
     Integrity checkIntegrity(Check check);
     Integrity fullCheck();
     void startFullCheck();
@@ -225,6 +231,7 @@ private:
     bool verified_ = false;    // the full check passed in this session
     bool damaged_ = false;
     bool damageTold_ = false;
+    bool asItStands_ = false;  // read past the logs beside it, without locks
     std::unique_ptr<IntegrityCheck> check_; // the full check while it runs after the open
     std::unique_ptr<QTimer> retry_;         // the next try of a check that found the file busy
     int retries_ = 0;

@@ -1,131 +1,66 @@
 #include "DatabaseLogs.h"
 
+#include "ClassDB.h"
+#include "EngineConnection.h"
+#include "JournalOverlay.h"
+
+#include "platform/DatabaseHeader.h"
+#include "platform/FileCopy.h"
 #include "platform/FileReplace.h"
+#include "platform/HeldFiles.h"
 #include "platform/NativePath.h"
+#include "platform/Prompts.h"
+#include "platform/RollbackJournal.h"
+#include "platform/TrialFolders.h"
+#include "platform/WriteAheadLog.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QList>
-#include <QPair>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr const char* kEndings[] = {"-journal", "-wal"};
-constexpr qint64 kWalHeaderBytes = 32;
+// A recovery by another program of the same file is waited for this long.
+constexpr int kWaitForOthersMs = 120000;
 
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+qint64 sizeOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(NativePath::ToNative(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return qint64(st.st_size);
+}
+
 // A read-only connection does not play a hot journal: it fails with its own code,
 // where a journal that a live writer holds is simply read past.
-bool journalIsHot(const QString& path)
+bool journalIsHot(const QString& file)
 {
-    sqlite3* db = nullptr;
-    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    bool hot = false;
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "select count(*) from sqlite_master", -1, &stmt, nullptr) == SQLITE_OK)
-            sqlite3_step(stmt);
-        hot = sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK;
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close_v2(db);
+    sqlite3* db = EngineConnection::Open(file, EngineConnection::Mode::ReadOnly);
+    if (db == nullptr)
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "select count(*) from sqlite_master", -1, &stmt, nullptr) == SQLITE_OK)
+        sqlite3_step(stmt);
+    const bool hot = sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK;
+    sqlite3_finalize(stmt);
+    EngineConnection::Close(db);
     return hot;
 }
 
-// Whether a live connection holds the write-ahead log: every one holds a lock on
-// the shared-memory file beside it (or, in exclusive mode, on the file itself).
-// The system's table of locks is read rather than the file asked, as opening and
-// closing that file here would drop the locks this program's own connections
-// hold on it. Where the table cannot be read, no connection counts as live.
-bool walIsLive(const QString& path)
+QString megabytes(qint64 bytes)
 {
-    QFile table(QStringLiteral("/proc/locks"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    QList<QPair<dev_t, ino_t>> files;
-    for (const QString& file : {path + QStringLiteral("-shm"), path}) {
-        struct stat st {};
-        if (::stat(NativePath::ToNative(file).constData(), &st) == 0)
-            files.append({st.st_dev, st.st_ino});
-    }
-    // "1: POSIX  ADVISORY  READ 4711 08:02:131078 128 128", the device in hex.
-    for (const QByteArray& line : table.readAll().split('\n')) {
-        for (const QByteArray& field : line.simplified().split(' ')) {
-            const QList<QByteArray> parts = field.split(':');
-            if (parts.size() != 3)
-                continue;
-            bool okMajor = false, okMinor = false, okInode = false;
-            const uint major = parts.at(0).toUInt(&okMajor, 16);
-            const uint minor = parts.at(1).toUInt(&okMinor, 16);
-            const qulonglong inode = parts.at(2).toULongLong(&okInode, 10);
-            if (!(okMajor && okMinor && okInode))
-                continue;
-            for (const auto& [device, node] : files)
-                if (node == ino_t(inode) && ::major(device) == major && ::minor(device) == minor)
-                    return true;
-        }
-    }
-    return false;
-}
-
-// Byte for byte; with sync, on the disk before it returns. The copy is made new,
-// never over another file.
-bool copyFile(const QString& from, const QString& to, bool sync, QString& reason)
-{
-    const int in = ::open(NativePath::ToNative(from).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    struct stat st {};
-    if (in < 0 || ::fstat(in, &st) != 0) {
-        reason = systemReason(errno);
-        if (in >= 0)
-            ::close(in);
-        return false;
-    }
-    const QByteArray target = NativePath::ToNative(to);
-    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, st.st_mode & 0666);
-    if (out < 0) {
-        reason = systemReason(errno);
-        ::close(in);
-        return false;
-    }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    std::optional<QString> failure;
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            failure = systemReason(errno);
-        if (got <= 0)
-            break;
-        failure = FileReplace::WriteAll(out, QByteArray::fromRawData(buffer.constData(), got));
-        if (failure)
-            break;
-    }
-    if (!failure && sync && ::fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP)
-        failure = systemReason(errno);
-    if (::close(out) != 0 && !failure && errno != EINTR)
-        failure = systemReason(errno);
-    ::close(in);
-    if (!failure)
-        return true;
-    reason = *failure;
-    ::unlink(target.constData());
-    return false;
+    return QString::number(double(bytes) / 1e6, 'f', 1);
 }
 
 } // namespace
@@ -135,111 +70,252 @@ DatabaseLogs::DatabaseLogs(const QString& path)
 {
 }
 
-DatabaseLogs::~DatabaseLogs() = default;
-
-bool DatabaseLogs::Hot()
+DatabaseLogs::~DatabaseLogs()
 {
-    logs_.clear();
-    for (const char* ending : kEndings) {
-        const QFileInfo log(path_ + QLatin1String(ending));
-        if (log.isFile() && log.size() > 0)
-            logs_ << QLatin1String(ending);
-    }
-    if (logs_.isEmpty())
-        return false;
-    // A write-ahead log is read by every connection, a read-only one too, so the
-    // engine cannot be asked as for a journal: one with frames that no live
-    // connection holds is one to play.
-    if (logs_.contains(QLatin1String("-wal")) && QFileInfo(path_ + QStringLiteral("-wal")).size() > kWalHeaderBytes)
-        return !walIsLive(path_);
-    return logs_.contains(QLatin1String("-journal")) && journalIsHot(path_);
+    Release();
 }
 
-bool DatabaseLogs::Writable()
+QString DatabaseLogs::CopiesNote() const
 {
-    const int fd = ::open(NativePath::ToNative(path_).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        reason_ = systemReason(errno);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
-QString DatabaseLogs::TrialCopy()
-{
-    // Beside the file first: the system's temporary folder may be too small.
-    const QFileInfo info(path_);
-    trial_ = std::make_unique<QTemporaryDir>(info.dir().filePath(QStringLiteral(".hv-recovery-XXXXXX")));
-    if (!trial_->isValid())
-        trial_ = std::make_unique<QTemporaryDir>();
-    if (!trial_->isValid()) {
-        reason_ = trial_->errorString();
+    if (copies_.copy.isEmpty())
         return QString();
-    }
-    const QString copy = trial_->filePath(QStringLiteral("trial.rpd"));
-    return copyFiles(copy, false) ? copy : QString();
+    return QStringLiteral(" The database as it stood and the log beside it are kept as \"%1\" and \"%2\".")
+        .arg(copies_.copy, copies_.log);
 }
 
-bool DatabaseLogs::CopyAside()
+void DatabaseLogs::Release()
 {
-    const QFileInfo info(path_);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    turn_.Release();
+    progress_.reset();
+}
+
+DatabaseLogs::Outcome DatabaseLogs::refuse(int result, const QString& why)
+{
+    result_ = result;
+    message_ = why;
+    return Outcome::Refused;
+}
+
+DatabaseLogs::Outcome DatabaseLogs::asItStands(const QString& why)
+{
+    message_ = why;
+    return Outcome::AsItStands;
+}
+
+DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
+{
+    const QString file = EngineConnection::FileName(probe);
+    TrialFolders::RemoveStale(QFileInfo(file).absolutePath());
+    // A write-ahead log that another connection of ours holds (the probe is one)
+    // is ours, shared through the engine.
+    const bool ours = HeldFiles::Count(file) > 1;
+    const QString wal = file + QStringLiteral("-wal");
+    if (!ours && sizeOf(wal) > 0 && changesFile(probe, wal))
+        return asItStands(QStringLiteral("The database \"%1\" has another program's log file beside it (\"%2\"), "
+                                         "which this program neither plays into it nor removes. It is opened "
+                                         "read-only as it stands: changes will not be stored.")
+                              .arg(QFileInfo(path_).fileName(), QFileInfo(wal).fileName()));
+    return settleJournal(probe, file);
+}
+
+// Whether the log's committed frames would give the file other pages, or another
+// length, than it has.
+bool DatabaseLogs::changesFile(sqlite3* probe, const QString& wal) const
+{
+    WriteAheadLog log;
+    if (!log.Read(wal))
+        return true; // cannot be read here, but perhaps by the engine
+    if (log.Pages().empty())
+        return false;
+    char bytes[DatabaseHeader::kBytes] = {};
+    if (!EngineConnection::Read(probe, 0, bytes, sizeof bytes))
+        return true;
+    const std::uint32_t pageSize = DatabaseHeader(bytes, sizeof bytes).PageSize();
+    const std::int64_t size = EngineConnection::Size(probe);
+    if (log.PageSize() != pageSize || size != std::int64_t(log.CommittedPages()) * pageSize)
+        return true;
+    QByteArray page(int(pageSize), Qt::Uninitialized);
+    for (const auto& [number, offset] : log.Pages()) {
+        if (number > log.CommittedPages())
+            continue;
+        if (!EngineConnection::Read(probe, std::int64_t(number - 1) * pageSize, page.data(), pageSize)
+            || page != log.Bytes(offset, pageSize))
+            return true;
+    }
+    return false;
+}
+
+DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString& file)
+{
+    const QString journal = file + QStringLiteral("-journal");
+    const QString name = QFileInfo(path_).fileName();
+    if (sizeOf(journal) <= 0 || !journalIsHot(file))
+        return Outcome::Open;
+    // Another start of this program may be recovering the same journal: the one
+    // that takes the turn first recovers, the other then finds the journal gone.
+    const bool turn = turn_.Take(journal, kWaitForOthersMs, [&] {
+        if (!progress_)
+            progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
+        progress_->Step(QStringLiteral("Waiting for another program's recovery of \"%1\" …").arg(name), 0, 0);
+    });
+    if (!turn)
+        return asItStands(QStringLiteral("Another program has been recovering the log file beside the database "
+                                         "\"%1\" for a long time. It is opened read-only as it stands: changes "
+                                         "will not be stored.")
+                              .arg(name));
+    if (turn_.Gone() || !journalIsHot(file)) {
+        Release();
+        return Outcome::Open;
+    }
+    auto leftAsItWas = [&](const QString& why) {
+        return refuse(ClassDB::CannotOpen,
+                      QStringLiteral("Cannot open the database \"%1\": the log file beside it would be played into "
+                                     "it, and %2. It was left as it was.")
+                          .arg(name, why));
+    };
+    // A file we would refuse anyway is refused as it stands, logs and all.
+    const ClassDB::Verdict before = ClassDB::Judge(file, EngineConnection::Mode::AsItStands, nullptr, false);
+    if (before == ClassDB::Verdict::Foreign)
+        return refuse(ClassDB::FormatMismatch, QString());
+    if (sqlite3_db_readonly(probe, "main") == 1) {
+        const QString why = NativePath::AccessProblem(file, W_OK);
+        return leftAsItWas(QStringLiteral("the file cannot be written (%1)")
+                               .arg(why.isEmpty() ? systemReason(EACCES) : why));
+    }
+    RollbackJournal log;
+    QString reason;
+    if (!log.Read(journal, &reason))
+        return leftAsItWas(QStringLiteral("it cannot be read (%1)").arg(reason));
+    char bytes[DatabaseHeader::kBytes] = {};
+    if (!EngineConnection::Read(probe, 0, bytes, sizeof bytes))
+        return leftAsItWas(systemReason(EIO));
+    const DatabaseHeader header(bytes, sizeof bytes);
+    const std::uint32_t pageSize = header.PageSize();
+
+    // The trial: the file as the journal would leave it, checked whole, with nothing
+    // written and nothing copied.
+    bool recover = false;
+    ClassDB::Verdict after = ClassDB::Verdict::Unreadable;
+    if (log.Fits(pageSize, header.ChangeCounter())) {
+        if (!progress_)
+            progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
+        const QString checking = QStringLiteral("Checking the log file left beside \"%1\" …").arg(name);
+        const std::function<void()> tick = [&] { progress_->Step(checking, 0, 0); };
+        tick();
+        const JournalOverlay overlay(probe, log, pageSize);
+        after = ClassDB::Judge(file, EngineConnection::Mode::AsItStands, overlay.VfsName(), true, tick);
+        recover = after == ClassDB::Verdict::Intact;
+        if (after == ClassDB::Verdict::Damaged)
+            recover = ClassDB::Judge(file, EngineConnection::Mode::AsItStands, nullptr, true, tick)
+                != ClassDB::Verdict::Intact;
+    }
+    if (!recover && before == ClassDB::Verdict::Unreadable)
+        return refuse(ClassDB::CannotOpen,
+                      QStringLiteral("Cannot open the database \"%1\": it cannot be read, neither as it stands nor "
+                                     "with the log file beside it. It was left as it was.")
+                          .arg(name));
+
+    // The engine removes the journal once played: in a shared folder whose sticky
+    // bit keeps others' files, one of another user's cannot go.
+    if (const QString stuck = NativePath::RemovalProblem(journal); !stuck.isEmpty())
+        return asItStands(QStringLiteral("The log file beside the database \"%1\" is left as it is: it cannot be "
+                                         "removed from its folder (%2), as playing it into the database would need. "
+                                         "It is opened read-only as it stands: changes will not be stored.")
+                              .arg(name, stuck));
+    const qint64 needed = EngineConnection::Size(probe) + sizeOf(journal);
+    const qint64 free = FileCopy::FreeBytes(QFileInfo(file).absolutePath());
+    if (free >= 0 && free < needed)
+        return asItStands(QStringLiteral("The log file beside the database \"%1\" is left as it is: there is no "
+                                         "room beside it for a copy of the database first (%2 MB needed, %3 MB "
+                                         "free). It is opened read-only as it stands: changes will not be stored.")
+                              .arg(name, megabytes(needed), megabytes(free)));
+    Names names;
+    if (!copyAside(probe, file, journal, names, reason)) {
+        if (names.copy.isEmpty())
+            return leftAsItWas(QStringLiteral("no copy could be made first (%1)").arg(reason));
+        // Made, but not known to be on the disk.
+        return asItStands(QStringLiteral("The log file beside the database \"%1\" is left as it is: the copy made "
+                                         "first, \"%2\" with the log \"%3\", may not be on the disk (%4). It is "
+                                         "opened read-only as it stands: changes will not be stored.")
+                              .arg(name, names.copy, names.log, reason));
+    }
+    if (recover) {
+        message_ = QStringLiteral("The log file beside the database \"%1\", left as after a crash, was played into "
+                                  "it. The database as it stood before is kept beside it as \"%2\", and the log as "
+                                  "\"%3\".")
+                       .arg(name, names.copy, names.log);
+        return after == ClassDB::Verdict::Intact ? Outcome::OpenVerified : Outcome::Open;
+    }
+    const QByteArray native = NativePath::ToNative(journal);
+    const bool removed = ::unlink(native.constData()) == 0 || errno == ENOENT;
+    std::optional<QString> failure = removed ? FileReplace::SyncFolder(QFileInfo(file).absolutePath())
+                                             : std::optional<QString>(systemReason(errno));
+    if (failure)
+        return asItStands(QStringLiteral("The log file beside the database \"%1\" is not its own and was not played "
+                                         "into it, but it could not be removed (%2). It is opened read-only as it "
+                                         "stands: changes will not be stored. The database as it stood and the log "
+                                         "are kept beside it as \"%3\" and \"%4\".")
+                              .arg(name, *failure, names.copy, names.log));
+    message_ = QStringLiteral("The log file beside the database \"%1\" is not its own and was not played into it; "
+                              "the database opens as it was. The database as it stood and the log are kept beside "
+                              "it as \"%2\" and \"%3\".")
+                   .arg(name, names.copy, names.log);
+    return Outcome::Open;
+}
+
+// "NAME before recovery DATE.rpd" beside the file, and its log under the copy's
+// name with ".journal" after it, which no engine pairs with the copy. A name that
+// another start took at the same moment is passed by.
+bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString& journal, Names& names,
+                             QString& reason)
+{
+    // Beside the file itself, also where a link led to it.
+    const QFileInfo shown(file);
+    const QString folder = shown.absolutePath();
+    const bool elsewhere = QFileInfo(path_).absolutePath() != folder;
+    const QString suffix = shown.suffix().isEmpty() ? QString() : QLatin1Char('.') + shown.suffix();
+    const QString stem = shown.suffix().isEmpty() ? shown.fileName() : shown.completeBaseName();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmm"));
-    QString copy;
-    for (int n = 1; n < 100 && copy.isEmpty(); ++n) {
-        const QString name = QStringLiteral("%1 before recovery %2%3%4")
-                                 .arg(info.fileName(), stamp, n > 1 ? QStringLiteral(" %1").arg(n) : QString(), suffix);
-        const QString candidate = info.dir().filePath(name);
-        bool free = !QFileInfo::exists(candidate);
-        for (const char* ending : kEndings)
-            free = free && !QFileInfo::exists(candidate + QLatin1String(ending));
-        if (free)
-            copy = candidate;
-    }
-    if (copy.isEmpty()) {
-        reason_ = systemReason(EEXIST);
-        return false;
-    }
-    if (!copyFiles(copy, true))
-        return false;
-    FileReplace::SyncFolder(info.absolutePath());
-    copy_ = copy;
-    return true;
-}
-
-bool DatabaseLogs::RemoveLogs()
-{
-    for (const QString& ending : std::as_const(logs_)) {
-        if (::unlink(NativePath::ToNative(path_ + ending).constData()) != 0 && errno != ENOENT) {
-            reason_ = systemReason(errno);
+    const QString logEnding = QStringLiteral(".journal");
+    struct stat st {};
+    const unsigned mode = ::stat(NativePath::ToNative(file).constData(), &st) == 0 ? st.st_mode : 0644;
+    const std::int64_t size = EngineConnection::Size(probe);
+    const QString text = QStringLiteral("Copying \"%1\" before its recovery …").arg(shown.fileName());
+    if (!progress_)
+        progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString tail = QStringLiteral(" before recovery %1%2%3")
+                                 .arg(stamp, n > 1 ? QStringLiteral(" %1").arg(n) : QString(), suffix);
+        const QString copyName = FileCopy::NameWithin(stem, tail + logEnding).chopped(logEnding.size());
+        const QString copy = QDir(folder).filePath(copyName);
+        bool existed = false;
+        std::optional<QString> failure = FileCopy::Copy(
+            [probe](std::int64_t offset, char* into, std::int64_t bytes) {
+                return EngineConnection::Read(probe, offset, into, bytes);
+            },
+            size, copy, mode, [&](std::int64_t done) { progress_->Step(text, done, size); }, &existed);
+        if (failure && existed)
+            continue;
+        if (!failure) {
+            failure = FileCopy::CopyFile(journal, copy + logEnding, &existed);
+            if (failure) {
+                ::unlink(NativePath::ToNative(copy).constData());
+                if (existed)
+                    continue;
+            }
+        }
+        if (failure) {
+            reason = *failure;
             return false;
         }
+        names = elsewhere ? Names{copy, copy + logEnding} : Names{copyName, copyName + logEnding};
+        copies_ = names;
+        if (const std::optional<QString> unsynced = FileReplace::SyncFolder(folder)) {
+            reason = *unsynced;
+            return false;
+        }
+        return true;
     }
-    FileReplace::SyncFolder(QFileInfo(path_).absolutePath());
-    return true;
-}
-
-QString DatabaseLogs::CopyName() const
-{
-    return QFileInfo(copy_).fileName();
-}
-
-bool DatabaseLogs::copyFiles(const QString& to, bool sync)
-{
-    QStringList made;
-    bool ok = copyFile(path_, to, sync, reason_);
-    if (ok)
-        made << to;
-    for (const QString& ending : std::as_const(logs_)) {
-        if (!ok)
-            break;
-        ok = copyFile(path_ + ending, to + ending, sync, reason_);
-        if (ok)
-            made << to + ending;
-    }
-    if (!ok)
-        for (const QString& file : std::as_const(made))
-            ::unlink(NativePath::ToNative(file).constData());
-    return ok;
+    reason = systemReason(EEXIST);
+    return false;
 }

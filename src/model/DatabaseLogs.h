@@ -1,48 +1,72 @@
 #pragma once
+#include "platform/FileTurn.h"
+
 #include <QString>
-#include <QStringList>
+#include <cstdint>
 #include <memory>
 
-class QTemporaryDir;
+struct sqlite3;
+class ProgressReport;
 
-// The log files the engine keeps beside a database file ("-journal", "-wal").
-// Opened for writing, the engine plays a log left by a crash into the file, and
-// it cannot tell whose log it is: one that another database left, renamed, would
-// overwrite the file with that database's pages. Before the engine may do so, a
-// copy of the file and its logs is put beside it, under a name a user recognises,
-// and the recovery is first tried on a copy of its own.
+// The logs the engine keeps beside a database file ("-journal", "-wal"), looked
+// for beside the file the engine opens (a link resolved as it resolves links),
+// and what the open does about one that a crash or another program left there.
+//
+// Opened for writing, the engine plays a hot journal into the file whoever left
+// it, and reads any write-ahead log in place of the file's own pages. So:
+// - A journal is played only when it fits this file (its page size, and the
+//   change counter of the page 1 it holds) and a trial of it, read through an
+//   overlay without writing anything, gives a file of ours at least as sound as
+//   it stands. Before it is played, the file and the journal are copied beside it
+//   under names the engine does not pair, so that the copy opens unchanged. A
+//   journal that fails is kept with that copy and removed from beside the file.
+// - The program never switches a file to write-ahead logging, so a log of that
+//   kind whose committed frames would change the file is another program's: it
+//   is neither played nor removed, and the file opens read-only as it stands;
+//   unless one of this program's own connections holds the file.
+// - With no room for the copy, the file opens read-only as it stands.
+// Two programs that find the same journal take turns.
 class DatabaseLogs {
 public:
+    enum class Outcome {
+        Open,         // open as usual
+        OpenVerified, // as usual, and the full check has passed on what it will read
+        AsItStands,   // read-only, past the logs
+        Refused,      // Result() tells the open's result; Message() why
+    };
+
     explicit DatabaseLogs(const QString& path);
     ~DatabaseLogs();
     DatabaseLogs(const DatabaseLogs&) = delete;
     DatabaseLogs& operator=(const DatabaseLogs&) = delete;
 
-    // Whether a log stands beside the file that the engine would play into it: a
-    // journal that no live writer holds, or a write-ahead log with frames in it.
-    bool Hot();
-
-    // Whether the file may be written, as playing a log into it needs.
-    bool Writable();
-    // The file and its logs copied to a folder of their own, for the engine to
-    // recover there; the copied file's path, empty (Reason() says why) on failure.
-    QString TrialCopy();
-    // The file and its logs copied beside it, on the disk before this returns.
-    bool CopyAside();
-    // The logs removed from beside the file, once CopyAside has kept them.
-    bool RemoveLogs();
-
-    // The name of the copy beside the file (after CopyAside).
-    QString CopyName() const;
-    // The system's reason for the last failure.
-    QString Reason() const { return reason_; }
+    // probe: a connection on the file, not yet used, whose handle reads it.
+    Outcome Settle(sqlite3* probe);
+    int Result() const { return result_; }
+    // What to tell the user once the file is open (or refused); empty for nothing.
+    QString Message() const { return message_; }
+    // Where copies were made beside the file: a sentence that names them, for a
+    // message of the open's that says why it failed after all.
+    QString CopiesNote() const;
+    // Lets another program waiting for this one's recovery go on: once the engine
+    // has played the journal (the connection made), or at the end.
+    void Release();
 
 private:
-    bool copyFiles(const QString& to, bool sync);
+    struct Names {
+        QString copy;
+        QString log;
+    };
+    Outcome settleJournal(sqlite3* probe, const QString& file);
+    bool changesFile(sqlite3* probe, const QString& wal) const;
+    bool copyAside(sqlite3* probe, const QString& file, const QString& journal, Names& names, QString& reason);
+    Outcome refuse(int result, const QString& why);
+    Outcome asItStands(const QString& why);
 
     QString path_;
-    QStringList logs_; // endings of the logs present: "-journal", "-wal"
-    QString copy_;
-    QString reason_;
-    std::unique_ptr<QTemporaryDir> trial_;
+    QString message_;
+    Names copies_;
+    int result_ = 0;
+    FileTurn turn_; // on the journal, while this program recovers it
+    std::unique_ptr<ProgressReport> progress_;
 };

@@ -8,9 +8,6 @@
 
 namespace {
 
-// The checker only reads, but a writer of another window or program may hold the
-// file for a moment when it starts.
-constexpr int kBusyTimeoutMs = 2000;
 constexpr int kProgressSteps = 1000;
 
 int stopRequested(void* flag)
@@ -20,11 +17,11 @@ int stopRequested(void* flag)
 
 } // namespace
 
-IntegrityCheck::IntegrityCheck(const QString& path, std::function<void()> done)
+IntegrityCheck::IntegrityCheck(const QString& path, std::function<void()> done, EngineConnection::Mode mode)
     : done_(std::make_shared<std::function<void()>>(std::move(done)))
 {
-    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    thread_ = std::thread([this, file] { run(file); });
+    const QString file = QFileInfo(path).absoluteFilePath();
+    thread_ = std::thread([this, file, mode] { run(file, mode); });
 }
 
 IntegrityCheck::~IntegrityCheck()
@@ -53,19 +50,15 @@ IntegrityCheck::Outcome IntegrityCheck::Wait()
     return outcome_.load();
 }
 
-void IntegrityCheck::run(const QByteArray& file)
+void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode)
 {
-    sqlite3* db = nullptr;
     // Read-only: a journal beside the file is never played from here, and the
     // engine refuses any write the file's schema might ask for.
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
+    sqlite3* db = EngineConnection::Open(file, mode);
+    if (db == nullptr) {
         finish(Outcome::Unknown);
         return;
     }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // A stop asked for before the statement runs is seen by the progress handler;
     // the interrupt reaches a check already running.
     sqlite3_progress_handler(db, kProgressSteps, stopRequested, &stop_);
@@ -89,7 +82,7 @@ void IntegrityCheck::run(const QByteArray& file)
         const std::lock_guard<std::mutex> lock(connection_);
         handle_ = nullptr;
     }
-    sqlite3_close_v2(db);
+    EngineConnection::Close(db);
     finish(stop_ ? Outcome::Unknown : outcome);
 }
 

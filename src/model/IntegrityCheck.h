@@ -1,4 +1,6 @@
 #pragma once
+#include "EngineConnection.h"
+
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -15,10 +17,11 @@ class IntegrityCheck {
 public:
     enum class Outcome { Running, Intact, Damaged, Unknown };
 
-    // Starts the check of the file at path. done, when given, is called once the
-    // check has ended, on the application's thread from its event loop, and never
-    // after this object is gone.
-    explicit IntegrityCheck(const QString& path, std::function<void()> done = {});
+    // Starts the check of the file at path, on a connection opened in mode. done,
+    // when given, is called once the check has ended, on the application's thread
+    // from its event loop, and never after this object is gone.
+    explicit IntegrityCheck(const QString& path, std::function<void()> done = {},
+                            EngineConnection::Mode mode = EngineConnection::Mode::ReadOnly);
     ~IntegrityCheck(); // stops the check and waits for its thread
     IntegrityCheck(const IntegrityCheck&) = delete;
     IntegrityCheck& operator=(const IntegrityCheck&) = delete;
@@ -27,7 +30,7 @@ public:
     Outcome Wait();         // waits for the end
 
 private:
-    void run(const QByteArray& file);
+    void run(const QString& file, EngineConnection::Mode mode);
     void finish(Outcome outcome);
 
     std::atomic<Outcome> outcome_{Outcome::Running};

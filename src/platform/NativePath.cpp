@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
 
@@ -117,6 +118,35 @@ QString Readable(const QString& name)
             text += name.at(i);
     }
     return text;
+}
+
+QString AccessProblem(const QString& path, int mode)
+{
+    const QByteArray native = ToNative(path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0)
+        return qt_error_string(errno);
+    if (S_ISDIR(status.st_mode))
+        return qt_error_string(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("Not a regular file");
+    // As the file-system identity would be refused, without opening the file.
+    if (::faccessat(AT_FDCWD, native.constData(), mode, AT_EACCESS) != 0)
+        return qt_error_string(errno);
+    return QString();
+}
+
+QString RemovalProblem(const QString& path)
+{
+    struct stat folder {}, file {};
+    const QByteArray native = ToNative(path);
+    const QByteArray parent = ToNative(QFileInfo(path).absolutePath());
+    if (::stat(parent.constData(), &folder) != 0 || ::lstat(native.constData(), &file) != 0)
+        return QString();
+    const uid_t me = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && folder.st_uid != me && file.st_uid != me)
+        return qt_error_string(EPERM);
+    return QString();
 }
 
 bool OpenForReading(QFile& file, const QString& path, QString* error)

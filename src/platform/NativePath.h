@@ -22,6 +22,15 @@ QString Readable(const QString& name);
 // folder, pipe or device is refused without waiting for a writer.
 bool OpenForReading(QFile& file, const QString& path, QString* error);
 
+// Why the file could not be opened for reading (mode R_OK) or writing (W_OK),
+// found without opening it: it is missing, a folder, not a regular file, or the
+// user may not. Empty when nothing stands in the way.
+QString AccessProblem(const QString& path, int mode);
+// Why this user could not remove the file from its folder where the folder's
+// sticky bit keeps the files of others; empty otherwise (a folder that cannot be
+// written says so when a file is made in it).
+QString RemovalProblem(const QString& path);
+
 // The names of the regular files in folder (links followed), every name whatever
 // its bytes, in no particular order; empty when folder cannot be listed.
 QStringList FileNames(const QString& folder);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class QPageLayout;
@@ -31,6 +32,14 @@ struct FileDialogSpec {
     QString defaultSuffix; // save dialogs: added to a typed name without one ("rpd")
 };
 
+// The progress of a long task on the window's thread, shown while it lives.
+class ProgressReport {
+public:
+    virtual ~ProgressReport() = default;
+    // What is being done now, and how far: done of total (total 0: not known).
+    virtual void Step(const QString& text, std::int64_t done, std::int64_t total) = 0;
+};
+
 // Every message box, confirmation, file dialog, page setup and print dialog of the
 // program goes through the installed Prompts.
 class Prompts {
@@ -47,6 +56,9 @@ public:
     virtual bool PageSetup(QPageLayout& layout) = 0;
     // True when the user chose to print; printer is then set up for it.
     virtual bool PrintDialog(QPrinter& printer) = 0;
+    // A progress dialog for a task that may take longer than a moment; it shows
+    // only once the task has taken that long, and closes with the report.
+    virtual std::unique_ptr<ProgressReport> StartProgress(const QString& title) = 0;
 
     static Prompts& Current();
     // Installs prompts and returns the previous ones.

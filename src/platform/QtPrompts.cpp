@@ -8,7 +8,10 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 QWidget* parentWindow()
@@ -112,4 +115,58 @@ bool QtPrompts::PrintDialog(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parentWindow());
     return dialog.exec() == QDialog::Accepted;
+}
+
+namespace {
+
+// The dialog shows once the task has run half a second; each step lets it paint
+// (a modal progress dialog handles the events of its own value change), no more
+// often than the eye needs.
+class DialogProgress : public ProgressReport {
+public:
+    explicit DialogProgress(const QString& title)
+        : dialog_(QString(), QString(), 0, kScale, parentWindow())
+    {
+        dialog_.setWindowTitle(title);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setCancelButton(nullptr);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setValue(0); // starts the dialog's own clock towards showing
+        clock_.start();
+    }
+
+    void Step(const QString& text, std::int64_t done, std::int64_t total) override
+    {
+        if (text == text_ && clock_.elapsed() < 40)
+            return;
+        clock_.restart();
+        if (text != text_) {
+            text_ = text;
+            dialog_.setLabelText(text);
+        }
+        if (total <= 0) {
+            // A busy bar: the dialog acts (shows, paints) only on a value that changes.
+            dialog_.setRange(0, 0);
+            dialog_.setValue(++busy_);
+            return;
+        }
+        dialog_.setRange(0, kScale);
+        dialog_.setValue(int(std::min<std::int64_t>(kScale, done * kScale / total)));
+    }
+
+private:
+    static constexpr int kScale = 1000;
+    QProgressDialog dialog_;
+    QElapsedTimer clock_;
+    QString text_;
+    int busy_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ProgressReport> QtPrompts::StartProgress(const QString& title)
+{
+    return std::make_unique<DialogProgress>(title);
 }

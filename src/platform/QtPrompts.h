@@ -11,4 +11,5 @@ public:
     QString SelectFolder(const FileDialogSpec& spec) override;
     bool PageSetup(QPageLayout& layout) override;
     bool PrintDialog(QPrinter& printer) override;
+    std::unique_ptr<ProgressReport> StartProgress(const QString& title) override;
 };

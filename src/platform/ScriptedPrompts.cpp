@@ -111,3 +111,32 @@ bool ScriptedPrompts::PrintDialog(QPrinter& printer)
     printer.setOutputFileName(a->text);
     return true;
 }
+
+namespace {
+
+class ScriptedProgress : public ProgressReport {
+public:
+    ScriptedProgress(std::vector<ScriptedPrompts::Progress>& log, std::size_t index)
+        : log_(log), index_(index)
+    {
+    }
+    void Step(const QString& text, std::int64_t, std::int64_t) override
+    {
+        ScriptedPrompts::Progress& entry = log_.at(index_);
+        if (entry.texts.isEmpty() || entry.texts.back() != text)
+            entry.texts << text;
+        ++entry.steps;
+    }
+
+private:
+    std::vector<ScriptedPrompts::Progress>& log_;
+    std::size_t index_;
+};
+
+} // namespace
+
+std::unique_ptr<ProgressReport> ScriptedPrompts::StartProgress(const QString& title)
+{
+    progress.push_back({title, {}, 0});
+    return std::make_unique<ScriptedProgress>(progress, progress.size() - 1);
+}

@@ -37,7 +37,16 @@ public:
     void PrintToPdf(const QString& pdfPath);
     void CancelPrint();
 
+    // A progress dialog: its title, each text it showed (once per change) and
+    // how many steps it was told.
+    struct Progress {
+        QString title;
+        QStringList texts;
+        int steps = 0;
+    };
+
     std::vector<Shown> shown;
+    std::vector<Progress> progress;
     std::function<void(const QString&)> onUnexpected;
     // Runs when a message dialog shows, before it is answered.
     std::function<void(const Shown&)> onShown;
@@ -53,6 +62,7 @@ public:
     QString SelectFolder(const FileDialogSpec& spec) override;
     bool PageSetup(QPageLayout& layout) override;
     bool PrintDialog(QPrinter& printer) override;
+    std::unique_ptr<ProgressReport> StartProgress(const QString& title) override;
 
 private:
     enum class AnswerKind { Button, Return, Escape, File, PageSetup, Print };

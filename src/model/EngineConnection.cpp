@@ -1,0 +1,119 @@
+#include "EngineConnection.h"
+
+#include "platform/HeldFiles.h"
+#include "platform/NativePath.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+
+std::mutex& guard()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QHash<sqlite3*, HeldFiles::Id>& held()
+{
+    static QHash<sqlite3*, HeldFiles::Id> connections;
+    return connections;
+}
+
+sqlite3_file* mainFile(sqlite3* db)
+{
+    sqlite3_file* file = nullptr;
+    if (db == nullptr || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        return nullptr;
+    return file != nullptr && file->pMethods != nullptr ? file : nullptr;
+}
+
+} // namespace
+
+sqlite3* EngineConnection::Open(const QString& path, Mode mode, QString* error, const char* vfs)
+{
+    // The engine reads a name that starts with "file:" as an address with
+    // options; an absolute path never does.
+    QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    int flags = SQLITE_OPEN_READWRITE;
+    switch (mode) {
+    case Mode::ReadWrite: break;
+    case Mode::Create: flags |= SQLITE_OPEN_CREATE; break;
+    case Mode::ReadOnly: flags = SQLITE_OPEN_READONLY; break;
+    case Mode::AsItStands:
+        name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        break;
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, vfs);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    // The file comes from outside: no schema code may do more than plain SQL can,
+    // and no extension can be loaded.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A connection past the logs takes no locks and shares no log with others.
+    if (mode == Mode::AsItStands)
+        return db;
+    if (const std::optional<HeldFiles::Id> id = HeldFiles::Identify(FileName(db))) {
+        HeldFiles::Add(*id);
+        const std::lock_guard<std::mutex> lock(guard());
+        held().insert(db, *id);
+    }
+    return db;
+}
+
+void EngineConnection::Close(sqlite3* db)
+{
+    if (db == nullptr)
+        return;
+    // Taken out first: once closed, another thread's connection may get the same address.
+    std::optional<HeldFiles::Id> id;
+    {
+        const std::lock_guard<std::mutex> lock(guard());
+        auto it = held().find(db);
+        if (it != held().end()) {
+            id = it.value();
+            held().erase(it);
+        }
+    }
+    sqlite3_close_v2(db);
+    if (id)
+        HeldFiles::Remove(*id);
+}
+
+QString EngineConnection::FileName(sqlite3* db)
+{
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name ? NativePath::FromNative(QByteArray(name)) : QString();
+}
+
+bool EngineConnection::Read(sqlite3* db, std::int64_t offset, char* into, std::int64_t bytes)
+{
+    sqlite3_file* file = mainFile(db);
+    return file != nullptr && bytes >= 0 && bytes <= INT32_MAX
+        && file->pMethods->xRead(file, into, int(bytes), offset) == SQLITE_OK;
+}
+
+std::int64_t EngineConnection::Size(sqlite3* db)
+{
+    sqlite3_file* file = mainFile(db);
+    sqlite3_int64 size = -1;
+    if (file == nullptr || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return -1;
+    return size;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+struct sqlite3;
+
+// Every connection of the program to a database file opens here, with the
+// program's settings: a file from outside is not trusted (defensive mode, no
+// trusted schema, no extensions), and a short busy timeout lets two windows or
+// programs share it. While open, the file counts as held by this program
+// (HeldFiles), unless the connection reads it as it stands. Nothing else of the program opens or reads a database file: the
+// engine keeps every lock of the process on it, and closing any other descriptor
+// of that file would drop them all.
+class EngineConnection {
+public:
+    enum class Mode {
+        ReadWrite, // an existing file; read-only where it cannot be written
+        Create,    // made when missing
+        ReadOnly,  // never writes, nor plays a log into the file
+        AsItStands // read-only, without locks, past any log beside it
+    };
+
+    // The connection, or nullptr with the engine's text in error. vfs names a
+    // file system of the engine's other than its own.
+    static sqlite3* Open(const QString& path, Mode mode, QString* error = nullptr, const char* vfs = nullptr);
+    static void Close(sqlite3* db);
+
+    // The file the engine opened: its full name, links resolved as the engine
+    // resolves them. Logs stand beside this name.
+    static QString FileName(sqlite3* db);
+    // The main file's bytes and size, through the connection's own handle (no
+    // descriptor of ours is opened and closed).
+    static bool Read(sqlite3* db, std::int64_t offset, char* into, std::int64_t bytes);
+    static std::int64_t Size(sqlite3* db);
+};

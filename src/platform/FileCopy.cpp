@@ -1,0 +1,126 @@
+#include "FileCopy.h"
+
+#include "FileReplace.h"
+#include "NativePath.h"
+
+#include <QByteArray>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+constexpr std::int64_t kChunk = 1 << 20;
+
+} // namespace
+
+std::optional<QString> FileCopy::Copy(const Reader& read, std::int64_t size, const QString& to, unsigned mode,
+                                      const Step& step, bool* existed)
+{
+    if (existed)
+        *existed = false;
+    const QByteArray target = NativePath::ToNative(to);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode & 0666);
+    if (out < 0) {
+        if (existed)
+            *existed = errno == EEXIST;
+        return systemReason(errno);
+    }
+    QByteArray buffer(int(std::min(kChunk, std::max<std::int64_t>(size, 1))), Qt::Uninitialized);
+    std::optional<QString> failure;
+    for (std::int64_t done = 0; done < size && !failure;) {
+        const std::int64_t part = std::min<std::int64_t>(buffer.size(), size - done);
+        if (!read(done, buffer.data(), part)) {
+            failure = systemReason(EIO);
+            break;
+        }
+        failure = FileReplace::WriteAll(out, QByteArray::fromRawData(buffer.constData(), qsizetype(part)));
+        done += part;
+        if (step)
+            step(done);
+    }
+    if (!failure && ::fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP)
+        failure = systemReason(errno);
+    if (::close(out) != 0 && !failure && errno != EINTR)
+        failure = systemReason(errno);
+    if (failure)
+        ::unlink(target.constData());
+    else if (step)
+        step(size); // on the disk now, which may take a while after the last byte
+    return failure;
+}
+
+std::optional<QString> FileCopy::CopyFile(const QString& from, const QString& to, bool* existed)
+{
+    if (existed)
+        *existed = false;
+    const int in = ::open(NativePath::ToNative(from).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = in < 0 ? errno : S_ISREG(st.st_mode) ? errno : EINVAL;
+        if (in >= 0)
+            ::close(in);
+        return systemReason(error);
+    }
+    const Reader read = [in](std::int64_t offset, char* into, std::int64_t bytes) {
+        while (bytes > 0) {
+            const ssize_t got = ::pread(in, into, size_t(bytes), off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            into += got;
+            offset += got;
+            bytes -= got;
+        }
+        return true;
+    };
+    const std::optional<QString> failure = Copy(read, std::int64_t(st.st_size), to, st.st_mode, {}, existed);
+    ::close(in);
+    return failure;
+}
+
+namespace {
+std::function<std::int64_t(const QString&)>& freeBytesProbe()
+{
+    static std::function<std::int64_t(const QString&)> probe;
+    return probe;
+}
+} // namespace
+
+void FileCopy::SetFreeBytesProbe(std::function<std::int64_t(const QString&)> probe)
+{
+    freeBytesProbe() = std::move(probe);
+}
+
+std::int64_t FileCopy::FreeBytes(const QString& folder)
+{
+    if (freeBytesProbe())
+        return freeBytesProbe()(folder);
+    struct statvfs st {};
+    if (::statvfs(NativePath::ToNative(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), &st) != 0)
+        return -1;
+    return std::int64_t(st.f_bavail) * std::int64_t(st.f_frsize);
+}
+
+QString FileCopy::NameWithin(const QString& stem, const QString& tail)
+{
+    constexpr qsizetype limit = NAME_MAX;
+    const qsizetype room = limit - NativePath::ToNative(tail).size();
+    QString cut = stem;
+    while (!cut.isEmpty() && NativePath::ToNative(cut).size() > room) {
+        cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+    }
+    return cut + tail;
+}

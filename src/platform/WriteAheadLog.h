@@ -1,0 +1,29 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <map>
+
+// The database engine's write-ahead log as it lies on the disk: frames of pages
+// that committed transactions wrote, which the engine reads in place of the
+// file's own pages. Only frames that the log's salts and running checksums
+// vouch for, up to the last commit, count: the rest the engine ignores.
+class WriteAheadLog {
+public:
+    // Reads the log at path; false (reason set) when it cannot be read.
+    bool Read(const QString& path, QString* reason = nullptr);
+
+    std::uint32_t PageSize() const { return pageSize_; }
+    // Page number to the offset of its committed bytes in the log (the last frame
+    // of that page up to the last commit); empty when nothing is committed.
+    const std::map<std::uint32_t, std::int64_t>& Pages() const { return pages_; }
+    // The file's page count after the last commit (0 when nothing is committed).
+    std::uint32_t CommittedPages() const { return committedPages_; }
+    QByteArray Bytes(std::int64_t offset, std::int64_t length) const { return data_.mid(offset, length); }
+
+private:
+    QByteArray data_;
+    std::uint32_t pageSize_ = 0;
+    std::uint32_t committedPages_ = 0;
+    std::map<std::uint32_t, std::int64_t> pages_;
+};
