@@ -13,6 +13,7 @@
 // database, closes the intro window as soon as it shows, and reports when a main
 // window shows. The parent times start to report.
 #include "BenchChild.h"
+#include "SilentPrompts.h"
 #include "app/App.h"
 #include "app/AppStartup.h"
 #include "app/IntroWindow.h"
@@ -326,18 +327,8 @@ void BM_EngineCheck_Large(benchmark::State& state)
 }
 
 // Says nothing, and times the progress step that copies the file.
-class CopyTimingPrompts : public Prompts {
+class CopyTimingPrompts : public SilentPrompts {
 public:
-    void MsgBox(const QString&) override {}
-    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec&) override
-    {
-        return MessageDialogSpec::Button::Cancel;
-    }
-    QString OpenFile(const FileDialogSpec&) override { return {}; }
-    QString SaveFile(const FileDialogSpec&) override { return {}; }
-    QString SelectFolder(const FileDialogSpec&) override { return {}; }
-    bool PageSetup(QPageLayout&) override { return false; }
-    bool PrintDialog(QPrinter&) override { return false; }
     std::unique_ptr<ProgressReport> StartProgress(const QString&) override
     {
         struct Timing : ProgressReport {

@@ -2,7 +2,7 @@
 #include "model/ClassProfile.h"
 #include "model/ClassProp.h"
 #include "model/Globals.h"
-#include "platform/Prompts.h"
+#include "SilentPrompts.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -64,27 +64,6 @@ void BM_InterpolationPairSweep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InterpolationPairSweep);
-
-class SilentPrompts : public Prompts {
-public:
-    void MsgBox(const QString&) override {}
-    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec&) override
-    {
-        return MessageDialogSpec::Button::Cancel;
-    }
-    QString OpenFile(const FileDialogSpec&) override { return {}; }
-    QString SaveFile(const FileDialogSpec&) override { return {}; }
-    QString SelectFolder(const FileDialogSpec&) override { return {}; }
-    bool PageSetup(QPageLayout&) override { return false; }
-    bool PrintDialog(QPrinter&) override { return false; }
-    std::unique_ptr<ProgressReport> StartProgress(const QString&) override
-    {
-        struct Quiet : ProgressReport {
-            void Step(const QString&, std::int64_t, std::int64_t) override {}
-        };
-        return std::make_unique<Quiet>();
-    }
-};
 
 // A file of 1,000 airfoils with six polars of 33 points and a picture each.
 struct AirfoilFile {

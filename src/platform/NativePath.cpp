@@ -186,6 +186,24 @@ bool OpenForReading(QFile& file, const QString& path, QString* error)
 #endif
 }
 
+std::optional<QByteArray> ReadWhole(const QString& path, QString* error)
+{
+    QFile file;
+    QString why;
+    if (!OpenForReading(file, path, &why)) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 QStringList FileNames(const QString& folder)
 {
     QStringList names;

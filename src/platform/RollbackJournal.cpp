@@ -2,7 +2,6 @@
 
 #include "NativePath.h"
 
-#include <QFile>
 #include <cstring>
 
 namespace {
@@ -32,22 +31,13 @@ bool magicAt(const QByteArray& data, std::int64_t at)
 
 bool RollbackJournal::Read(const QString& path, QString* reason)
 {
-    QFile file;
     data_.clear();
     header_ = super_ = false;
     originalPages_ = 0;
-    QString why;
-    if (!NativePath::OpenForReading(file, path, &why)) {
-        if (reason)
-            *reason = why;
+    std::optional<QByteArray> bytes = NativePath::ReadWhole(path, reason);
+    if (!bytes)
         return false;
-    }
-    data_ = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
+    data_ = std::move(*bytes);
     header_ = data_.size() >= 28 && magicAt(data_, 0);
     if (header_)
         originalPages_ = be32(data_, 16);

@@ -2,7 +2,6 @@
 
 #include "NativePath.h"
 
-#include <QFile>
 
 namespace {
 
@@ -41,19 +40,10 @@ bool WriteAheadLog::Read(const QString& path, QString* reason)
     data_.clear();
     pages_.clear();
     pageSize_ = committedPages_ = 0;
-    QFile file;
-    QString why;
-    if (!NativePath::OpenForReading(file, path, &why)) {
-        if (reason)
-            *reason = why;
+    std::optional<QByteArray> bytes = NativePath::ReadWhole(path, reason);
+    if (!bytes)
         return false;
-    }
-    data_ = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
+    data_ = std::move(*bytes);
     const char* d = data_.constData();
     const std::int64_t size = data_.size();
     if (size < kHeaderBytes)

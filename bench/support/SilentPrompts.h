@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/Prompts.h"
+
+// Says nothing and answers every question with Cancel: a benchmark times the
+// work, never a dialog.
+class SilentPrompts : public Prompts {
+public:
+    void MsgBox(const QString&) override {}
+    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec&) override;
+    QString OpenFile(const FileDialogSpec&) override { return {}; }
+    QString SaveFile(const FileDialogSpec&) override { return {}; }
+    QString SelectFolder(const FileDialogSpec&) override { return {}; }
+    bool PageSetup(QPageLayout&) override { return false; }
+    bool PrintDialog(QPrinter&) override { return false; }
+    std::unique_ptr<ProgressReport> StartProgress(const QString& title) override;
+};
