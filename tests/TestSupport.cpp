@@ -3,10 +3,14 @@
 #include "model/Globals.h"
 #include "platform/WindowBase.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QTransform>
+#include <QTest>
 #include <QWidget>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -106,6 +110,20 @@ std::vector<PaintedText> PaintedTexts(QWidget* widget)
     TextRecorder recorder;
     widget->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
     return recorder.texts;
+}
+
+void ConfirmField(QLineEdit* field, Confirm how, QWidget* window)
+{
+    switch (how) {
+    case Confirm::Return: QTest::keyClick(field, Qt::Key_Return); break;
+    case Confirm::Enter: QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier); break;
+    case Confirm::LeaveField: {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &out);
+        break;
+    }
+    case Confirm::CloseWindow: window->close(); break;
+    }
 }
 
 } // namespace TestSupport

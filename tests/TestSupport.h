@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+class QLineEdit;
 class QWidget;
 
 // Shared by every test program: the scripted prompts of the running test and
@@ -30,5 +31,12 @@ struct PaintedText {
 // Every text that widget draws when it paints, in the order drawn: what the user
 // reads there, whatever the font.
 std::vector<PaintedText> PaintedTexts(QWidget* widget);
+
+// The ways a user confirms what was typed into a field of a window.
+enum class Confirm { Return, Enter, LeaveField, CloseWindow };
+constexpr Confirm EveryConfirm[] = {Confirm::Return, Confirm::Enter, Confirm::LeaveField, Confirm::CloseWindow};
+// Confirms field so: Return, the keypad's Enter, the focus leaving it for the
+// next field, or closing window.
+void ConfirmField(QLineEdit* field, Confirm how, QWidget* window);
 
 } // namespace TestSupport

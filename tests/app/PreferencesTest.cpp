@@ -137,25 +137,16 @@ TEST(Preferences, OnlyAConfirmedDensityIsStoredAndABadOneShowsTheDensityInUse)
     QApplication::sendEvent(rho, &toMenu);
     EXPECT_EQ(rho->text(), QString());
 
-    enum class Confirm { Return, Enter, LeaveField, CloseWindow };
+    using TestSupport::Confirm;
     // Texts the mask refuses still reach the field as a stored value of another shape.
     for (const char* bad : {"", " ", "1e", "-", "1.2.3", "0", "-1.2", "1e999", "abc", "1.2x"}) {
-        for (const Confirm confirm : {Confirm::Return, Confirm::Enter, Confirm::LeaveField, Confirm::CloseWindow}) {
+        for (const Confirm confirm : TestSupport::EveryConfirm) {
             SCOPED_TRACE(std::string("\"") + bad + "\" " + std::to_string(int(confirm)));
             p = Preferences::Instance();
             p->show();
             rho = p->EditF_rho;
             rho->setText(QString::fromLatin1(bad));
-            switch (confirm) {
-            case Confirm::Return: QTest::keyClick(rho, Qt::Key_Return); break;
-            case Confirm::Enter: QTest::keyClick(rho, Qt::Key_Enter, Qt::KeypadModifier); break;
-            case Confirm::LeaveField: {
-                QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-                QApplication::sendEvent(rho, &out);
-                break;
-            }
-            case Confirm::CloseWindow: p->close(); break;
-            }
+            TestSupport::ConfirmField(rho, confirm, p);
             EXPECT_EQ(pref("rho"), QStringLiteral("1.2567"));
             if (confirm != Confirm::CloseWindow)
                 EXPECT_EQ(rho->text(), QStringLiteral("1.2567"));

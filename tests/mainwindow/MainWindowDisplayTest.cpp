@@ -518,8 +518,8 @@ TEST(MainWindowDisplay, ASmallPitchRatioIsNotShownAs0)
 // opened with, and one opened after shows the new ones.
 TEST(MainWindowDisplay, AConfirmedDensityReachesEveryMainWindow)
 {
-    enum class Confirm { Return, Enter, LeaveField, CloseWindow };
-    for (const Confirm confirm : {Confirm::Return, Confirm::Enter, Confirm::LeaveField, Confirm::CloseWindow}) {
+    using TestSupport::Confirm;
+    for (const Confirm confirm : TestSupport::EveryConfirm) {
         SCOPED_TRACE(int(confirm));
         Fixture f;
         MainWindow* w = OpenWindow(f.data, f.bravo);
@@ -539,16 +539,7 @@ TEST(MainWindowDisplay, AConfirmedDensityReachesEveryMainWindow)
             rho->selectAll();
             QTest::keyClicks(rho, text);
             EXPECT_EQ(w->results.S[10], computed) << "typing alone computes nothing";
-            switch (confirm) {
-            case Confirm::Return: QTest::keyClick(rho, Qt::Key_Return); break;
-            case Confirm::Enter: QTest::keyClick(rho, Qt::Key_Enter, Qt::KeypadModifier); break;
-            case Confirm::LeaveField: {
-                QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-                QApplication::sendEvent(rho, &out);
-                break;
-            }
-            case Confirm::CloseWindow: p->close(); break;
-            }
+            TestSupport::ConfirmField(rho, confirm, p);
         };
         setDensity(QStringLiteral("1.1"));
         const PerformanceResults expected = CalculatePerformance(*w->prop, 1.1);
