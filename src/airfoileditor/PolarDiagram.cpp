@@ -113,11 +113,8 @@ bool PolarDiagram::_EditPropeller_Action()
 
 bool PolarDiagram::_EditProfile_Action()
 {
-    if (Globals::WindowExists(profdia)) {
-        profdia->show();
-        profdia->raise();
-        profdia->activateWindow();
-    }
+    if (Globals::WindowExists(profdia))
+        BringToFront(profdia);
     return false;
 }
 

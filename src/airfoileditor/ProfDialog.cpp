@@ -445,9 +445,7 @@ void ProfDialog::SelectMsg(int32_t id)
     // changes) is no request that a later new airfoil answers.
     if (id == 0 && !showsNewEntry() && mainExists())
         SendNewProfileDropped();
-    show();
-    raise();
-    activateWindow();
+    BringToFront(this);
 }
 
 void ProfDialog::Combo_Open()
@@ -934,11 +932,8 @@ bool ProfDialog::CheckSaved()
 
 std::optional<int> ProfDialog::askAboutChanges()
 {
-    if (IsBuilt()) {
-        show();
-        raise();
-        activateWindow();
-    }
+    if (IsBuilt())
+        BringToFront(this);
     if (!PushSave->isEnabled())
         return std::nullopt;
     return Globals::AskSaveAbout(QStringLiteral("airfoil"), prof->name);

@@ -15,6 +15,7 @@
 #include "platform/MenuCommands.h"
 #include "platform/NumberText.h"
 #include "platform/Prompts.h"
+#include "platform/WindowBase.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -120,13 +121,6 @@ FileDialogSpec databaseDialog(const QString& title)
 QString helpPage()
 {
     return QDir(App::ProgramFolder()).filePath(QStringLiteral("HVHelp/help.html"));
-}
-
-void bringToFront(QWidget* w)
-{
-    w->show();
-    w->raise();
-    w->activateWindow();
 }
 
 } // namespace
@@ -274,7 +268,7 @@ void App::Event_NewDocument()
     intro = WindowBase::Create<IntroWindow>();
     connect(intro, &IntroWindow::Closed, this, [this] { showWaiting(); });
     SetAutoQuit(false);
-    bringToFront(intro);
+    WindowBase::BringToFront(intro);
 
     const QString f = resolvePath(Globals::FromPrefs(QStringLiteral("file")));
     if (!(isFile(f) && OpenDocument(f)))
@@ -319,7 +313,7 @@ bool App::Event_OpenDocument(const QString& path)
         if (Globals::WindowExists(intro))
             waiting_.push_back(w);
         else
-            bringToFront(w);
+            WindowBase::BringToFront(w);
         return true;
     }
     if (r == ClassDB::FormatMismatch)
@@ -366,7 +360,7 @@ bool App::_FileCreateDatabase_Action()
 
 bool App::_FilePreferences_Action()
 {
-    bringToFront(Preferences::Instance());
+    WindowBase::BringToFront(Preferences::Instance());
     return false;
 }
 
@@ -401,7 +395,7 @@ bool App::_AppleAboutHarnveld_Action()
     a->StaticText3->move(a->StaticText3->x(), a->StaticText3->y() - 12);
     a->StaticText4->move(a->StaticText4->x(), a->StaticText4->y() - 16);
     a->StaticText5->setVisible(true);
-    bringToFront(a);
+    WindowBase::BringToFront(a);
     return false;
 }
 
@@ -510,7 +504,7 @@ void App::showWaiting()
         if (quitting_ || WindowBase::AppQuitting())
             w->close();
         else
-            bringToFront(w);
+            WindowBase::BringToFront(w);
     }
 }
 

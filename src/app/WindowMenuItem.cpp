@@ -1,5 +1,7 @@
 #include "WindowMenuItem.h"
 
+#include "platform/WindowBase.h"
+
 WindowMenuItem::WindowMenuItem(QWidget* w)
     : MenuItem(QString(), QString(), QString(), MenuItem::Kind::Item, true)
     , win(w)
@@ -12,10 +14,7 @@ WindowMenuItem::WindowMenuItem(QWidget* w)
 
 bool WindowMenuItem::Event_Action()
 {
-    if (win) {
-        win->show();
-        win->raise();
-        win->activateWindow();
-    }
+    if (win)
+        WindowBase::BringToFront(win);
     return true;
 }

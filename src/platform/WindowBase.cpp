@@ -137,3 +137,10 @@ void WindowBase::closeEvent(QCloseEvent* event)
     ExceptionBarrier::Run([this] { Event_Close(); });
     event->accept();
 }
+
+void WindowBase::BringToFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

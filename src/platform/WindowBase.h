@@ -37,6 +37,9 @@ public:
     // frame larger than the area keeps its top and left edges (title bar) inside.
     static QPoint PlaceInside(const QRect& frame, const QRect& available);
 
+    // Shows the window, in front of the others, as the one that takes the keys.
+    static void BringToFront(QWidget* window);
+
 protected:
     explicit WindowBase(QWidget* parent = nullptr);
 

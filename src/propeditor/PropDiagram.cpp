@@ -143,11 +143,8 @@ void PropDiagram::Event_EnableMenuItems()
 
 bool PropDiagram::_EditPropeller_Action()
 {
-    if (Globals::WindowExists(propdia)) {
-        propdia->show();
-        propdia->raise();
-        propdia->activateWindow();
-    }
+    if (Globals::WindowExists(propdia))
+        BringToFront(propdia);
     return false;
 }
 

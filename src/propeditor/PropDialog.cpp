@@ -876,11 +876,8 @@ void PropDialog::SelectMsg(int32_t id)
         Globals::SetComboToTag(Combo, id);
         return;
     }
-    if (IsBuilt()) {
-        show();
-        raise();
-        activateWindow();
-    }
+    if (IsBuilt())
+        BringToFront(this);
 }
 
 void PropDialog::Combo_TextChanged()
@@ -1144,11 +1141,8 @@ bool PropDialog::CheckSaved()
 std::optional<int> PropDialog::askAboutChanges()
 {
     // While the window is still being built it is shown once built.
-    if (IsBuilt()) {
-        show();
-        raise();
-        activateWindow();
-    }
+    if (IsBuilt())
+        BringToFront(this);
     // Closing the editor or choosing in another window leaves no field, yet the
     // propeller is left: the question below knows of a value typed and not taken.
     takeFocusedField();
