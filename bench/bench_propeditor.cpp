@@ -14,6 +14,7 @@
 #include "platform/PainterGraphics.h"
 #include "propeditor/PropDiagram.h"
 #include "propeditor/PropDialog.h"
+#include "SilentPrompts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -122,5 +123,30 @@ void BM_BladeOutline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BladeOutline)->Unit(benchmark::kMicrosecond);
+
+// A propeller save with the overwrite question answered Yes: the record written,
+// the main window's list rebuilt and the editor's list with it.
+void BM_SavePropeller(benchmark::State& state)
+{
+    // "Do you really want to modify this database entry?": Yes is its alternate button.
+    struct SaveYes : SilentPrompts {
+        MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec&) override
+        {
+            return MessageDialogSpec::Button::Alternate;
+        }
+    };
+    Scene scene;
+    auto previous = Prompts::Install(std::make_unique<SaveYes>());
+    PropControls::EditF* field = scene.e->EditF[14];
+    int step = 0;
+    for (auto _ : state) {
+        ChangeEvents::SetText(field, (step++ & 1) ? QStringLiteral("24") : QStringLiteral("25"));
+        scene.e->EditF_read(14);
+        if (!scene.e->SaveItem())
+            state.SkipWithError("the propeller was not saved");
+    }
+    Prompts::Install(std::move(previous));
+}
+BENCHMARK(BM_SavePropeller)->Unit(benchmark::kMillisecond);
 
 } // namespace
