@@ -29,12 +29,13 @@ struct Scene {
         const QString path = dir.filePath(QStringLiteral("Shipped.rpd"));
         if (!QFile::copy(QStringLiteral(HARNVELD_SHIPPED_DATABASE), path))
             return;
-        a = open(path);
-        if (!a)
+        ClassDB probe;
+        if (probe.OpenDB(path) != ClassDB::Opened)
             return;
-        const int32_t id = a->db->GetID(QStringLiteral("select myid from Props where name like '12x8%'"));
+        const int32_t id = probe.GetID(QStringLiteral("select myid from Props where name like '12x8%'"));
+        probe.CloseDB();
+        // Both windows come up on the 12x8, as the preference "prop" names it.
         Globals::ToPrefs(QStringLiteral("prop"), QString::number(id));
-        delete a;
         a = open(path);
         b = open(path);
     }
@@ -43,19 +44,21 @@ struct Scene {
         delete b;
         delete a;
     }
+    // A main window as File > Open database makes it, shown.
     static MainWindow* open(const QString& path)
     {
         auto db = std::make_unique<ClassDB>();
-        if (db->OpenDB(path) != ClassDB::Opened)
-            return nullptr;
-        MainWindow* w = WindowBase::Create<MainWindow>(std::move(db));
-        w->show();
+        MainWindow* w = db->OpenDB(path) == ClassDB::Opened ? WindowBase::Create<MainWindow>(std::move(db)) : nullptr;
+        if (w)
+            w->show();
         return w;
     }
     bool ready() const { return a && b && a->prop->id > 0 && b->prop->id == a->prop->id; }
 };
 
-// From the news of the save to the second window redrawn: what 16 ms must hold.
+// A save of the 12x8 in the first window until the second is redrawn. Argument 0
+// times from the news of the save on (what 16 ms must hold), 1 the write and its
+// commit to the disk besides.
 void BM_SaveReachesSecondWindow(benchmark::State& state)
 {
     Scene scene;
@@ -63,36 +66,21 @@ void BM_SaveReachesSecondWindow(benchmark::State& state)
         state.SkipWithError("the shipped database did not open");
         return;
     }
+    const bool withWrite = state.range(0) != 0;
     int step = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        if (!withWrite)
+            state.PauseTiming();
         scene.a->prop->Blattzahl = (step++ & 1) ? 2 : 3;
         scene.a->prop->Prop2DB();
-        state.ResumeTiming();
+        if (!withWrite)
+            state.ResumeTiming();
         scene.a->TellOthers(QStringLiteral("Props"), scene.a->prop->id, RecordNews::Change::Saved);
         scene.b->canv->repaint();
     }
     state.counters["blades"] = scene.b->prop->Blattzahl;
     state.counters["points"] = scene.b->results.count;
 }
-BENCHMARK(BM_SaveReachesSecondWindow)->Unit(benchmark::kMillisecond);
-
-// The same with the save itself: the row written and committed to the disk.
-void BM_SaveAndReachSecondWindow(benchmark::State& state)
-{
-    Scene scene;
-    if (!scene.ready()) {
-        state.SkipWithError("the shipped database did not open");
-        return;
-    }
-    int step = 0;
-    for (auto _ : state) {
-        scene.a->prop->Blattzahl = (step++ & 1) ? 2 : 3;
-        scene.a->prop->Prop2DB();
-        scene.a->TellOthers(QStringLiteral("Props"), scene.a->prop->id, RecordNews::Change::Saved);
-        scene.b->canv->repaint();
-    }
-}
-BENCHMARK(BM_SaveAndReachSecondWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveReachesSecondWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

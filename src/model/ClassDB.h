@@ -22,10 +22,10 @@ struct sqlite3_stmt;
 // Versioninfo), the layout check on open, and the row operations the records and
 // windows are built on. Rows are keyed by the integer column myid; a new row gets
 // the largest myid of its table plus 1, and a new airfoil a key above every
-// airfoil key that a propeller or polar row still names. Keys are integers from 1 up: a row that
-// another writer keyed otherwise (text, a fraction, 0) decides no key and is never
-// written by key; a key that stands twice names the first of its rows, for every
-// read and write by key.
+// airfoil key that a propeller or polar row still names. Keys are integers from 1
+// up: a row that another writer keyed otherwise (text, a fraction, 0) decides no
+// key and is never written by key; a key that stands twice names the first of its
+// rows, for every read and write by key.
 //
 // A file from outside is checked at open with the engine's quick check (pages and
 // records); the full check, which also compares every index entry with its row,

@@ -186,8 +186,14 @@ void PropDialog::ListChanged()
     const int shownRow = ComboIndex;
     const QString typed = Combo->currentText();
     Props2Combo();
+    if (Combo->count() == 0)
+        return; // the list could not be read (the database showed why)
     const int row = prop->id >= 1 ? std::max(0, rowOfPropeller(prop->id)) : 0;
-    if (row == 0 && shownRow > 0 && Combo->count() > 0)
+    // The propeller a new entry gives way to may be gone too; its key may be
+    // taken by a propeller stored later, which is not the one shown before.
+    if (shownBeforeNew > 0 && rowOfPropeller(shownBeforeNew) < 0)
+        shownBeforeNew = 0;
+    if (row == 0 && shownRow > 0)
         shownBeforeNew = Combo->itemData(std::min(std::max(1, shownRow - 1), Combo->count() - 1)).toInt();
     ComboIndex = row;
     Combo->LIndex = row;
@@ -768,7 +774,7 @@ void PropDialog::ProfileDBChanged(int32_t a, int32_t b)
 {
     Q_UNUSED(b);
     AirfoilsChanged(a);
-    if (NewProfile && a >= 1 && a != prop->prof.id && hasAirfoilRow(a))
+    if (prop != nullptr && NewProfile && a >= 1 && a != prop->prof.id && hasAirfoilRow(a))
         Globals::SetToTag(PopupProfile, a);
 }
 

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -300,4 +301,21 @@ TEST_F(TwoWindows, ADeletionReachesTheOtherWindow)
     EXPECT_EQ(stored(QStringLiteral("select Dia from Props where myid=?"), again), 280);
     EXPECT_TRUE(rows(a->PopupProp).contains(QStringLiteral("Charlie")));
     EXPECT_EQ(p.PendingAnswers(), 0u);
+}
+
+// Propellers imported in one window show up in the other's lists once the import
+// ends; what either window shows stays as it was.
+TEST_F(TwoWindows, AnImportReachesTheOtherWindowsLists)
+{
+    PropDialog* eb = propEditor(b);
+    const QString folder = data.dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(folder);
+    QFile::copy(TestSupport::DataPath(QStringLiteral("propeller_example.prp")), folder + QStringLiteral("/x.prp"));
+    TestSupport::Prompts().ChooseFile(folder);
+    a->_EditImportProps_Action();
+    QTRY_COMPARE(b->PopupProp->count(), 6);
+    EXPECT_EQ(eb->Combo->count(), 5);
+    EXPECT_EQ(b->PopupProp->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(eb->Combo->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(b->prop->id, alpha);
 }
