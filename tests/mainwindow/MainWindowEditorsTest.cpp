@@ -401,7 +401,7 @@ TEST(AirfoilKeys, ADeletedAirfoilLeavesItsPropellersWithoutOne)
         AirfoilTest::Editor* a = AirfoilTest::EditAirfoil(w, sd);
         p.ClickButton(QStringLiteral("Delete"));
         a->PushDelete_Action();
-        ASSERT_EQ(AirfoilTest::CountRows(w->db.get(), QStringLiteral("select 1 from Profile where myid=?"), {DbValue(sd)}), 0);
+        ASSERT_EQ(w->db->GetLastRow(QStringLiteral("Profile")), clark); // the deleted one had the highest key
         EXPECT_TRUE(p.shown.back().explanation.contains(QStringLiteral("will be left without one")));
         EXPECT_EQ(w->prop->prof.id, 0);
         EXPECT_EQ(w->results.count, 0);

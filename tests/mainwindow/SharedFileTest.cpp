@@ -226,7 +226,7 @@ TEST_F(TwoWindows, TypedEditsStayAndTheirSaveAsksFirst)
     EXPECT_TRUE(fa->PushSave->isEnabled());
     p.PressEscape();
     fa->PushSave_Action();
-    EXPECT_TRUE(p.shown.back().explanation.contains(QStringLiteral("The airfoil \"Foil\" was changed in another window")));
+    EXPECT_TRUE(p.shown.back().explanation.contains(QStringLiteral("airfoil \"Foil\" was changed in another window")));
     EXPECT_EQ(stored(QStringLiteral("select delta_beta from Profile where myid=?"), foil), 2);
     p.ClickButton(QStringLiteral("Save"));
     fa->PushSave_Action();

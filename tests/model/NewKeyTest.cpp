@@ -40,8 +40,8 @@ TEST(NewKey, ANewAirfoilTakesNoKeyAStoredRowStillNames)
          "insert into Props(myid,Name,Profil_id) values(1,'8x4',8),(2,'11x7',8),(4,'10x6',1)", 9, 5},
         {"polar rows left behind by a deleted airfoil",
          "insert into Polare(myid,profil_id,Re,ca,cw,alpha) values(1,6,100000,0.2,0.01,0)", 7, 1},
-        {"keys below the largest airfoil key", "insert into Props(myid,Name,Profil_id) values(1,'8x4',0),(2,'11x7',2)", 3,
-         3},
+        {"keys below the largest airfoil key",
+         "insert into Props(myid,Name,Profil_id) values(1,'8x4',0),(2,'11x7',2)", 3, 3},
         {"a text where a key stands", "insert into Props(myid,Name,Profil_id) values(1,'8x4','x')", 3, 2},
     };
     Folder folder;

@@ -29,10 +29,11 @@ TEST(RecordNews, ReachesEveryOtherListenerOnTheSameFileOnly)
     auto listener = [&](const QString& name, const QString& path) {
         auto news = std::make_unique<RecordNews>();
         news->Listen(path, [&, name](const RecordNews::Item& item) {
+            const bool saved = item.change == RecordNews::Change::Saved;
             heard << QStringLiteral("%1:%2 %3 %4")
                          .arg(name, item.table)
                          .arg(item.key)
-                         .arg(item.change == RecordNews::Change::Saved ? QStringLiteral("saved") : QStringLiteral("deleted"));
+                         .arg(saved ? QStringLiteral("saved") : QStringLiteral("deleted"));
             if (name == QLatin1String("link") && whenLinkHears)
                 whenLinkHears();
         });
