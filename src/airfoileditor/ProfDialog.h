@@ -1,6 +1,7 @@
 #pragma once
 #include "ProfControls.h"
 #include "model/CloseAnswer.h"
+#include "model/RecordNews.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -51,6 +52,11 @@ public:
     // From the main window: damage was found; the airfoil shown is read again
     // unless it has unsaved edits.
     void StoredReadAgain();
+    // From the main window: another window on the file saved or deleted an airfoil.
+    // The name list is read again; the airfoil shown is read again, or after a
+    // delete the one before it, unless it has unsaved edits: they stay as typed
+    // (a new airfoil once its stored row is gone), and their save asks first.
+    void NewsArrived(const RecordNews::Item& item);
 
     // --- State ---
     QPointer<MenuItem> mItem;

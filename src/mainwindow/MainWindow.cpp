@@ -105,6 +105,7 @@ MainWindow::~MainWindow()
     // A window deleted without closing (the program ending) still closes its file.
     // The editors work on this window's propeller and database, so they go first,
     // while both still exist; then the propeller, which refers to the database.
+    news_.Stop();
     if (db) {
         db->BecameReadOnly = nullptr;
         db->DamageFound = nullptr;
@@ -208,6 +209,7 @@ void MainWindow::Event_Open()
         db->DamageFound = [this] {
             QTimer::singleShot(0, this, ExceptionBarrier::Guard([this] { DatabaseDamaged(); }));
         };
+        news_.Listen(db->DatabaseFile(), [this](const RecordNews::Item& item) { NewsArrived(item); });
     }
     // Selecting the remembered propeller loads, computes and shows it.
     Globals::SetToTag(PopupProp, NumberText::Val(Globals::FromPrefs(QStringLiteral("prop"))));
@@ -266,6 +268,7 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
 
 void MainWindow::Event_Close()
 {
+    news_.Stop();
     if (db)
         db->CloseDB();
     if (mItem)
@@ -404,11 +407,7 @@ void MainWindow::PopupProp_Change()
                 return;
         }
     }
-    prop->DB2Prop(chosen);
-    if (prop->lastrpm == 0)
-        prop->lastrpm = RpmOfANewPropeller;
-    ChangeEvents::SetText(EditF_n, QString::number(prop->lastrpm));
-    Globals::ToPrefs(QStringLiteral("prop"), QString::number(prop->id));
+    loadPropeller(chosen);
     if (IsOpen)
         Result2Display();
     if (Globals::WindowExists(PropDia))
@@ -891,10 +890,106 @@ void MainWindow::NewProfileDropped()
         editor->NewProfileDropped();
 }
 
+// An airfoil that no longer loads leaves the propeller without one, as loading
+// the propeller does: its key must not select another airfoil in the editor's list.
 void MainWindow::reloadAirfoil()
 {
-    prop->prof.DB2Profil(prop->prof.id);
+    prop->profil_id = prop->prof.DB2Profil(prop->prof.id);
     prop->calc_beta();
+}
+
+void MainWindow::loadPropeller(int32_t id)
+{
+    prop->DB2Prop(id);
+    if (prop->lastrpm == 0)
+        prop->lastrpm = RpmOfANewPropeller;
+    ChangeEvents::SetText(EditF_n, QString::number(prop->lastrpm));
+    Globals::ToPrefs(QStringLiteral("prop"), QString::number(prop->id));
+}
+
+void MainWindow::showListRow()
+{
+    const QSignalBlocker block(PopupProp);
+    PopupProp->setCurrentIndex(Globals::IndexFromTag(PopupProp, prop->id));
+}
+
+// --- News from the other windows on this file ----------------------------------------
+
+void MainWindow::TellOthers(const QString& table, int32_t key, RecordNews::Change change)
+{
+    news_.Tell({table, key, change});
+}
+
+// This window shows what the file holds now, except where an editor holds unsaved
+// edits of the record: they stay as typed, and their save asks first. Nothing is
+// brought to the front: the user works in the other window.
+void MainWindow::NewsArrived(const RecordNews::Item& item)
+{
+    if (!db || !db->IsOpen())
+        return;
+    if (item.table.compare(QLatin1String("Props"), Qt::CaseInsensitive) == 0)
+        propellerNews(item);
+    else if (item.table.compare(QLatin1String("Profile"), Qt::CaseInsensitive) == 0)
+        airfoilNews(item);
+}
+
+void MainWindow::propellerNews(const RecordNews::Item& item)
+{
+    PropDialog* editor = propEditor();
+    const bool shown = item.key >= 1 && item.key == prop->id;
+    const bool keepEdits = shown && editor && editor->HasEdits();
+    const int row = PopupProp->currentIndex();
+    Prop2Popup();
+    if (keepEdits) {
+        // Stored again, the edits become a new propeller once the row is gone.
+        prop->changedElsewhere = item.change;
+        if (item.change == RecordNews::Change::Deleted)
+            prop->id = 0;
+    } else if (shown && item.change == RecordNews::Change::Saved) {
+        // The speed of rotation is this window's own, as its field shows it.
+        const int32_t rpm = prop->lastrpm;
+        prop->DB2Prop(prop->id);
+        prop->lastrpm = rpm;
+    } else if (shown) {
+        // As after a delete in the editor: the propeller before it in the list.
+        const int propellers = PopupProp->count() - 2;
+        const int next = std::min(std::max(0, row - 1), propellers - 1);
+        if (next >= 0) {
+            loadPropeller(PopupProp->itemData(next).toInt());
+        } else {
+            prop->id = 0;
+            prop->name.clear();
+            Globals::ToPrefs(QStringLiteral("prop"), QStringLiteral("0"));
+        }
+    }
+    showListRow();
+    if (editor) {
+        if (!shown || keepEdits) {
+            editor->ListChanged();
+        } else {
+            editor->ShowStored();
+            // Showing a stored propeller told this window already.
+            if (prop->id >= 1)
+                return;
+        }
+    }
+    if (shown && IsOpen && !(keepEdits && item.change == RecordNews::Change::Saved))
+        Result2Display();
+}
+
+void MainWindow::airfoilNews(const RecordNews::Item& item)
+{
+    if (PropDialog* editor = propEditor()) {
+        // Its list follows the file; the propeller's own airfoil is read again there,
+        // which tells this window.
+        editor->AirfoilsChanged(item.key);
+    } else if (item.key >= 1 && item.key == prop->prof.id) {
+        reloadAirfoil();
+        if (IsOpen)
+            Result2Display();
+    }
+    if (auto* airfoils = dynamic_cast<ProfDialog*>(profdia.data()); airfoils && Globals::WindowExists(profdia))
+        airfoils->NewsArrived(item);
 }
 
 bool MainWindow::_EditPropeller_Action()
@@ -917,16 +1012,23 @@ void MainWindow::canv_pic_DoubleClick(int32_t x, int32_t y)
 }
 
 // The imported records show up where lists are next rebuilt; the import itself
-// refreshes nothing, so the window keeps showing what it shows.
+// refreshes nothing here, so the window keeps showing what it shows. The other
+// windows on the file are told at the end, and read their lists again.
 bool MainWindow::_EditImportProfile_Action()
 {
-    FolderImport::Run(this, db.get(), FolderImport::Kind::Profiles);
+    if (FolderImport* import = FolderImport::Run(this, db.get(), FolderImport::Kind::Profiles))
+        connect(import, &FolderImport::Finished, this, ExceptionBarrier::Guard([this] {
+                    TellOthers(QStringLiteral("Profile"), 0, RecordNews::Change::Saved);
+                }));
     return false;
 }
 
 bool MainWindow::_EditImportProps_Action()
 {
-    FolderImport::Run(this, db.get(), FolderImport::Kind::Props);
+    if (FolderImport* import = FolderImport::Run(this, db.get(), FolderImport::Kind::Props))
+        connect(import, &FolderImport::Finished, this, ExceptionBarrier::Guard([this] {
+                    TellOthers(QStringLiteral("Props"), 0, RecordNews::Change::Saved);
+                }));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "PerformanceResults.h"
+#include "model/RecordNews.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -137,6 +138,11 @@ public:
     // Damage was found after the open: what this window and its editors show is
     // read again past the indexes.
     void DatabaseDamaged();
+    // Tells the other windows on this file that the record keyed key of table
+    // ("Props" or "Profile"; key 0: new records of an import) was saved or deleted here.
+    void TellOthers(const QString& table, int32_t key, RecordNews::Change change);
+    // Another window on this file saved or deleted a record.
+    void NewsArrived(const RecordNews::Item& item);
 
     // The platform's line end, which EditF_n_KeyDown compares first.
     static const QString LineEnd;
@@ -156,8 +162,16 @@ private:
     PropDialog* propEditor() const;
     // Reads the propeller's airfoil again as stored (id 0 when it is gone).
     void reloadAirfoil();
+    // Loads the propeller keyed id with its speed of rotation, as choosing it does.
+    void loadPropeller(int32_t id);
+    // Selects the current propeller's row of the list, running no change handler.
+    void showListRow();
+    void propellerNews(const RecordNews::Item& item);
+    void airfoilNews(const RecordNews::Item& item);
     void AddMenuHandlers();
 
+    // The other windows on this file, from the Open event until the file closes.
+    RecordNews news_;
     QImage measure_; // the scratch picture Stringwidth measures on
     // The air density of the last calculation; NaN before the first.
     double computedRho_;

@@ -58,6 +58,20 @@ QString keyQuery(const char* aggregate, const QString& from)
     return QStringLiteral("select %1(myid) from %2 where typeof(myid)='integer'").arg(QLatin1String(aggregate), from);
 }
 
+// Columns of other tables that name a table's key. A new key of that table is
+// above every key they name, deleted rows' keys included, so that no row takes a
+// record created later for the one it named (a propeller left without its
+// airfoil, polar rows left behind by an earlier version).
+struct KeyReference {
+    const char* table;
+    const char* from;
+    const char* column;
+};
+constexpr KeyReference kKeyReferences[] = {
+    {"Profile", "Props", "Profil_id"},
+    {"Profile", "Polare", "profil_id"},
+};
+
 // The one row that a key names: a file from elsewhere may hold a key twice, and
 // every read and write by key must reach the same row, the first, and no other.
 QString keyRowQuery(const QString& from)
@@ -1166,7 +1180,21 @@ int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
     const auto last = Select(keyQuery("max", KeyedTable(name)));
     if (!last)
         return 0;
-    const qint64 key = qint64(last->IdxField(1).IntegerValue()) + 1;
+    qint64 largest = last->IdxField(1).IntegerValue();
+    for (const KeyReference& reference : kKeyReferences) {
+        if (name != QLatin1String(reference.table))
+            continue;
+        const QString column = QLatin1String(reference.column);
+        const auto named = Select(QStringLiteral("select max(%1) from %2 where typeof(%1)='integer'")
+                                      .arg(column, KeyedTable(QLatin1String(reference.from))));
+        if (!named)
+            return 0;
+        // A number no key can be (another writer's) names no record.
+        const qint64 value = named->IdxField(1).Int64Value();
+        if (value <= std::numeric_limits<int32_t>::max())
+            largest = std::max(largest, value);
+    }
+    const qint64 key = largest + 1;
     if (key > std::numeric_limits<int32_t>::max()) {
         setError(QStringLiteral("no free row key left in table ") + name);
         return 0;

@@ -21,10 +21,11 @@ struct sqlite3_stmt;
 // One database file of the program: its four tables (Profile, Polare, Props,
 // Versioninfo), the layout check on open, and the row operations the records and
 // windows are built on. Rows are keyed by the integer column myid; a new row gets
-// the largest myid of its table plus 1. Keys are integers from 1 up: a row that
-// another writer keyed otherwise (text, a fraction, 0) decides no key and is never
-// written by key; a key that stands twice names the first of its rows, for every
-// read and write by key.
+// the largest myid of its table plus 1, and a new airfoil a key above every
+// airfoil key that a propeller or polar row still names. Keys are integers from 1
+// up: a row that another writer keyed otherwise (text, a fraction, 0) decides no
+// key and is never written by key; a key that stands twice names the first of its
+// rows, for every read and write by key.
 //
 // A file from outside is checked at open with the engine's quick check (pages and
 // records); the full check, which also compares every index entry with its row,
@@ -124,8 +125,9 @@ public:
     // Writes the record as the row keyed key, or as a new row (largest + 1) when
     // there is none. Returns the row's key, 0 on failure (engine's text shown).
     int32_t SetRecord(const QString& table, DatabaseRecord& record, int32_t key);
-    // Adds the record as a new row keyed largest + 1 (set in its "myid"). Returns
-    // the key, 0 on failure; shows nothing.
+    // Adds the record as a new row keyed largest + 1 (set in its "myid"; for
+    // Profile above the airfoil keys other rows name too). Returns the key, 0 on
+    // failure; shows nothing.
     int32_t InsertRec(const QString& table, DatabaseRecord& record);
     // Copies the row keyed key into record; returns key, or 0 when there is none.
     int32_t GetRecord(const QString& table, DatabaseRecord& record, int32_t key);

@@ -51,6 +51,7 @@ ClassProfile::ClassProfile(ClassDB* db)
 int32_t ClassProfile::DB2Profil(int32_t key)
 {
     DatabaseRecord record;
+    changedElsewhere.reset();
     id = db != nullptr ? db->GetRecord(QStringLiteral("Profile"), record, key) : 0;
     if (id < 1)
         return id;

@@ -1,6 +1,7 @@
 #pragma once
 #include "ClassPolare.h"
 #include "DbValue.h"
+#include "RecordNews.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class ClassDB;
 
@@ -67,4 +69,7 @@ public:
     // read from it; kept even when it could not be read as a picture.
     DbValue picStored;
     qint64 picStoredKey = 0; // pic.cacheKey() of the picture read from picStored
+    // What another window did to the stored row since it was read here; a load
+    // forgets it, and so does the editor once it has stored the airfoil.
+    std::optional<RecordNews::Change> changedElsewhere;
 };

@@ -61,11 +61,14 @@ void ClassProp::Prop2DB()
     record.SetIntegerColumn(QStringLiteral("rpm"), lastrpm);
     record.SetDoubleColumn(QStringLiteral("tau"), tau);
     id = db->SetRecord(QStringLiteral("Props"), record, id);
+    if (id > 0)
+        changedElsewhere.reset();
 }
 
 int32_t ClassProp::DB2Prop(int32_t key)
 {
     DatabaseRecord record;
+    changedElsewhere.reset();
     id = db != nullptr ? db->GetRecord(QStringLiteral("Props"), record, key) : 0;
     if (id > 0) {
         id = record.IntegerColumn(QStringLiteral("myid"));

@@ -1,9 +1,11 @@
 #pragma once
 #include "ClassProfile.h"
+#include "RecordNews.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class ClassDB;
 
@@ -29,6 +31,7 @@ public:
     void Prop2DB();
     // Loads the row keyed key (when there is one), then in every case reloads the
     // airfoil, sets Radius and runs calc_beta. Returns key, or 0 when not found.
+    // Either forgets changedElsewhere (a store only when it succeeds).
     int32_t DB2Prop(int32_t key);
     // Derives beta, tr, t, H and HD for stations 2 ... 10.
     void calc_beta();
@@ -54,4 +57,6 @@ public:
     double tf = 1.0;
     Stations otr{};
     int32_t lastrpm = 0;
+    // What another window did to the stored row since it was read or stored here.
+    std::optional<RecordNews::Change> changedElsewhere;
 };

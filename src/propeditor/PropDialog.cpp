@@ -176,6 +176,51 @@ void PropDialog::StoredReadAgain()
         propdgm->PropChanged();
 }
 
+// Typed text stays as typed: only the rows are read again. A stored propeller
+// whose row is gone with edits kept is a new entry now; closed unsaved, it gives
+// way to the one a delete here would have shown.
+void PropDialog::ListChanged()
+{
+    if (prop == nullptr || ComboIndex < 0)
+        return;
+    const int shownRow = ComboIndex;
+    const QString typed = Combo->currentText();
+    Props2Combo();
+    if (Combo->count() == 0)
+        return; // the list could not be read (the database showed why)
+    const int row = prop->id >= 1 ? std::max(0, rowOfPropeller(prop->id)) : 0;
+    // The propeller a new entry gives way to may be gone too; its key may be
+    // taken by a propeller stored later, which is not the one shown before.
+    if (shownBeforeNew > 0 && rowOfPropeller(shownBeforeNew) < 0)
+        shownBeforeNew = 0;
+    if (row == 0 && shownRow > 0)
+        shownBeforeNew = Combo->itemData(std::min(std::max(1, shownRow - 1), Combo->count() - 1)).toInt();
+    ComboIndex = row;
+    Combo->LIndex = row;
+    {
+        const QSignalBlocker block(Combo);
+        Combo->setCurrentIndex(row);
+        Combo->setEditText(typed);
+    }
+    PushB[kDelete]->setEnabled(row > 0);
+    PushB[kNew]->setEnabled(row > 0);
+}
+
+void PropDialog::ShowStored()
+{
+    if (prop == nullptr || ComboIndex < 0)
+        return;
+    ListChanged();
+    if (ComboIndex > 0) {
+        Item2Dialog();
+        return;
+    }
+    // No propeller is left: the editor shows a new, empty one.
+    shiftAtClick = false;
+    NewItem();
+    shiftAtClick.reset();
+}
+
 void PropDialog::CreateControls()
 {
     _CreateControls0();
@@ -672,7 +717,7 @@ void PropDialog::Profile2PopUp()
 void PropDialog::PopupProfile_Open()
 {
     Profile2PopUp();
-    Globals::SetToTag(PopupProfile, prop->profil_id);
+    Globals::SetToTag(PopupProfile, hasAirfoilRow(prop->profil_id) ? prop->profil_id : 0);
 }
 
 void PropDialog::PopupProfile_Change()
@@ -723,21 +768,37 @@ bool PropDialog::hasAirfoilRow(int32_t id) const
     return false;
 }
 
-// An airfoil that no row carries (it was just deleted) is never looked up: the
-// list's fallback would hand the propeller whatever airfoil stands in its middle.
+// The airfoil the airfoil editor shows after a deletion is none of the
+// propeller's: its deletion said that it leaves its propellers without one.
 void PropDialog::ProfileDBChanged(int32_t a, int32_t b)
 {
+    Q_UNUSED(b);
+    AirfoilsChanged(a);
+    if (prop != nullptr && NewProfile && a >= 1 && a != prop->prof.id && hasAirfoilRow(a))
+        Globals::SetToTag(PopupProfile, a);
+}
+
+// An airfoil that no row carries (it was just deleted) is never looked up: the
+// list's fallback would hand the propeller whatever airfoil stands in its middle.
+void PropDialog::AirfoilsChanged(int32_t key)
+{
+    if (prop == nullptr)
+        return;
+    const bool wasInhibited = inhibit;
     inhibit = true;
     Profile2PopUp();
-    inhibit = false;
-    int32_t wanted = prop->prof.id;
-    if (NewProfile && hasAirfoilRow(a))
-        wanted = a;
-    else if (a == prop->prof.id && b > 0 && hasAirfoilRow(b))
-        wanted = b;
-    if (!hasAirfoilRow(wanted))
-        wanted = 0; // "not registered"
-    Globals::SetToTag(PopupProfile, wanted);
+    inhibit = wasInhibited;
+    const int32_t own = prop->prof.id;
+    if (own >= 1 && !hasAirfoilRow(own)) {
+        // Not the user's choice: no edit, and nothing new to save.
+        prop->profil_id = 0;
+        Globals::SetToTag(PopupProfile, 0);
+    } else if (own >= 1 && own == key) {
+        Globals::SetToTag(PopupProfile, own);
+    } else {
+        const QSignalBlocker block(PopupProfile);
+        PopupProfile->setCurrentIndex(Globals::IndexFromTag(PopupProfile, own));
+    }
 }
 
 void PropDialog::NewProfileDropped()
@@ -1034,6 +1095,7 @@ void PropDialog::NewItem()
     if (prop->id >= 1)
         shownBeforeNew = prop->id;
     prop->id = 0;
+    prop->changedElsewhere.reset();
     const bool shift = shiftAtClick ? *shiftAtClick : ShiftKeyDown && ShiftKeyDown();
     if (shift && !prop->name.isEmpty()) {
         prop->name += QStringLiteral(" copy");
@@ -1074,8 +1136,15 @@ bool PropDialog::SaveItem()
             Prompts::Current().MsgBox(prop->name + QStringLiteral(" ") + QStringLiteral(" is already registered"));
             return false;
         }
-    } else if (!Globals::AskModifyAbout(QStringLiteral("propeller"), prop->name,
-                                        Combo->itemText(rowOfPropeller(prop->id)))) {
+    }
+    // A row another window saved or deleted since it was read here is not written
+    // over without a word; that question stands for the one about modifying.
+    if (prop->changedElsewhere) {
+        if (!RecordNews::AskSaveOver(QStringLiteral("propeller"), prop->name, *prop->changedElsewhere))
+            return false;
+    } else if (prop->id != 0
+               && !Globals::AskModifyAbout(QStringLiteral("propeller"), prop->name,
+                                           Combo->itemText(rowOfPropeller(prop->id)))) {
         return false;
     }
     // A save from the menu comes with no commit: it stores the chords as shown.
@@ -1090,6 +1159,8 @@ bool PropDialog::SaveItem()
     }
     if (Globals::WindowExists(main))
         main->DBchanged();
+    if (main)
+        main->TellOthers(QStringLiteral("Props"), prop->id, RecordNews::Change::Saved);
     Props2Combo();
     // The rebuilt list may hold the saved propeller in another row.
     ComboIndex = rowOfPropeller(prop->id);
@@ -1106,9 +1177,12 @@ void PropDialog::DeleteItem()
     if (!Globals::KillConfirm())
         return;
     const int r = Combo->currentIndex();
+    const int32_t deleted = prop->id;
     db->DeleteEntry(QStringLiteral("Props"), prop->id);
     if (db->Error())
         return; // the database's message was shown; the propeller is still there
+    if (main)
+        main->TellOthers(QStringLiteral("Props"), deleted, RecordNews::Change::Deleted);
     // Nothing is left to save, and nothing may be asked about the deleted one.
     PushB[kSave]->setEnabled(false);
     Props2Combo();

@@ -115,8 +115,20 @@ public:
     void Profile2PopUp();
     // From the main window: the propeller's airfoil was shown by the airfoil editor.
     void ProfileChanged();
-    // From the main window: airfoil a was stored as new (b = 0) or deleted (b shown next).
+    // From the main window: airfoil a was stored as new (b = 0) or deleted (b shown
+    // next in the airfoil editor; a propeller on a is left without an airfoil).
     void ProfileDBChanged(int32_t a, int32_t b);
+    // The airfoil list is read again: key was stored or deleted (0: new airfoils).
+    // The propeller's own airfoil is read again when it is key, and it is left
+    // without one when its row is gone; neither is an edit.
+    void AirfoilsChanged(int32_t key);
+    // From the main window, after another window on the file saved or deleted a
+    // propeller: the name list is read again, and shows the propeller as it stands
+    // in the main window (edits kept; a new entry once its stored row is gone).
+    void ListChanged();
+    // The same, after the main window read the propeller shown anew (its row was
+    // saved elsewhere, or deleted and the one before it loaded, or none is left).
+    void ShowStored();
     // The new airfoil asked for with "New" will not come: the propeller keeps its own.
     void NewProfileDropped();
     // From the main window: the database can only be read from now on.

@@ -3,6 +3,7 @@
 #include "airfoileditor/AirfoilEditorTestSupport.h"
 #include "airfoileditor/ProfDialog.h"
 #include "charts/MyCombo.h"
+#include "mainwindow/FolderImport.h"
 #include "platform/ChangeEvents.h"
 #include "propeditor/PropControls.h"
 #include "propeditor/PropDialog.h"
@@ -357,4 +358,88 @@ TEST(EditorQuestions, TheQuestionNamesItsRecordWhichTheFormsShowUntilAnswered)
     EXPECT_EQ(prop->Combo->currentText(), QStringLiteral("Bravo"));
     p.onShown = nullptr;
     prop->PushB[2]->setEnabled(false);
+}
+
+// A deleted airfoil leaves its propellers without one, as its deletion says,
+// whether or not the propeller editor is open on one of them: the editor shows no
+// airfoil and nothing unsaved. Whatever stores an airfoil later takes a key of its
+// own, never the one the propellers still name.
+TEST(AirfoilKeys, ADeletedAirfoilLeavesItsPropellersWithoutOne)
+{
+    enum class Maker { Copy, Import };
+    struct Case {
+        const char* what;
+        bool editorOpen;
+        Maker maker;
+    };
+    const Case cases[] = {
+        {"editor open, then a copy saved", true, Maker::Copy},
+        {"editor opened afterwards, then an import", false, Maker::Import},
+    };
+    auto& p = TestSupport::Prompts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUpGlobals();
+        Database data;
+        int32_t clark = 0, sd = 0, p1 = 0;
+        data.Fill([&](ClassDB* db) {
+            clark = AirfoilTest::AddAirfoil(db, QStringLiteral("Clark Y"));
+            sd = AirfoilTest::AddAirfoil(db, QStringLiteral("SD7037")); // the highest key
+            p1 = AddPropeller(db, QStringLiteral("8x4"), sd);
+            AddPropeller(db, QStringLiteral("11x7"), sd);
+            AddPropeller(db, QStringLiteral("10x6"), clark);
+        });
+        MainWindow* w = OpenWindow(data, p1);
+        w->show();
+        auto editor = [w] {
+            w->_EditPropeller_Action();
+            auto* e = dynamic_cast<PropDialog*>(w->PropDia.data());
+            EXPECT_TRUE(e && QTest::qWaitFor([e] { return !e->inhibit; }, 2000));
+            return e;
+        };
+        PropDialog* e = c.editorOpen ? editor() : nullptr;
+        AirfoilTest::Editor* a = AirfoilTest::EditAirfoil(w, sd);
+        p.ClickButton(QStringLiteral("Delete"));
+        a->PushDelete_Action();
+        ASSERT_EQ(w->db->GetLastRow(QStringLiteral("Profile")), clark); // the deleted one had the highest key
+        EXPECT_TRUE(p.shown.back().explanation.contains(QStringLiteral("will be left without one")));
+        EXPECT_EQ(w->prop->prof.id, 0);
+        EXPECT_EQ(w->results.count, 0);
+        if (!e)
+            e = editor();
+        EXPECT_EQ(e->PopupProfile->currentText(), QStringLiteral("not registered"));
+        EXPECT_EQ(e->prop->profil_id, 0);
+        EXPECT_FALSE(e->PushB[2]->isEnabled());
+        EXPECT_FALSE(e->HasEdits());
+
+        int32_t made = 0;
+        if (c.maker == Maker::Copy) {
+            ASSERT_EQ(a->prof->id, clark); // shown after the deletion
+            a->shift = true;
+            a->PushNew_Action();
+            a->shift = false;
+            AirfoilTest::TypeName(a, QStringLiteral("Thin test foil"));
+            a->PushSave_Action();
+            made = w->db->FindName(QStringLiteral("Profile"), QStringLiteral("Thin test foil"));
+        } else {
+            FolderImport import(w->db.get(), FolderImport::Kind::Profiles,
+                                {TestSupport::DataPath(QStringLiteral("airfoil_example.prf"))});
+            import.ImportAll();
+            ASSERT_EQ(import.Imported(), 1);
+            made = w->db->GetLastRow(QStringLiteral("Profile"));
+        }
+        EXPECT_GT(made, sd);
+
+        // The other propeller on it computes with none either; the untouched editor
+        // closes without a question.
+        ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QStringLiteral("11x7")));
+        EXPECT_EQ(w->prop->prof.id, 0);
+        EXPECT_EQ(w->results.count, 0);
+        ASSERT_TRUE(QTest::qWaitFor([e] { return !e->inhibit; }, 2000));
+        EXPECT_EQ(e->PopupProfile->currentText(), QStringLiteral("not registered"));
+        EXPECT_TRUE(e->close());
+        EXPECT_EQ(p.PendingAnswers(), 0u);
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

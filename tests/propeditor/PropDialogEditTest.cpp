@@ -406,8 +406,9 @@ TEST(PropDialogEdit, ChoosingAnAirfoil)
     EXPECT_FALSE(e->inhibit);
 }
 
-// What the airfoil editor reports after a save or a deletion; the propeller never
-// takes an airfoil that just went, nor one that merely stands in the list's middle.
+// What the airfoil editor reports after a deletion; the propeller never takes an
+// airfoil that just went, nor the one the airfoil editor shows next, nor one that
+// merely stands in the list's middle. Left without one, it has no unsaved change.
 TEST(PropDialogEdit, AirfoilListFollowsTheAirfoilEditor)
 {
     struct Case {
@@ -421,10 +422,10 @@ TEST(PropDialogEdit, AirfoilListFollowsTheAirfoilEditor)
     };
     const Case cases[] = {
         {"another airfoil deleted", false, false, true, false, false, "Foil"},
-        {"its airfoil deleted", false, true, false, true, false, "Other"},
+        {"its airfoil deleted", false, true, false, true, false, "not registered"},
         {"its airfoil deleted, none left", false, true, false, false, true, "not registered"},
         {"deleted while New was chosen", true, false, true, false, false, "Foil"},
-        {"its airfoil deleted while New was chosen", true, true, false, true, false, "Other"},
+        {"its airfoil deleted while New was chosen", true, true, false, true, false, "not registered"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -448,6 +449,9 @@ TEST(PropDialogEdit, AirfoilListFollowsTheAirfoilEditor)
         e->ProfileDBChanged(deleted, next);
         EXPECT_EQ(e->PopupProfile->currentText(), QString::fromLatin1(c.expected));
         EXPECT_EQ(e->prop->prof.id, e->PopupProfile->currentData().toInt());
+        EXPECT_EQ(e->prop->profil_id, e->prop->prof.id);
+        EXPECT_FALSE(e->PushB[2]->isEnabled());
+        EXPECT_FALSE(e->HasEdits());
         EXPECT_FALSE(e->inhibit);
         for (int row = 0; row < e->PopupProfile->count(); ++row)
             EXPECT_NE(e->PopupProfile->itemData(row).toInt(), deleted) << row;

@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/HeldFiles.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// News between the windows of this program that have one database file open
+// (the same file on disk, by device and inode, whatever path or link opened it):
+// which record one of them saved or deleted. The news goes from window to window
+// inside the program, at once; the file carries nothing of it.
+class RecordNews {
+public:
+    enum class Change { Saved, Deleted };
+    struct Item {
+        QString table;   // "Props" or "Profile"
+        int32_t key = 0; // 0: new records whose keys are not told (an import)
+        Change change = Change::Saved;
+    };
+    using Receiver = std::function<void(const Item&)>;
+
+    RecordNews() = default;
+    ~RecordNews(); // stops listening
+    RecordNews(const RecordNews&) = delete;
+    RecordNews& operator=(const RecordNews&) = delete;
+
+    // Hears the news of the others on the file that path leads to, from now on;
+    // hears nothing when path leads to no file.
+    void Listen(const QString& path, Receiver receiver);
+    void Stop();
+    // Tells every other listener on the same file, in the order they began to listen.
+    void Tell(const Item& item) const;
+    // How many others listen on the same file.
+    int Others() const;
+
+    // The question before a save over a record that another window saved (or
+    // deleted) since this one read it: kind ("propeller") and the record's name.
+    // True saves; Return, Escape and closing the dialog keep the edits unsaved.
+    static bool AskSaveOver(const QString& kind, const QString& name, Change change);
+
+private:
+    std::optional<HeldFiles::Id> file_;
+    Receiver receiver_;
+};

@@ -1,0 +1,321 @@
+// Two main windows on one database file (the second through a link to it, as
+// File > Open of the same file again gives): what one saves or deletes, the other
+// shows, without writing over edits typed in it.
+#include "MainWindowTestSupport.h"
+#include "TestSupport.h"
+#include "airfoileditor/AirfoilEditorTestSupport.h"
+#include "airfoileditor/PolarDiagram.h"
+#include "airfoileditor/ProfDialog.h"
+#include "charts/MyCombo.h"
+#include "platform/ChangeEvents.h"
+#include "propeditor/PropControls.h"
+#include "propeditor/PropDiagram.h"
+#include "propeditor/PropDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace MainWindowTest;
+
+namespace {
+
+constexpr int kDiameter = 0, kBlades = 1;
+constexpr int kSave = 2;
+
+struct TwoWindows : ::testing::Test {
+    void SetUp() override
+    {
+        SetUpGlobals();
+        data.Fill([&](ClassDB* db) {
+            // Polars of six points: enough for the airfoil editor to save.
+            foil = AirfoilTest::AddAirfoil(db, QStringLiteral("Foil"));
+            other = AirfoilTest::AddAirfoil(db, QStringLiteral("Other"));
+            alpha = AddPropeller(db, QStringLiteral("Alpha"), foil);
+            bravo = AddPropeller(db, QStringLiteral("Bravo"), foil);
+            charlie = AddPropeller(db, QStringLiteral("Charlie"), other);
+        });
+        const QString link = data.dir.filePath(QStringLiteral("Same file.rpd"));
+        ASSERT_TRUE(QFile::link(data.path, link));
+        a = open(data.path);
+        b = open(link);
+        ASSERT_TRUE(a && b);
+    }
+
+    MainWindow* open(const QString& path)
+    {
+        Globals::ToPrefs(QStringLiteral("prop"), QString::number(alpha));
+        auto db = std::make_unique<ClassDB>();
+        if (db->OpenDB(path) != ClassDB::Opened)
+            return nullptr;
+        MainWindow* w = WindowBase::Create<MainWindow>(std::move(db));
+        w->show();
+        return w;
+    }
+    static PropDialog* propEditor(MainWindow* w)
+    {
+        w->ItemEditWindow(QStringLiteral("Props"), w->prop->id);
+        auto* e = dynamic_cast<PropDialog*>(w->PropDia.data());
+        EXPECT_TRUE(e && QTest::qWaitFor([e] { return !e->inhibit; }, 2000));
+        return e;
+    }
+    static ProfDialog* airfoilEditor(MainWindow* w, int32_t id)
+    {
+        w->ItemEditWindow(QStringLiteral("Profile"), id);
+        auto* e = dynamic_cast<ProfDialog*>(w->profdia.data());
+        EXPECT_TRUE(e && QTest::qWaitFor([e] { return !e->Timer1->isActive(); }, 2000));
+        return e;
+    }
+    // Types into a field and presses Return, as the user commits an entry.
+    static void enter(QLineEdit* field, const QString& text)
+    {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    static void typeAirfoilField(ProfDialog* e, int index, const QString& text)
+    {
+        e->Field(index)->selectAll();
+        QTest::keyClicks(e->Field(index), text);
+    }
+    // The first column of the query's first row as the file holds it; none without a row.
+    std::optional<double> stored(const QString& sql, int32_t key) const
+    {
+        auto rows = a->db->Select(sql, {DbValue(key)});
+        if (!rows || rows->Eof())
+            return std::nullopt;
+        return rows->IdxField(1).DoubleValue();
+    }
+    static QStringList rows(const QComboBox* list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->itemText(i);
+        return texts;
+    }
+
+    Database data;
+    int32_t foil = 0, other = 0, alpha = 0, bravo = 0, charlie = 0;
+    QPointer<MainWindow> a, b;
+};
+
+} // namespace
+
+// A save in one window: the other main window recomputes with the record as now
+// stored (its list too, its speed of rotation its own); its editors and diagram
+// windows without edits show it as stored. Nothing is asked there.
+TEST_F(TwoWindows, ASaveReachesTheOtherWindow)
+{
+    PropDialog* ea = propEditor(a);
+    ea->Canv_DoubleClick(0, 0);
+    QPointer<PropDiagram> diagram = ea->propdgm;
+    ASSERT_TRUE(diagram);
+    ProfDialog* fa = airfoilEditor(a, foil);
+    fa->Canv_DoubleClick(0, 0);
+    QPointer<PolarDiagram> polars = fa->poldgm;
+    ASSERT_TRUE(polars);
+    ChangeEvents::SetText(a->EditF_n, QStringLiteral("9000"));
+    a->Result2Display();
+    const double thrust = a->results.S[0];
+    const QImage diagramBefore = diagram->canv_pict.copy();
+    const QImage polarsBefore = polars->canv_pict.copy();
+
+    PropDialog* eb = propEditor(b);
+    eb->Combo->lineEdit()->selectAll();
+    QTest::keyClicks(eb->Combo->lineEdit(), QStringLiteral("Alpha 3"));
+    enter(eb->EditF[kBlades], QStringLiteral("3"));
+    enter(eb->EditF[kDiameter], QStringLiteral("300"));
+    auto& p = TestSupport::Prompts();
+    p.ClickButton(QStringLiteral("Yes"));
+    eb->PushB_Action(kSave);
+    ASSERT_EQ(stored(QStringLiteral("select Blattzahl from Props where myid=?"), alpha), 3);
+
+    EXPECT_EQ(a->prop->Blattzahl, 3);
+    EXPECT_EQ(a->prop->Dia, 300);
+    EXPECT_EQ(a->PopupProp->currentText(), QStringLiteral("Alpha 3"));
+    EXPECT_FALSE(rows(a->PopupProp).contains(QStringLiteral("Alpha")));
+    EXPECT_NE(a->results.S[0], thrust);
+    EXPECT_EQ(a->EditF_n->text(), QStringLiteral("9000"));
+    EXPECT_EQ(a->results.rpm, 9000);
+    EXPECT_EQ(ea->EditF[kBlades]->text(), QStringLiteral("3"));
+    EXPECT_EQ(ea->EditF[kDiameter]->text(), QStringLiteral("300"));
+    EXPECT_EQ(ea->Combo->currentText(), QStringLiteral("Alpha 3"));
+    EXPECT_FALSE(ea->PushB[kSave]->isEnabled());
+    EXPECT_FALSE(ea->HasEdits());
+    EXPECT_NE(diagram->canv_pict, diagramBefore);
+
+    // An airfoil: the propellers on it compute with it as stored, and the airfoil
+    // editor and its polar diagram show it so.
+    const double thrust3 = a->results.S[0];
+    ProfDialog* fb = airfoilEditor(b, foil);
+    typeAirfoilField(fb, 0, QStringLiteral("2"));
+    fb->box->item(0, 0)->setText(QStringLiteral("0.25"));
+    p.ClickButton(QStringLiteral("Yes"));
+    fb->PushSave_Action();
+    ASSERT_EQ(stored(QStringLiteral("select delta_beta from Profile where myid=?"), foil), 2);
+
+    EXPECT_EQ(a->prop->prof.delta_beta, 2);
+    EXPECT_NE(a->results.S[0], thrust3);
+    EXPECT_EQ(fa->FieldText(0), QStringLiteral("2"));
+    EXPECT_EQ(fa->box->item(0, 0)->text(), QStringLiteral("0.25"));
+    EXPECT_FALSE(fa->PushSave->isEnabled());
+    EXPECT_NE(polars->canv_pict, polarsBefore);
+    EXPECT_EQ(p.Messages().size(), 2); // the two questions of the saves in b
+}
+
+// Unsaved edits of the record stay as typed; their save asks first, naming the
+// record, and only its Save button writes over what the other window saved.
+TEST_F(TwoWindows, TypedEditsStayAndTheirSaveAsksFirst)
+{
+    PropDialog* ea = propEditor(a);
+    enter(ea->EditF[kDiameter], QStringLiteral("300"));
+    ASSERT_TRUE(ea->HasEdits());
+    const double thrust = a->results.S[0];
+
+    PropDialog* eb = propEditor(b);
+    enter(eb->EditF[kBlades], QStringLiteral("3"));
+    auto& p = TestSupport::Prompts();
+    p.ClickButton(QStringLiteral("Yes"));
+    eb->PushB_Action(kSave);
+
+    EXPECT_EQ(ea->EditF[kDiameter]->text(), QStringLiteral("300"));
+    EXPECT_EQ(ea->EditF[kBlades]->text(), QStringLiteral("2"));
+    EXPECT_EQ(a->prop->Dia, 300);
+    EXPECT_EQ(a->results.S[0], thrust);
+    EXPECT_TRUE(ea->PushB[kSave]->isEnabled());
+
+    const qsizetype asked = p.Messages().size();
+    p.PressEscape();
+    p.PressReturn();
+    ea->PushB_Action(kSave);
+    ea->_FileSave_Action();
+    ASSERT_EQ(p.shown.size(), std::size_t(asked + 2));
+    const auto& question = p.shown.back();
+    EXPECT_TRUE(question.explanation.contains(QStringLiteral("\"Alpha\" was changed in another window")))
+        << question.explanation.toStdString();
+    EXPECT_EQ(question.buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Save")}));
+    EXPECT_EQ(stored(QStringLiteral("select Dia from Props where myid=?"), alpha), 254);
+    EXPECT_EQ(stored(QStringLiteral("select Blattzahl from Props where myid=?"), alpha), 3);
+    EXPECT_EQ(a->prop->Dia, 300);
+
+    p.ClickButton(QStringLiteral("Save"));
+    ea->PushB_Action(kSave);
+    EXPECT_EQ(p.Messages().size(), asked + 3); // no question about modifying besides
+    EXPECT_EQ(stored(QStringLiteral("select Dia from Props where myid=?"), alpha), 300);
+    EXPECT_EQ(stored(QStringLiteral("select Blattzahl from Props where myid=?"), alpha), 2);
+    // b heard of that save in turn; its editor had nothing unsaved.
+    EXPECT_EQ(b->prop->Dia, 300);
+    EXPECT_EQ(eb->EditF[kBlades]->text(), QStringLiteral("2"));
+
+    // The airfoil editor the same way.
+    ProfDialog* fa = airfoilEditor(a, foil);
+    typeAirfoilField(fa, 0, QStringLiteral("1.5"));
+    ProfDialog* fb = airfoilEditor(b, foil);
+    typeAirfoilField(fb, 0, QStringLiteral("2"));
+    p.ClickButton(QStringLiteral("Yes"));
+    fb->PushSave_Action();
+    EXPECT_EQ(fa->FieldText(0), QStringLiteral("1.5"));
+    EXPECT_TRUE(fa->PushSave->isEnabled());
+    p.PressEscape();
+    fa->PushSave_Action();
+    EXPECT_TRUE(p.shown.back().explanation.contains(QStringLiteral("airfoil \"Foil\" was changed in another window")));
+    EXPECT_EQ(stored(QStringLiteral("select delta_beta from Profile where myid=?"), foil), 2);
+    p.ClickButton(QStringLiteral("Save"));
+    fa->PushSave_Action();
+    EXPECT_EQ(stored(QStringLiteral("select delta_beta from Profile where myid=?"), foil), 1.5);
+    EXPECT_EQ(p.PendingAnswers(), 0u);
+}
+
+// A deletion in one window: the other behaves as after a delete in its own
+// editor: the propeller before it is shown, or, for an airfoil, its propellers
+// are left without one. Edits typed there are kept as a new record; its save
+// says what happened before it stores it again.
+TEST_F(TwoWindows, ADeletionReachesTheOtherWindow)
+{
+    // b shows Bravo; a shows Alpha, with its editors open, untouched.
+    ChangeEvents::SetListIndex(b->PopupProp, b->PopupProp->findText(QStringLiteral("Bravo")));
+    ASSERT_EQ(b->prop->id, bravo);
+    PropDialog* ea = propEditor(a);
+    ProfDialog* fa = airfoilEditor(a, foil);
+    PropDialog* eb = propEditor(b);
+    auto& p = TestSupport::Prompts();
+
+    // Bravo is deleted in a: b shows Alpha, the propeller before it.
+    ChangeEvents::SetListIndex(a->PopupProp, a->PopupProp->findText(QStringLiteral("Bravo")));
+    ASSERT_TRUE(QTest::qWaitFor([ea] { return !ea->inhibit; }, 2000));
+    p.ClickButton(QStringLiteral("Delete"));
+    ea->PushB_Action(0);
+    ASSERT_FALSE(stored(QStringLiteral("select myid from Props where myid=?"), bravo).has_value());
+    EXPECT_EQ(b->prop->id, alpha);
+    EXPECT_EQ(b->PopupProp->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(rows(b->PopupProp).size(), 4);
+    EXPECT_GT(b->results.count, 0);
+    EXPECT_EQ(eb->Combo->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(eb->EditF[kDiameter]->text(), QStringLiteral("254"));
+    EXPECT_TRUE(eb->PushB[0]->isEnabled());
+    EXPECT_FALSE(eb->HasEdits());
+
+    // Foil is deleted in b while a computes Alpha on it: a is left without an
+    // airfoil, with nothing unsaved; a's airfoil editor shows the airfoil before it.
+    ASSERT_EQ(a->prop->id, alpha);
+    ProfDialog* fb = airfoilEditor(b, foil);
+    p.ClickButton(QStringLiteral("Delete"));
+    fb->PushDelete_Action();
+    ASSERT_FALSE(stored(QStringLiteral("select myid from Profile where myid=?"), foil).has_value());
+    EXPECT_EQ(a->prop->prof.id, 0);
+    EXPECT_EQ(a->results.count, 0);
+    EXPECT_EQ(ea->PopupProfile->currentText(), QStringLiteral("not registered"));
+    EXPECT_FALSE(ea->PushB[kSave]->isEnabled());
+    EXPECT_FALSE(ea->HasEdits());
+    EXPECT_EQ(fa->prof->id, other);
+    EXPECT_EQ(fa->Combo->currentText(), QStringLiteral("Other"));
+    EXPECT_FALSE(rows(fa->Combo).contains(QStringLiteral("Foil")));
+
+    // Charlie, edited in b, is deleted in a: the edits stay in b, as a new
+    // propeller, and its save says so before it stores it again.
+    ChangeEvents::SetListIndex(b->PopupProp, b->PopupProp->findText(QStringLiteral("Charlie")));
+    ASSERT_TRUE(QTest::qWaitFor([eb] { return !eb->inhibit; }, 2000));
+    enter(eb->EditF[kDiameter], QStringLiteral("280"));
+    ChangeEvents::SetListIndex(a->PopupProp, a->PopupProp->findText(QStringLiteral("Charlie")));
+    ASSERT_TRUE(QTest::qWaitFor([ea] { return !ea->inhibit; }, 2000));
+    p.ClickButton(QStringLiteral("Delete"));
+    ea->PushB_Action(0);
+    EXPECT_EQ(b->prop->id, 0);
+    EXPECT_EQ(eb->Combo->currentText(), QStringLiteral("Charlie"));
+    EXPECT_EQ(eb->EditF[kDiameter]->text(), QStringLiteral("280"));
+    EXPECT_TRUE(eb->HasEdits());
+    EXPECT_FALSE(eb->PushB[0]->isEnabled());
+    p.ClickButton(QStringLiteral("Save"));
+    eb->PushB_Action(kSave);
+    EXPECT_TRUE(p.shown.back().explanation.contains(QStringLiteral("\"Charlie\" was deleted in another window")));
+    const int32_t again = b->prop->id;
+    EXPECT_GT(again, 0);
+    EXPECT_EQ(stored(QStringLiteral("select Dia from Props where myid=?"), again), 280);
+    EXPECT_TRUE(rows(a->PopupProp).contains(QStringLiteral("Charlie")));
+    EXPECT_EQ(p.PendingAnswers(), 0u);
+}
+
+// Propellers imported in one window show up in the other's lists once the import
+// ends; what either window shows stays as it was.
+TEST_F(TwoWindows, AnImportReachesTheOtherWindowsLists)
+{
+    PropDialog* eb = propEditor(b);
+    const QString folder = data.dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(folder);
+    QFile::copy(TestSupport::DataPath(QStringLiteral("propeller_example.prp")), folder + QStringLiteral("/x.prp"));
+    TestSupport::Prompts().ChooseFile(folder);
+    a->_EditImportProps_Action();
+    QTRY_COMPARE(b->PopupProp->count(), 6);
+    EXPECT_EQ(eb->Combo->count(), 5);
+    EXPECT_EQ(b->PopupProp->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(eb->Combo->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(b->prop->id, alpha);
+}
