@@ -112,6 +112,18 @@ std::vector<PaintedText> PaintedTexts(QWidget* widget)
     return recorder.texts;
 }
 
+MessageDialogSpec::Button DroppingPrompts::ShowMessageDialog(const MessageDialogSpec& spec)
+{
+    return spec.alternateVisible ? MessageDialogSpec::Button::Alternate : spec.escapeButton;
+}
+
+void CloseDroppingEdits(QWidget* window)
+{
+    std::unique_ptr<::Prompts> running = ::Prompts::Install(std::make_unique<DroppingPrompts>());
+    window->close();
+    ::Prompts::Install(std::move(running));
+}
+
 void ConfirmField(QLineEdit* field, Confirm how, QWidget* window)
 {
     switch (how) {

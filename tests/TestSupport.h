@@ -39,4 +39,14 @@ constexpr Confirm EveryConfirm[] = {Confirm::Return, Confirm::Enter, Confirm::Le
 // next field, or closing window.
 void ConfirmField(QLineEdit* field, Confirm how, QWidget* window);
 
+// Prompts that answer every question about edits with the button that drops them
+// ("Don't save", "Discard changes") and record nothing.
+class DroppingPrompts : public ScriptedPrompts {
+public:
+    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) override;
+};
+// Closes window as a user who keeps nothing of what was typed; the running test's
+// prompts are back afterwards.
+void CloseDroppingEdits(QWidget* window);
+
 } // namespace TestSupport

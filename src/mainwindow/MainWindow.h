@@ -74,6 +74,9 @@ public:
     // key: the character typed (KeyText::Of: "\r" for Return and the keypad's Enter);
     // true consumes it.
     bool EditF_n_KeyDown(const QString& key);
+    // The speed typed is confirmed by leaving the field: computed, or, when the
+    // field holds no speed, the speed in use shown again.
+    void EditF_n_Confirm();
     void EditF_n_TextChange();
     void EditF_n_Open();
     void BevelButton1_Action();
@@ -157,6 +160,10 @@ private:
     // Reads the propeller's airfoil again as stored (id 0 when it is gone).
     void reloadAirfoil();
     void AddMenuHandlers();
+    // The speed of the results shown, as the rpm field shows it.
+    QString rpmInUse() const;
+    // The speed in the rpm field, taken when it is one; else the field shows rpmInUse.
+    bool takeRpm();
 
     QImage measure_; // the scratch picture Stringwidth measures on
     // The air density of the last calculation; NaN before the first.

@@ -264,18 +264,28 @@ TEST(ProfDialogPoints, SixPolarsAreAllReached)
     EXPECT_TRUE(down->isEnabled());
 }
 
-// Cell texts are read as numbers at the write-back: a text without one is 0, and a
-// comma-decimal system's own texts read as it writes them.
-TEST(ProfDialogPoints, CellTextsBecomeNumbersAtTheWriteBack)
+// Cell texts are taken whole at the write-back, or refused with the cell named:
+// the polar is not left, and the record keeps what it had. A decimal comma is the
+// decimal point, and a comma-decimal system's own texts read as it writes them.
+TEST(ProfDialogPoints, CellTextsAreTakenWholeOrRefused)
 {
     Fixture f(2);
+    auto& p = TestSupport::Prompts();
     f.e->box->item(1, 0)->setText(QStringLiteral("abc"));
-    f.e->box->item(1, 1)->setText(QStringLiteral("0.5x"));
+    f.e->box->item(1, 1)->setText(QStringLiteral("0,5"));
     f.e->LittleArrows1_Down();
-    EXPECT_EQ(f.e->prof->Polare[0]->ca[1], 0);
+    EXPECT_EQ(p.Messages(), QStringList(QStringLiteral("The ca of point 2 in polar 1 of 2 needs a number")));
+    EXPECT_EQ(f.slot(), QStringLiteral("1 of 2"));
+    EXPECT_EQ(TableRows(f.e->box).at(1), QStringLiteral("abc 0,5 -2"));
+    EXPECT_EQ(f.e->prof->Polare[0]->ca[1], 0.2);
+    EXPECT_EQ(f.e->prof->Polare[0]->cw[1], 0.011);
+    f.e->box->item(1, 0)->setText(QStringLiteral("0.25"));
+    f.e->LittleArrows1_Down();
+    EXPECT_EQ(f.slot(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(f.e->prof->Polare[0]->ca[1], 0.25);
     EXPECT_EQ(f.e->prof->Polare[0]->cw[1], 0.5);
     f.e->LittleArrows1_Up();
-    EXPECT_EQ(TableRows(f.e->box).at(1), QStringLiteral("0 0.5 -2"));
+    EXPECT_EQ(TableRows(f.e->box).at(1), QStringLiteral("0.25 0.5 -2"));
 
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     f.e->box->item(2, 0)->setText(QStringLiteral("0,75"));

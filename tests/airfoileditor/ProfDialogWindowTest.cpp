@@ -214,8 +214,7 @@ TEST(ProfDialogWindow, ANumberLongerThanItsFieldShowsWholeOrVisiblyShortened)
     QToolTip::hideText();
 }
 
-// Closing asks about unsaved changes, of a stored airfoil as of a new one, and only
-// while Save is enabled.
+// Closing asks about unsaved changes, of a stored airfoil as of a new one.
 TEST(ProfDialogWindow, ClosingAsksAboutUnsavedChanges)
 {
     struct Case {
@@ -268,10 +267,8 @@ TEST(ProfDialogWindow, ClosingAsksAboutUnsavedChanges)
         stored.DB2Profil(f.beta);
         EXPECT_EQ(stored.delta_beta, c.betaStored);
         EXPECT_EQ(f.main->profdia.isNull(), c.closes);
-        if (editor) {
-            editor->PushSave->setEnabled(false);
-            editor->close();
-        }
+        if (editor)
+            TestSupport::CloseDroppingEdits(editor);
     }
 }
 

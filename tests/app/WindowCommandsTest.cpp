@@ -225,13 +225,9 @@ struct Scene {
 
     ~Scene()
     {
-        // Nothing left to ask about: the windows close without a question.
-        if (propEditor)
-            propEditor->PushB[2]->setEnabled(false);
-        if (foilEditor)
-            foilEditor->PushSave->setEnabled(false);
+        // The windows close dropping what is unsaved, without a question.
         for (QWidget* w : QApplication::topLevelWidgets())
-            w->close();
+            TestSupport::CloseDroppingEdits(w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         App::SetProgramFolder(QString());
     }
