@@ -1,0 +1,331 @@
+// Leaving a record that holds an edit not stored always asks, whichever way it is
+// left, in both editors: about an edit Save takes, "Save changes?"; about one it
+// refuses, a question that names the record and says why. A dismissal keeps the
+// editor on the record with every edit as typed; dropping the edits leaves as
+// before.
+#include "AppTestSupport.h"
+#include "TestSupport.h"
+#include "airfoileditor/ProfDialog.h"
+#include "charts/MyCombo.h"
+#include "mainwindow/MainWindow.h"
+#include "model/ClassDB.h"
+#include "model/ClassPolare.h"
+#include "model/ClassProfile.h"
+#include "model/ClassProp.h"
+#include "model/Globals.h"
+#include "propeditor/PropDialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace AppTest;
+
+namespace {
+
+enum class Editor { Propeller, Airfoil };
+enum class Edit { Savable, Refused };
+enum class Way { AnotherRecord, CloseWindow, Quit };
+
+// Two airfoils of two polars each and two propellers on the first.
+struct Ids {
+    int32_t clarkY = 0, eppler = 0, tenBySix = 0, elevenBySeven = 0;
+};
+
+Ids fill(const QString& path)
+{
+    Ids ids;
+    {
+        ClassDB maker;
+        if (!maker.NewDB(path))
+            return ids;
+    }
+    ClassDB db;
+    if (db.OpenDB(path) != ClassDB::Opened)
+        return ids;
+    for (const char* name : {"Clark Y", "Eppler E387"}) {
+        ClassProfile prof(&db);
+        prof.name = QString::fromLatin1(name);
+        prof.delta_beta = 1.5;
+        prof.n_res = 2;
+        prof.re[0] = 100000;
+        prof.re[1] = 200000;
+        prof.Profil2DB();
+        for (int k = 0; k < 2; ++k) {
+            ClassPolare polar(&db);
+            for (int i = 0; i < 6; ++i) {
+                const auto j = std::size_t(polar.n_points++);
+                polar.alpha[j] = -2 + 2 * i;
+                polar.ca[j] = 0.1 * k + 0.1 * i;
+                polar.cw[j] = 0.01 + 0.001 * i;
+            }
+            polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
+        }
+        (ids.clarkY == 0 ? ids.clarkY : ids.eppler) = prof.id;
+    }
+    for (const char* name : {"10x6", "11x7"}) {
+        ClassProp prop(&db);
+        prop.name = QString::fromLatin1(name);
+        prop.Dia = 254;
+        prop.Radius = 127;
+        prop.Blattzahl = 2;
+        prop.profil_id = ids.clarkY;
+        prop.lastrpm = 8000;
+        for (int i = 2; i <= 10; ++i) {
+            prop.otr[std::size_t(i)] = 0.1;
+            prop.beta_u[std::size_t(i)] = 40 - 2 * i;
+        }
+        prop.Prop2DB();
+        (ids.tenBySix == 0 ? ids.tenBySix : ids.elevenBySeven) = prop.id;
+    }
+    db.CloseDB();
+    return ids;
+}
+
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+// A launch on a database of its own with one editor open on its first record.
+struct Scene {
+    QTemporaryDir dir;
+    Ids ids;
+    std::unique_ptr<App> app;
+    QPointer<MainWindow> main;
+    QPointer<PropDialog> props;
+    QPointer<ProfDialog> foils;
+
+    explicit Scene(Editor editor)
+    {
+        TestSupport::ResetGlobals();
+        const QString path = dir.filePath(QStringLiteral("Edits.rpd"));
+        ids = fill(path);
+        app = StartedApp();
+        Globals::ToPrefs(QStringLiteral("prop"), QString::number(ids.tenBySix));
+        if (!app->OpenDocument(path))
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<MainWindow*>(w); m && m->isVisible())
+                main = m;
+        if (!main)
+            return;
+        if (editor == Editor::Propeller) {
+            main->ItemEditWindow(QStringLiteral("Props"), ids.tenBySix);
+            props = dynamic_cast<PropDialog*>(main->PropDia.data());
+            if (props)
+                QTest::qWaitFor([this] { return !props->inhibit; }, 2000);
+        } else {
+            main->ItemEditWindow(QStringLiteral("Profile"), ids.clarkY);
+            foils = dynamic_cast<ProfDialog*>(main->profdia.data());
+            if (foils)
+                QTest::qWaitFor([this] { return !foils->Timer1->isActive() && !foils->inhibit; }, 2000);
+        }
+    }
+
+    ~Scene()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            TestSupport::CloseDroppingEdits(w);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QWidget* editor() const { return props ? static_cast<QWidget*>(props) : foils; }
+
+    // Blades 3 (Return), or for the airfoil delta beta 2; refused: then the name
+    // emptied, or the delta beta emptied and left with Tab.
+    void edit(Edit kind)
+    {
+        if (props) {
+            typeInto(props->EditF[1], QStringLiteral("3"));
+            QTest::keyClick(props->EditF[1], Qt::Key_Return);
+            if (kind == Edit::Refused)
+                typeInto(props->Combo->lineEdit(), QString());
+        } else {
+            typeInto(foils->Field(0), kind == Edit::Refused ? QString() : QStringLiteral("2"));
+            QTest::keyClick(foils->Field(0), Qt::Key_Tab);
+        }
+    }
+
+    void leave(Way way)
+    {
+        switch (way) {
+        case Way::AnotherRecord:
+            if (props)
+                props->Combo->setCurrentIndex(props->Combo->findText(QStringLiteral("11x7")));
+            else
+                foils->Combo->setCurrentIndex(foils->Combo->findText(QStringLiteral("Eppler E387")));
+            break;
+        case Way::CloseWindow:
+            if (props)
+                props->_FileCloseWindow_Action();
+            else
+                foils->_FileCloseWindow_Action();
+            break;
+        case Way::Quit: app->Quit(); break;
+        }
+    }
+
+    // The record shown, with the edit as typed.
+    void expectEditKept(Edit kind)
+    {
+        ASSERT_TRUE(editor() && editor()->isVisible());
+        EXPECT_TRUE(main && main->isVisible());
+        if (props) {
+            EXPECT_EQ(props->prop->id, ids.tenBySix);
+            EXPECT_EQ(props->Combo->currentIndex(), props->ComboIndex);
+            EXPECT_EQ(props->Combo->currentText(), kind == Edit::Refused ? QString() : QStringLiteral("10x6"));
+            EXPECT_EQ(props->prop->name, props->Combo->currentText());
+            EXPECT_EQ(props->EditF[1]->text(), QStringLiteral("3"));
+            EXPECT_EQ(props->prop->Blattzahl, 3);
+            EXPECT_EQ(props->PushB[2]->isEnabled(), kind == Edit::Savable);
+        } else {
+            EXPECT_EQ(foils->prof->id, ids.clarkY);
+            EXPECT_EQ(foils->Combo->currentIndex(), foils->ComboIndex);
+            EXPECT_EQ(foils->Combo->currentText(), QStringLiteral("Clark Y"));
+            EXPECT_EQ(foils->FieldText(0), kind == Edit::Refused ? QString() : QStringLiteral("2"));
+            EXPECT_EQ(foils->box->rowCount(), 6);
+            EXPECT_EQ(foils->PushSave->isEnabled(), kind == Edit::Savable);
+        }
+    }
+
+    // What the edits being dropped leaves, as it always has.
+    void expectLeft(Way way)
+    {
+        if (way == Way::AnotherRecord) {
+            ASSERT_TRUE(editor() && editor()->isVisible());
+            if (props)
+                EXPECT_EQ(props->prop->name, QStringLiteral("11x7"));
+            else
+                EXPECT_EQ(foils->prof->name, QStringLiteral("Eppler E387"));
+        } else if (way == Way::CloseWindow) {
+            EXPECT_TRUE(!editor() || !editor()->isVisible());
+            EXPECT_TRUE(main && main->isVisible());
+        } else {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                EXPECT_FALSE(qobject_cast<WindowBase*>(w) && w->isVisible()) << w->objectName().toStdString();
+        }
+    }
+
+    // Nothing of the edit reached the file.
+    void expectStoredAsBefore() const
+    {
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(dir.filePath(QStringLiteral("Edits.rpd"))), ClassDB::Opened);
+        ClassProp prop(&db);
+        prop.DB2Prop(ids.tenBySix);
+        EXPECT_EQ(prop.name, QStringLiteral("10x6"));
+        EXPECT_EQ(prop.Blattzahl, 2);
+        ClassProfile prof(&db);
+        prof.DB2Profil(ids.clarkY);
+        EXPECT_EQ(prof.delta_beta, 1.5);
+        db.CloseDB();
+    }
+};
+
+} // namespace
+
+TEST(LeavingEdits, EveryWayOutAsksAndADismissalKeepsRecordAndEdit)
+{
+    struct Row {
+        Editor editor;
+        Edit edit;
+        const char* question;
+        const char* why; // the explanation of a refused edit
+    };
+    const Row rows[] = {
+        {Editor::Propeller, Edit::Savable, "Save changes?", nullptr},
+        {Editor::Propeller, Edit::Refused, "The propeller \"10x6\" has changes that cannot be saved.", "It needs a name."},
+        {Editor::Airfoil, Edit::Savable, "Save changes?", nullptr},
+        {Editor::Airfoil, Edit::Refused, "The airfoil \"Clark Y\" has changes that cannot be saved.",
+         "Please enter the delta beta value."},
+    };
+    const char* const wayNames[] = {"another record", "Close Window", "Quit"};
+    auto& p = TestSupport::Prompts();
+    for (const Row& row : rows) {
+        for (const Way way : {Way::AnotherRecord, Way::CloseWindow, Way::Quit}) {
+            SCOPED_TRACE(std::string(row.editor == Editor::Propeller ? "propeller, " : "airfoil, ")
+                         + (row.edit == Edit::Savable ? "savable, " : "refused, ") + wayNames[int(way)]);
+            Scene scene(row.editor);
+            ASSERT_TRUE(scene.editor());
+            scene.edit(row.edit);
+            p.shown.clear();
+
+            // Escape (the close box answers the same): nothing is left.
+            p.PressEscape();
+            scene.leave(way);
+            ASSERT_EQ(p.shown.size(), 1u);
+            EXPECT_EQ(p.shown[0].text, QString::fromUtf8(row.question));
+            if (row.why) {
+                EXPECT_EQ(p.shown[0].explanation, QString::fromUtf8(row.why));
+                EXPECT_EQ(p.shown[0].buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Discard changes")}));
+            }
+            scene.expectEditKept(row.edit);
+
+            // The same way again, the edits dropped: the record is left as before.
+            p.shown.clear();
+            p.ClickButton(row.why ? QStringLiteral("Discard changes") : QStringLiteral("Don't save"));
+            scene.leave(way);
+            EXPECT_EQ(p.shown.size(), 1u);
+            scene.expectLeft(way);
+            scene.expectStoredAsBefore();
+        }
+    }
+}
+
+// A new airfoil that cannot be stored yet (four points, one polar) is asked about
+// in Save's words, and a new propeller with only a name typed is too.
+TEST(LeavingEdits, ANewRecordBegunIsAskedAboutInSavesWords)
+{
+    auto& p = TestSupport::Prompts();
+    {
+        Scene scene(Editor::Airfoil);
+        ProfDialog* e = scene.foils;
+        ASSERT_TRUE(e);
+        e->PushNew->click();
+        typeInto(e->Combo->lineEdit(), QStringLiteral("Thin"));
+        typeInto(e->Field(0), QStringLiteral("0"));
+        typeInto(e->Field(2), QStringLiteral("100000"));
+        for (int i = 0; i < 4; ++i) {
+            typeInto(e->Field(3), QString::number(0.1 * i));
+            typeInto(e->Field(4), QStringLiteral("0.01"));
+            typeInto(e->Field(5), QString::number(2 * i));
+            e->PushAdd->click();
+        }
+        ASSERT_EQ(e->box->rowCount(), 4);
+        p.shown.clear();
+        p.PressEscape();
+        e->_FileCloseWindow_Action();
+        ASSERT_EQ(p.shown.size(), 1u);
+        EXPECT_EQ(p.shown[0].text, QStringLiteral("The airfoil \"Thin\" has changes that cannot be saved."));
+        EXPECT_EQ(p.shown[0].explanation, QStringLiteral("Enter polar data for at least two Re numbers."));
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(e->box->rowCount(), 4);
+        EXPECT_EQ(e->prof->name, QStringLiteral("Thin"));
+    }
+    {
+        Scene scene(Editor::Propeller);
+        PropDialog* e = scene.props;
+        ASSERT_TRUE(e);
+        e->PushB[1]->click();
+        typeInto(e->Combo->lineEdit(), QStringLiteral("12x8"));
+        p.shown.clear();
+        p.PressEscape();
+        e->Combo->setCurrentIndex(e->Combo->findText(QStringLiteral("11x7")));
+        ASSERT_EQ(p.shown.size(), 1u);
+        EXPECT_EQ(p.shown[0].text, QStringLiteral("The propeller \"12x8\" has changes that cannot be saved."));
+        EXPECT_EQ(p.shown[0].explanation, QStringLiteral("The chord at 20% needs a number."));
+        EXPECT_EQ(e->prop->id, 0);
+        EXPECT_EQ(e->Combo->currentText(), QStringLiteral("12x8"));
+    }
+}
