@@ -578,6 +578,7 @@ void ProfDialog::Item2Dialog()
 {
     inhibit = true;
     Combo->setEditText(prof->name);
+    deltaBetaHeld_.reset();
     // Every digit: a rounded text would be a value nobody entered.
     SetFieldText(0, NumberText::StrExact(prof->delta_beta));
     SetFieldText(1, prof->Rem1);
@@ -606,12 +607,16 @@ void ProfDialog::EditF_TextChange(ProfControls::EditF* field)
     if (inhibit)
         return;
     switch (field->Index) {
-    case 0:
-        // A text that is no number is kept as typed and taken nowhere; Save says so.
-        if (const std::optional<double> deltaBeta = NumberText::Entry(field->Text()))
-            prof->delta_beta = *deltaBeta;
+    case 0: {
+        // A text that is no number is kept as typed and taken nowhere: the airfoil
+        // has the delta beta it had before the typing, and Save says why it stops.
+        if (!deltaBetaHeld_)
+            deltaBetaHeld_ = prof->delta_beta;
+        const std::optional<double> deltaBeta = NumberText::Entry(field->Text());
+        prof->delta_beta = deltaBeta ? *deltaBeta : *deltaBetaHeld_;
         recordEdited();
         break;
+    }
     case 1:
         prof->Rem1 = field->Text();
         recordEdited();
@@ -689,6 +694,7 @@ void ProfDialog::clearRecord()
     prof->SetPic(QImage());
     Canv->SetBackdrop(QImage());
     prof->delta_beta = 0;
+    deltaBetaHeld_.reset();
     prof->Rem1.clear();
     prof->Rem2.clear();
     inhibit = wasInhibited;

@@ -212,6 +212,8 @@ private:
     void recordEdited();
 
     int lastReportedRow_ = -1;
+    // The delta beta before the text typed since the airfoil was shown.
+    std::optional<double> deltaBetaHeld_;
     // The Re number typed into the New slot, shown again when a New slot is.
     QString newSlotRe_;
     // Leaving the airfoil shown empties the fields of a point typed and not added

@@ -532,11 +532,16 @@ void PropDialog::EditF_TextChange(PropControls::EditF* member)
     if (inhibit || prop == nullptr || index < 0 || index >= int32_t(EditF.size()))
         return;
     edited = true;
+    if (!heldEntries_[std::size_t(index)])
+        holdEntry(index);
     // A text that is no number for this field is kept as typed and taken nowhere:
-    // the propeller keeps its value, Save stays off and says which entry stops it.
+    // the propeller has the value it had before the typing ("260" of "260abc" was
+    // taken on the way), Save stays off and says which entry stops it.
     const std::optional<double> entry = entryOf(index, member->text());
-    if (!entry)
+    if (!entry) {
+        restoreEntry(index);
         return;
+    }
     const double v = *entry;
     if (index == kDiameter) {
         prop->Dia = v;
@@ -563,6 +568,46 @@ void PropDialog::EditF_TextChange(PropControls::EditF* member)
         prop->tau = v;
     }
     textchanged = true;
+}
+
+void PropDialog::holdEntry(int index)
+{
+    HeldEntry held;
+    const auto i = std::size_t(index);
+    if (index == kDiameter) {
+        held.value = prop->Dia;
+    } else if (index == kBlades) {
+        held.value = prop->Blattzahl;
+    } else if (index <= kLastChord) {
+        held.value = prop->t[i];
+        held.relative = prop->otr[i];
+        held.typed = typedChord[std::size_t(index - kFirstChord)];
+    } else if (index <= kLastAngle) {
+        held.value = prop->beta_u[i - 9];
+    } else {
+        held.value = index == kChordFactor ? prop->tf : prop->tau;
+    }
+    heldEntries_[i] = held;
+}
+
+void PropDialog::restoreEntry(int index)
+{
+    const auto i = std::size_t(index);
+    const HeldEntry& held = *heldEntries_[i];
+    if (index == kDiameter) {
+        prop->Dia = held.value;
+        prop->Radius = prop->Dia / 2;
+    } else if (index == kBlades) {
+        prop->Blattzahl = NumberText::ToInt32(held.value);
+    } else if (index <= kLastChord) {
+        prop->t[i] = held.value;
+        prop->otr[i] = held.relative;
+        typedChord[std::size_t(index - kFirstChord)] = held.typed;
+    } else if (index <= kLastAngle) {
+        prop->beta_u[i - 9] = held.value;
+    } else {
+        (index == kChordFactor ? prop->tf : prop->tau) = held.value;
+    }
 }
 
 bool PropDialog::EditF_KeyDown(PropControls::EditF* member, const QString& key)
@@ -645,6 +690,7 @@ void PropDialog::EditF_read(int32_t index)
             propdgm->PropChanged();
     }
     textchanged = false;
+    heldEntries_.fill(std::nullopt);
 }
 
 bool PropDialog::SufficientData()
@@ -994,6 +1040,7 @@ void PropDialog::Item2Dialog()
     inhibit = true;
     edited = false;
     typedChord.fill(std::nullopt);
+    heldEntries_.fill(std::nullopt);
     setComboText(prop->name);
     // Every field shows its value with all the digits it needs: a rounded text
     // would be a value nobody entered, stored as soon as its field is edited.
@@ -1061,6 +1108,7 @@ void PropDialog::clearEntry()
     for (ClassProp::Stations* a : {&prop->otr, &prop->beta_u, &prop->t, &prop->tr, &prop->beta, &prop->H, &prop->HD})
         a->fill(0);
     typedChord.fill(std::nullopt);
+    heldEntries_.fill(std::nullopt);
 }
 
 void PropDialog::NewItem()

@@ -298,12 +298,12 @@ TEST(ProfDialogRecord, EditingTheFields)
     EXPECT_TRUE(e->PushSave->isEnabled());
     TypeField(e, 0, QStringLiteral(""));
     EXPECT_FALSE(e->PushSave->isEnabled()); // no delta beta text: not worth saving
-    EXPECT_EQ(e->prof->delta_beta, 2.25);   // nor taken
+    EXPECT_EQ(e->prof->delta_beta, 1.5);    // nor taken: the airfoil has the one shown
 
     e->inhibit = true;
     TypeField(e, 0, QStringLiteral("5"));
     QTest::keyClicks(e->EditF[1]->TextBox(), QStringLiteral("!"));
-    EXPECT_EQ(e->prof->delta_beta, 2.25);
+    EXPECT_EQ(e->prof->delta_beta, 1.5);
     EXPECT_EQ(e->prof->Rem1, QStringLiteral("new remark"));
     e->inhibit = false;
     e->PushSave->setEnabled(false);

@@ -3,28 +3,19 @@
 // refuses, a question that names the record and says why. A dismissal keeps the
 // editor on the record with every edit as typed; dropping the edits leaves as
 // before.
-#include "AppTestSupport.h"
-#include "TestSupport.h"
-#include "airfoileditor/ProfDialog.h"
+#include "EditorScene.h"
 #include "charts/MyCombo.h"
-#include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
-#include "model/ClassPolare.h"
 #include "model/ClassProfile.h"
 #include "model/ClassProp.h"
-#include "model/Globals.h"
-#include "propeditor/PropDialog.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-using namespace AppTest;
+using EditorScene::TypeInto;
 
 namespace {
 
@@ -32,112 +23,14 @@ enum class Editor { Propeller, Airfoil };
 enum class Edit { Savable, Refused };
 enum class Way { AnotherRecord, CloseWindow, Quit };
 
-// Two airfoils of two polars each and two propellers on the first.
-struct Ids {
-    int32_t clarkY = 0, eppler = 0, tenBySix = 0, elevenBySeven = 0;
-};
-
-Ids fill(const QString& path)
-{
-    Ids ids;
-    {
-        ClassDB maker;
-        if (!maker.NewDB(path))
-            return ids;
-    }
-    ClassDB db;
-    if (db.OpenDB(path) != ClassDB::Opened)
-        return ids;
-    for (const char* name : {"Clark Y", "Eppler E387"}) {
-        ClassProfile prof(&db);
-        prof.name = QString::fromLatin1(name);
-        prof.delta_beta = 1.5;
-        prof.n_res = 2;
-        prof.re[0] = 100000;
-        prof.re[1] = 200000;
-        prof.Profil2DB();
-        for (int k = 0; k < 2; ++k) {
-            ClassPolare polar(&db);
-            for (int i = 0; i < 6; ++i) {
-                const auto j = std::size_t(polar.n_points++);
-                polar.alpha[j] = -2 + 2 * i;
-                polar.ca[j] = 0.1 * k + 0.1 * i;
-                polar.cw[j] = 0.01 + 0.001 * i;
-            }
-            polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
-        }
-        (ids.clarkY == 0 ? ids.clarkY : ids.eppler) = prof.id;
-    }
-    for (const char* name : {"10x6", "11x7"}) {
-        ClassProp prop(&db);
-        prop.name = QString::fromLatin1(name);
-        prop.Dia = 254;
-        prop.Radius = 127;
-        prop.Blattzahl = 2;
-        prop.profil_id = ids.clarkY;
-        prop.lastrpm = 8000;
-        for (int i = 2; i <= 10; ++i) {
-            prop.otr[std::size_t(i)] = 0.1;
-            prop.beta_u[std::size_t(i)] = 40 - 2 * i;
-        }
-        prop.Prop2DB();
-        (ids.tenBySix == 0 ? ids.tenBySix : ids.elevenBySeven) = prop.id;
-    }
-    db.CloseDB();
-    return ids;
-}
-
-void typeInto(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
-}
-
-// A launch on a database of its own with one editor open on its first record.
-struct Scene {
-    QTemporaryDir dir;
-    Ids ids;
-    std::unique_ptr<App> app;
-    QPointer<MainWindow> main;
-    QPointer<PropDialog> props;
-    QPointer<ProfDialog> foils;
-
+// One editor open on its first record.
+struct Scene : EditorScene::Launch {
     explicit Scene(Editor editor)
     {
-        TestSupport::ResetGlobals();
-        const QString path = dir.filePath(QStringLiteral("Edits.rpd"));
-        ids = fill(path);
-        app = StartedApp();
-        Globals::ToPrefs(QStringLiteral("prop"), QString::number(ids.tenBySix));
-        if (!app->OpenDocument(path))
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<MainWindow*>(w); m && m->isVisible())
-                main = m;
-        if (!main)
-            return;
-        if (editor == Editor::Propeller) {
-            main->ItemEditWindow(QStringLiteral("Props"), ids.tenBySix);
-            props = dynamic_cast<PropDialog*>(main->PropDia.data());
-            if (props)
-                QTest::qWaitFor([this] { return !props->inhibit; }, 2000);
-        } else {
-            main->ItemEditWindow(QStringLiteral("Profile"), ids.clarkY);
-            foils = dynamic_cast<ProfDialog*>(main->profdia.data());
-            if (foils)
-                QTest::qWaitFor([this] { return !foils->Timer1->isActive() && !foils->inhibit; }, 2000);
-        }
-    }
-
-    ~Scene()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            TestSupport::CloseDroppingEdits(w);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (editor == Editor::Propeller)
+            OpenProps();
+        else
+            OpenFoils();
     }
 
     QWidget* editor() const { return props ? static_cast<QWidget*>(props) : foils; }
@@ -147,12 +40,12 @@ struct Scene {
     void edit(Edit kind)
     {
         if (props) {
-            typeInto(props->EditF[1], QStringLiteral("3"));
+            TypeInto(props->EditF[1], QStringLiteral("3"));
             QTest::keyClick(props->EditF[1], Qt::Key_Return);
             if (kind == Edit::Refused)
-                typeInto(props->Combo->lineEdit(), QString());
+                TypeInto(props->Combo->lineEdit(), QString());
         } else {
-            typeInto(foils->Field(0), kind == Edit::Refused ? QString() : QStringLiteral("2"));
+            TypeInto(foils->Field(0), kind == Edit::Refused ? QString() : QStringLiteral("2"));
             QTest::keyClick(foils->Field(0), Qt::Key_Tab);
         }
     }
@@ -221,7 +114,7 @@ struct Scene {
     void expectStoredAsBefore() const
     {
         ClassDB db;
-        ASSERT_EQ(db.OpenDB(dir.filePath(QStringLiteral("Edits.rpd"))), ClassDB::Opened);
+        ASSERT_EQ(db.OpenDB(Path()), ClassDB::Opened);
         ClassProp prop(&db);
         prop.DB2Prop(ids.tenBySix);
         EXPECT_EQ(prop.name, QStringLiteral("10x6"));
@@ -293,13 +186,13 @@ TEST(LeavingEdits, ANewRecordBegunIsAskedAboutInSavesWords)
         ProfDialog* e = scene.foils;
         ASSERT_TRUE(e);
         e->PushNew->click();
-        typeInto(e->Combo->lineEdit(), QStringLiteral("Thin"));
-        typeInto(e->Field(0), QStringLiteral("0"));
-        typeInto(e->Field(2), QStringLiteral("100000"));
+        TypeInto(e->Combo->lineEdit(), QStringLiteral("Thin"));
+        TypeInto(e->Field(0), QStringLiteral("0"));
+        TypeInto(e->Field(2), QStringLiteral("100000"));
         for (int i = 0; i < 4; ++i) {
-            typeInto(e->Field(3), QString::number(0.1 * i));
-            typeInto(e->Field(4), QStringLiteral("0.01"));
-            typeInto(e->Field(5), QString::number(2 * i));
+            TypeInto(e->Field(3), QString::number(0.1 * i));
+            TypeInto(e->Field(4), QStringLiteral("0.01"));
+            TypeInto(e->Field(5), QString::number(2 * i));
             e->PushAdd->click();
         }
         ASSERT_EQ(e->box->rowCount(), 4);
@@ -318,7 +211,7 @@ TEST(LeavingEdits, ANewRecordBegunIsAskedAboutInSavesWords)
         PropDialog* e = scene.props;
         ASSERT_TRUE(e);
         e->PushB[1]->click();
-        typeInto(e->Combo->lineEdit(), QStringLiteral("12x8"));
+        TypeInto(e->Combo->lineEdit(), QStringLiteral("12x8"));
         p.shown.clear();
         p.PressEscape();
         e->Combo->setCurrentIndex(e->Combo->findText(QStringLiteral("11x7")));

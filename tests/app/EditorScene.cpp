@@ -1,0 +1,125 @@
+#include "EditorScene.h"
+
+#include "model/ClassDB.h"
+#include "model/ClassPolare.h"
+#include "model/ClassProfile.h"
+#include "model/ClassProp.h"
+#include "model/Globals.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+namespace EditorScene {
+namespace {
+
+Ids fill(const QString& path)
+{
+    Ids ids;
+    {
+        ClassDB maker;
+        if (!maker.NewDB(path))
+            return ids;
+    }
+    ClassDB db;
+    if (db.OpenDB(path) != ClassDB::Opened)
+        return ids;
+    for (int32_t* id : {&ids.clarkY, &ids.eppler}) {
+        ClassProfile prof(&db);
+        prof.name = id == &ids.clarkY ? QStringLiteral("Clark Y") : QStringLiteral("Eppler E387");
+        prof.delta_beta = 1.5;
+        prof.n_res = 2;
+        prof.re[0] = 100000;
+        prof.re[1] = 200000;
+        prof.Profil2DB();
+        for (int k = 0; k < 2; ++k) {
+            ClassPolare polar(&db);
+            for (int i = 0; i < 6; ++i) {
+                const auto j = std::size_t(polar.n_points++);
+                polar.alpha[j] = -2 + 2 * i;
+                polar.ca[j] = (k + i) / 10.0;
+                polar.cw[j] = (10 + i) / 1000.0;
+            }
+            polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
+        }
+        *id = prof.id;
+    }
+    for (int32_t* id : {&ids.tenBySix, &ids.elevenBySeven}) {
+        ClassProp prop(&db);
+        prop.name = id == &ids.tenBySix ? QStringLiteral("10x6") : QStringLiteral("11x7");
+        prop.Dia = 254;
+        prop.Radius = 127;
+        prop.Blattzahl = 2;
+        prop.profil_id = ids.clarkY;
+        prop.lastrpm = 8000;
+        for (int i = 2; i <= 10; ++i) {
+            prop.otr[std::size_t(i)] = 0.1;
+            prop.beta_u[std::size_t(i)] = 40 - 2 * i;
+        }
+        prop.Prop2DB();
+        *id = prop.id;
+    }
+    db.CloseDB();
+    return ids;
+}
+
+} // namespace
+
+Launch::Launch()
+{
+    TestSupport::ResetGlobals();
+    ids = fill(Path());
+    app = AppTest::StartedApp();
+    Globals::ToPrefs(QStringLiteral("prop"), QString::number(ids.tenBySix));
+    if (!app->OpenDocument(Path()))
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MainWindow*>(w); m && m->isVisible())
+            main = m;
+}
+
+Launch::~Launch()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        TestSupport::CloseDroppingEdits(w);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString Launch::Path() const
+{
+    return dir.filePath(QStringLiteral("Edits.rpd"));
+}
+
+PropDialog* Launch::OpenProps()
+{
+    if (!main)
+        return nullptr;
+    main->ItemEditWindow(QStringLiteral("Props"), ids.tenBySix);
+    props = dynamic_cast<PropDialog*>(main->PropDia.data());
+    if (props && !QTest::qWaitFor([this] { return !props->inhibit; }, 2000))
+        props = nullptr;
+    return props;
+}
+
+ProfDialog* Launch::OpenFoils()
+{
+    if (!main)
+        return nullptr;
+    main->ItemEditWindow(QStringLiteral("Profile"), ids.clarkY);
+    foils = dynamic_cast<ProfDialog*>(main->profdia.data());
+    if (foils && !QTest::qWaitFor([this] { return !foils->Timer1->isActive() && !foils->inhibit; }, 2000))
+        foils = nullptr;
+    return foils;
+}
+
+void TypeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+} // namespace EditorScene
