@@ -309,10 +309,12 @@ void ProfDialog::_CreateControls0()
 
     // Tab goes as the eye reads: name, comments, delta beta, the points and their
     // Remove, the row that adds one, then the buttons below.
+    // The fields take the focus through the line or text box inside them.
+    auto focusOf = [](QWidget* w) { return w->focusProxy() ? w->focusProxy() : w; };
     QWidget* const tabOrder[] = {Combo, EditF[1], EditF[0], box, PushRemove, EditF[2], EditF[3],
                                  EditF[4], EditF[5], PushAdd, PushDelete, PushNew, PushSave};
     for (std::size_t k = 1; k < std::size(tabOrder); ++k)
-        QWidget::setTabOrder(tabOrder[k - 1], tabOrder[k]);
+        QWidget::setTabOrder(focusOf(tabOrder[k - 1]), focusOf(tabOrder[k]));
 }
 
 void ProfDialog::AddMenuHandlers()

@@ -185,6 +185,9 @@ void ProfDialog::box_Open()
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setFocusPolicy(Qt::StrongFocus);
+    // Tab leaves the table for the next control, as it leaves any other; a cell
+    // being edited still hands on to the next cell.
+    box->setTabKeyNavigation(false);
 }
 
 bool ProfDialog::box_SortColumn(int column)

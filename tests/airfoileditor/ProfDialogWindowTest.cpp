@@ -356,3 +356,23 @@ TEST(ProfDialogWindow, ClosingTakesItsDiagramAndClearsOnlyItsOwnReference)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editor.isNull());
 }
+
+// Tab goes as the screen reads: name, comments, delta beta, the points and their
+// Remove, the row that adds a point, then the buttons below, and round again. The
+// table is left with Tab as any control is.
+TEST(ProfDialogWindow, TabFollowsTheScreen)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.beta);
+    TypeField(e, 0, QStringLiteral("2"));               // Save on
+    e->box->selectRow(1);                                // Remove on
+    TypeField(e, 3, QStringLiteral("0.5"));              // Add on
+    TypeField(e, 4, QStringLiteral("0.02"));
+    TypeField(e, 5, QStringLiteral("3"));
+    ASSERT_TRUE(e->PushSave->isEnabled() && e->PushRemove->isEnabled() && e->PushAdd->isEnabled());
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+    const QStringList expected{"Combo",   "EditF_1", "EditF_0", "box",        "PushRemove", "EditF_2",  "EditF_3",
+                               "EditF_4", "EditF_5", "PushAdd", "PushDelete", "PushNew",    "PushSave"};
+    EXPECT_EQ(TestSupport::TabOrder(e->Combo), expected);
+}

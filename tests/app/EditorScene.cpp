@@ -13,7 +13,7 @@
 namespace EditorScene {
 namespace {
 
-Ids fill(const QString& path)
+Ids fill(const QString& path, const QString& propName, const QString& foilName)
 {
     Ids ids;
     {
@@ -26,7 +26,7 @@ Ids fill(const QString& path)
         return ids;
     for (int32_t* id : {&ids.clarkY, &ids.eppler}) {
         ClassProfile prof(&db);
-        prof.name = id == &ids.clarkY ? QStringLiteral("Clark Y") : QStringLiteral("Eppler E387");
+        prof.name = id == &ids.clarkY ? foilName : QStringLiteral("Eppler E387");
         prof.delta_beta = 1.5;
         prof.n_res = 2;
         prof.re[0] = 100000;
@@ -46,7 +46,7 @@ Ids fill(const QString& path)
     }
     for (int32_t* id : {&ids.tenBySix, &ids.elevenBySeven}) {
         ClassProp prop(&db);
-        prop.name = id == &ids.tenBySix ? QStringLiteral("10x6") : QStringLiteral("11x7");
+        prop.name = id == &ids.tenBySix ? propName : QStringLiteral("11x7");
         prop.Dia = 254;
         prop.Radius = 127;
         prop.Blattzahl = 2;
@@ -65,16 +65,17 @@ Ids fill(const QString& path)
 
 } // namespace
 
-Launch::Launch()
+Launch::Launch(const QString& propName, const QString& foilName)
 {
     TestSupport::ResetGlobals();
-    ids = fill(Path());
+    ids = fill(Path(), propName, foilName);
     app = AppTest::StartedApp();
     Globals::ToPrefs(QStringLiteral("prop"), QString::number(ids.tenBySix));
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
     if (!app->OpenDocument(Path()))
         return;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<MainWindow*>(w); m && m->isVisible())
+        if (auto* m = qobject_cast<MainWindow*>(w); m && m->isVisible() && !before.contains(w))
             main = m;
 }
 

@@ -15,7 +15,7 @@
 // "Clark Y" and "Eppler E387" (delta beta 1.5, polars at Re 100000 and 200000 of
 // six points, ca 0 ... 0.5 in the first) and the propellers "10x6" and "11x7"
 // (254 mm, two blades, relative chord 0.1 and blade angle 40 - 2 i at station i)
-// on Clark Y.
+// on Clark Y. The first propeller and airfoil may be given other names.
 namespace EditorScene {
 
 struct Ids {
@@ -30,7 +30,7 @@ struct Launch {
     QPointer<PropDialog> props;
     QPointer<ProfDialog> foils;
 
-    Launch();
+    explicit Launch(const QString& propName = QStringLiteral("10x6"), const QString& foilName = QStringLiteral("Clark Y"));
     // Every window closes dropping what is unsaved.
     ~Launch();
     QString Path() const;

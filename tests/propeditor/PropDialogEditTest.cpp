@@ -339,7 +339,7 @@ TEST(PropDialogEdit, LeavingAFieldCommitsANumberAndEveryChangeBeforeIt)
     Type(e->EditF[11], QStringLiteral("2"));
     EXPECT_EQ(e->prop->beta_u[2], 2);
     Type(e->EditF[11], QStringLiteral("abc")); // no number: kept as typed, never taken
-    EXPECT_EQ(e->prop->beta_u[2], 2);
+    EXPECT_EQ(e->prop->beta_u[2], 38);          // the angle from before the typing
     e->EditF[12]->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(e->textchanged); // not committed
     EXPECT_FALSE(t.MainTold());
@@ -348,7 +348,7 @@ TEST(PropDialogEdit, LeavingAFieldCommitsANumberAndEveryChangeBeforeIt)
     e->EditF[13]->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(e->textchanged);
     EXPECT_TRUE(t.MainTold());
-    EXPECT_EQ(e->prop->beta[2], 2); // both changes computed
+    EXPECT_EQ(e->prop->beta[2], 38); // computed with the angle that stands
     EXPECT_EQ(e->prop->beta[3], 30);
 
     // Leaving without a change commits nothing; nor does the window going to the back.

@@ -450,3 +450,24 @@ TEST(PropDialogWindow, AnEditorNeverOutlivesItsMainWindow)
 
     EXPECT_THROW(PropDialog(nullptr), RuntimeException);
 }
+
+// Tab goes as the screen reads: name, airfoil, diameter, blades, each station's
+// chord and angle, factor, adjustment, then the buttons, and round again.
+TEST(PropDialogWindow, TabFollowsTheScreen)
+{
+    Fixture f;
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
+    PropDialog* e = OpenEditor(w, f.alpha);
+    ASSERT_TRUE(Loaded(e));
+    Enter(e->EditF[1], QStringLiteral("3")); // Save on: every button takes part
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+    QStringList expected{QStringLiteral("Combo"), QStringLiteral("PopupProfile"), QStringLiteral("EditF_0"),
+                         QStringLiteral("EditF_1")};
+    for (int i = 2; i <= 10; ++i)
+        expected << QStringLiteral("EditF_%1").arg(i) << QStringLiteral("EditF_%1").arg(i + 9);
+    expected << QStringLiteral("EditF_20") << QStringLiteral("EditF_21") << QStringLiteral("PushB_0")
+             << QStringLiteral("PushB_1") << QStringLiteral("PushB_2");
+    EXPECT_EQ(TestSupport::TabOrder(e->Combo), expected);
+}
