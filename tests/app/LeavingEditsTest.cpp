@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QImage>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -220,5 +221,59 @@ TEST(LeavingEdits, ANewRecordBegunIsAskedAboutInSavesWords)
         EXPECT_EQ(p.shown[0].explanation, QStringLiteral("The chord at 20% needs a number."));
         EXPECT_EQ(e->prop->id, 0);
         EXPECT_EQ(e->Combo->currentText(), QStringLiteral("12x8"));
+    }
+}
+
+// What else a window holds typed: a point typed below the point table is the
+// editor's, kept while other airfoils are shown, and asked about before the
+// editor closes or begins an empty airfoil; a picture dropped on an airfoil that
+// cannot be stored yet is asked about like any edit.
+TEST(LeavingEdits, APointTypedAndAPictureDroppedAreNotDroppedUnasked)
+{
+    auto& p = TestSupport::Prompts();
+    {
+        Scene scene(Editor::Airfoil);
+        ProfDialog* e = scene.foils;
+        ASSERT_TRUE(e);
+        TypeInto(e->Field(3), QStringLiteral("0.5"));
+        e->Combo->setCurrentIndex(e->Combo->findText(QStringLiteral("Eppler E387")));
+        EXPECT_TRUE(p.Messages().isEmpty());
+        EXPECT_EQ(e->prof->name, QStringLiteral("Eppler E387"));
+        EXPECT_EQ(e->FieldText(3), QStringLiteral("0.5"));
+        for (const bool closing : {true, false}) {
+            SCOPED_TRACE(closing ? "closing" : "New");
+            p.shown.clear();
+            p.PressEscape();
+            if (closing)
+                e->_FileCloseWindow_Action();
+            else
+                e->PushNew_Action();
+            ASSERT_EQ(p.shown.size(), 1u);
+            EXPECT_EQ(p.shown[0].text, QStringLiteral("The airfoil \"Eppler E387\" has changes that cannot be saved."));
+            EXPECT_EQ(p.shown[0].explanation,
+                      QStringLiteral("A point typed below the table is not added: add it, or empty its fields."));
+            EXPECT_TRUE(e->isVisible());
+            EXPECT_EQ(e->prof->name, QStringLiteral("Eppler E387"));
+            EXPECT_EQ(e->FieldText(3), QStringLiteral("0.5"));
+        }
+    }
+    {
+        Scene scene(Editor::Airfoil);
+        ProfDialog* e = scene.foils;
+        ASSERT_TRUE(e);
+        e->PushNew_Action();
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString file = scene.dir.filePath(QStringLiteral("red.png"));
+        ASSERT_TRUE(picture.save(file));
+        e->Canv_DropObject(file);
+        p.shown.clear();
+        p.PressEscape();
+        e->_FileCloseWindow_Action();
+        ASSERT_EQ(p.shown.size(), 1u);
+        EXPECT_EQ(p.shown[0].text, QStringLiteral("The new airfoil has changes that cannot be saved."));
+        EXPECT_EQ(p.shown[0].explanation, QStringLiteral("You cannot leave the name field empty."));
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_FALSE(e->prof->pic.isNull());
     }
 }
