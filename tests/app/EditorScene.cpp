@@ -1,8 +1,6 @@
 #include "EditorScene.h"
 
 #include "model/ClassDB.h"
-#include "model/ClassPolare.h"
-#include "model/ClassProfile.h"
 #include "model/ClassProp.h"
 #include "model/Globals.h"
 
@@ -24,26 +22,8 @@ Ids fill(const QString& path, const QString& propName, const QString& foilName)
     ClassDB db;
     if (db.OpenDB(path) != ClassDB::Opened)
         return ids;
-    for (int32_t* id : {&ids.clarkY, &ids.eppler}) {
-        ClassProfile prof(&db);
-        prof.name = id == &ids.clarkY ? foilName : QStringLiteral("Eppler E387");
-        prof.delta_beta = 1.5;
-        prof.n_res = 2;
-        prof.re[0] = 100000;
-        prof.re[1] = 200000;
-        prof.Profil2DB();
-        for (int k = 0; k < 2; ++k) {
-            ClassPolare polar(&db);
-            for (int i = 0; i < 6; ++i) {
-                const auto j = std::size_t(polar.n_points++);
-                polar.alpha[j] = -2 + 2 * i;
-                polar.ca[j] = (k + i) / 10.0;
-                polar.cw[j] = (10 + i) / 1000.0;
-            }
-            polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
-        }
-        *id = prof.id;
-    }
+    ids.clarkY = AppTest::AddSavableAirfoil(&db, foilName);
+    ids.eppler = AppTest::AddSavableAirfoil(&db, QStringLiteral("Eppler E387"));
     for (int32_t* id : {&ids.tenBySix, &ids.elevenBySeven}) {
         ClassProp prop(&db);
         prop.name = id == &ids.tenBySix ? propName : QStringLiteral("11x7");
