@@ -1,8 +1,10 @@
 // The propeller editor: a keystroke in a field, a committed edit with the main
-// window and a diagram window following it, and the drawings a commit asks for.
+// window and a diagram window following it, the drawings a commit asks for, and
+// a save.
 // The propeller is 254 mm with two blades and nine stations, on an airfoil of six
 // polars of 33 points, shown in a main window with its editor and diagram open.
 #include "BenchDatabase.h"
+#include "SilentPrompts.h"
 #include "charts/ClassDiaCanvas.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
@@ -14,7 +16,6 @@
 #include "platform/PainterGraphics.h"
 #include "propeditor/PropDiagram.h"
 #include "propeditor/PropDialog.h"
-#include "SilentPrompts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -54,9 +55,18 @@ struct Scene {
     }
     ~Scene()
     {
-        e->PushB[2]->setEnabled(false);
-        w->close();
+        // The edits go with the windows, unasked.
+        delete w;
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+// Answers Yes where a save asks before it overwrites; silent otherwise.
+class AnsweringYes : public SilentPrompts {
+public:
+    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec&) override
+    {
+        return MessageDialogSpec::Button::Alternate;
     }
 };
 
@@ -102,6 +112,28 @@ void BM_CommitDiameter(benchmark::State& state)
 }
 BENCHMARK(BM_CommitDiameter)->Unit(benchmark::kMillisecond);
 
+// A stored propeller saved from the menu after a committed edit, its overwrite
+// question answered Yes: the row written, both name lists rebuilt, the propeller
+// read back and shown again, the main window computing it.
+void BM_SaveStoredPropeller(benchmark::State& state)
+{
+    Scene scene;
+    std::unique_ptr<Prompts> silent = Prompts::Install(std::make_unique<AnsweringYes>());
+    PropControls::EditF* field = scene.e->EditF[14];
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChangeEvents::SetText(field, (step++ & 1) ? QStringLiteral("24") : QStringLiteral("25"));
+        scene.e->EditF_read(14);
+        state.ResumeTiming();
+        scene.e->_FileSave_Action();
+        scene.e->Timer1_Action(); // the load ends as the event loop would end it
+    }
+    state.counters["saved"] = scene.e->PushB[2]->isEnabled() ? 0 : 1;
+    Prompts::Install(std::move(silent));
+}
+BENCHMARK(BM_SaveStoredPropeller)->Unit(benchmark::kMillisecond);
+
 // The diagram window's redraw alone, four charts and the combined one.
 void BM_DiagramRedraw(benchmark::State& state)
 {
@@ -123,30 +155,5 @@ void BM_BladeOutline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BladeOutline)->Unit(benchmark::kMicrosecond);
-
-// A propeller save with the overwrite question answered Yes: the record written,
-// the main window's list rebuilt and the editor's list with it.
-void BM_SavePropeller(benchmark::State& state)
-{
-    // "Do you really want to modify this database entry?": Yes is its alternate button.
-    struct SaveYes : SilentPrompts {
-        MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec&) override
-        {
-            return MessageDialogSpec::Button::Alternate;
-        }
-    };
-    Scene scene;
-    auto previous = Prompts::Install(std::make_unique<SaveYes>());
-    PropControls::EditF* field = scene.e->EditF[14];
-    int step = 0;
-    for (auto _ : state) {
-        ChangeEvents::SetText(field, (step++ & 1) ? QStringLiteral("24") : QStringLiteral("25"));
-        scene.e->EditF_read(14);
-        if (!scene.e->SaveItem())
-            state.SkipWithError("the propeller was not saved");
-    }
-    Prompts::Install(std::move(previous));
-}
-BENCHMARK(BM_SavePropeller)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,6 +28,8 @@ class IsolationListener : public ::testing::EmptyTestEventListener {
 
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        // The windows a test leaves open close as a user who keeps nothing closes them.
+        Prompts::Install(std::make_unique<TestSupport::DroppingPrompts>());
         for (QWidget* w : QApplication::topLevelWidgets())
             w->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

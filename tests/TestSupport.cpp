@@ -112,6 +112,47 @@ std::vector<PaintedText> PaintedTexts(QWidget* widget)
     return recorder.texts;
 }
 
+namespace {
+
+QWidget* namedControl(QWidget* w)
+{
+    while (w && (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))))
+        w = w->parentWidget();
+    return w;
+}
+
+} // namespace
+
+QStringList TabOrder(QWidget* first, int limit)
+{
+    QStringList names;
+    first->setFocus(Qt::TabFocusReason);
+    QWidget* start = namedControl(QApplication::focusWidget());
+    if (start == nullptr)
+        return names;
+    names << start->objectName();
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = namedControl(QApplication::focusWidget());
+        if (now == nullptr || now == start)
+            break;
+        names << now->objectName();
+    }
+    return names;
+}
+
+MessageDialogSpec::Button DroppingPrompts::ShowMessageDialog(const MessageDialogSpec& spec)
+{
+    return spec.alternateVisible ? MessageDialogSpec::Button::Alternate : spec.escapeButton;
+}
+
+void CloseDroppingEdits(QWidget* window)
+{
+    std::unique_ptr<::Prompts> running = ::Prompts::Install(std::make_unique<DroppingPrompts>());
+    window->close();
+    ::Prompts::Install(std::move(running));
+}
+
 void ConfirmField(QLineEdit* field, Confirm how, QWidget* window)
 {
     switch (how) {

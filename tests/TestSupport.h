@@ -39,4 +39,20 @@ constexpr Confirm EveryConfirm[] = {Confirm::Return, Confirm::Enter, Confirm::Le
 // next field, or closing window.
 void ConfirmField(QLineEdit* field, Confirm how, QWidget* window);
 
+// The controls the focus visits as Tab is pressed, from first on, in its window
+// (which must be the active one), by the names the window gives them: the inner
+// widget of a control (a combo box's line edit) counts as the control. Ends where
+// it comes back to first, or after limit presses.
+QStringList TabOrder(QWidget* first, int limit = 60);
+
+// Prompts that answer every question about edits with the button that drops them
+// ("Don't save", "Discard changes") and record nothing.
+class DroppingPrompts : public ScriptedPrompts {
+public:
+    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) override;
+};
+// Closes window as a user who keeps nothing of what was typed; the running test's
+// prompts are back afterwards.
+void CloseDroppingEdits(QWidget* window);
+
 } // namespace TestSupport

@@ -355,6 +355,15 @@ void ProfDialog::_CreateControls0()
     PushRemove = makeButton(c, "PushRemove", QStringLiteral("Remove"), {344, 258, 84, 20});
     PushRemove->setEnabled(false);
     ChangeEvents::Bind(PushRemove, [this] { PushRemove_Action(); });
+
+    // Tab goes as the eye reads: name, comments, delta beta, the points and their
+    // Remove, the row that adds one, then the buttons below. The fields take the
+    // focus through the line or text box inside them.
+    auto focusOf = [](QWidget* w) { return w->focusProxy() ? w->focusProxy() : w; };
+    QWidget* const tabOrder[] = {Combo, EditF[1], EditF[0], box, PushRemove, EditF[2], EditF[3],
+                                 EditF[4], EditF[5], PushAdd, PushDelete, PushNew, PushSave};
+    for (std::size_t k = 1; k < std::size(tabOrder); ++k)
+        QWidget::setTabOrder(focusOf(tabOrder[k - 1]), focusOf(tabOrder[k]));
 }
 
 void ProfDialog::AddMenuHandlers()
@@ -516,7 +525,7 @@ void ProfDialog::Profs2Combo()
     const QString nameField = QStringLiteral("name");
     const QString idField = QStringLiteral("myid");
     for (; !rows->Eof(); rows->MoveNext())
-        Combo->addItem(rows->Field(nameField).StringValue(), rows->Field(idField).IntegerValue());
+        Combo->addItem(Globals::CleanName(rows->Field(nameField).StringValue()), rows->Field(idField).IntegerValue());
 }
 
 int ProfDialog::rowOfId(int32_t id) const
@@ -563,7 +572,9 @@ void ProfDialog::Combo_Change()
     const int32_t chosenId = Combo->itemData(Combo->LIndex).toInt();
     const bool wasNew = showsNewEntry();
     showShownRow();
+    addRowGoes_ = Combo->LIndex <= 0 && !copiesOnNew();
     const bool leave = CheckSaved();
+    addRowGoes_ = true;
     // A new airfoil left without being stored: whoever waits for it waits no more.
     const bool dropped = leave && wasNew && prof->id == 0;
     if (leave && Combo->itemData(Combo->LIndex).toInt() != chosenId) {
@@ -587,12 +598,10 @@ void ProfDialog::Combo_Change()
         PushDelete->setEnabled(false);
         PushNew->setEnabled(false);
     } else {
+        // The airfoil stays as the user left it: fields, table and name as typed.
         ChangeEvents::SetListIndex(Combo, ComboIndex);
         Combo->LIndex = ComboIndex;
-        // The airfoil stays with its edits: those still only in the table go into
-        // the record before the table is filled from it again.
-        GetPoints();
-        Item2Dialog();
+        Combo->setEditText(prof->name);
         recordEdited();
     }
 }
@@ -620,6 +629,7 @@ void ProfDialog::Item2Dialog()
 {
     inhibit = true;
     Combo->setEditText(prof->name);
+    deltaBetaHeld_.reset();
     // Every digit: a rounded text would be a value nobody entered.
     SetFieldText(0, NumberText::StrExact(prof->delta_beta));
     SetFieldText(1, prof->Rem1);
@@ -648,10 +658,16 @@ void ProfDialog::EditF_TextChange(ProfControls::EditF* field)
     if (inhibit)
         return;
     switch (field->Index) {
-    case 0:
-        prof->delta_beta = NumberText::CDbl(field->Text());
+    case 0: {
+        // A text that is no number is kept as typed and taken nowhere: the airfoil
+        // has the delta beta it had before the typing, and Save says why it stops.
+        if (!deltaBetaHeld_)
+            deltaBetaHeld_ = prof->delta_beta;
+        const std::optional<double> deltaBeta = NumberText::Entry(field->Text());
+        prof->delta_beta = deltaBeta ? *deltaBeta : *deltaBetaHeld_;
         recordEdited();
         break;
+    }
     case 1:
         prof->Rem1 = field->Text();
         recordEdited();
@@ -664,6 +680,8 @@ void ProfDialog::EditF_TextChange(ProfControls::EditF* field)
         if (res_index >= 0 && res_index < prof->n_res
             && field->Text() != NumberText::StrExact(prof->re[std::size_t(res_index)]))
             recordEdited();
+        if (res_index >= prof->n_res)
+            newSlotRe_ = field->Text();
         PushAdd->setEnabled(addAllowed());
         break;
     case 3:
@@ -687,13 +705,19 @@ void ProfDialog::PushNew_Action()
     shiftAtClick.reset();
 }
 
+// New with Shift held copies the airfoil shown, unless it has no name.
+bool ProfDialog::copiesOnNew() const
+{
+    return (shiftAtClick ? *shiftAtClick : ShiftKeyDown()) && !prof->name.isEmpty();
+}
+
 void ProfDialog::NewItem()
 {
     inhibit = true;
+    const bool copy = copiesOnNew();
     prof->id = 0;
     prof->changedElsewhere.reset();
-    const bool shift = shiftAtClick ? *shiftAtClick : ShiftKeyDown();
-    if (shift && !prof->name.isEmpty()) {
+    if (copy) {
         prof->name += QStringLiteral(" copy");
         Combo->setEditText(prof->name);
     } else {
@@ -715,12 +739,14 @@ void ProfDialog::clearRecord()
     prof->name.clear();
     for (int i = 0; i < FieldCount; ++i)
         SetFieldText(i, QString());
+    newSlotRe_.clear();
     res_index = 0;
     prof->n_res = 0;
     ShowPoints();
     prof->SetPic(QImage());
     Canv->SetBackdrop(QImage());
     prof->delta_beta = 0;
+    deltaBetaHeld_.reset();
     prof->Rem1.clear();
     prof->Rem2.clear();
     inhibit = wasInhibited;
@@ -735,7 +761,9 @@ bool ProfDialog::SufficientData() const
         return false;
     if (prof->name.isEmpty())
         return false;
-    if (FieldText(0).isEmpty())
+    if (!NumberText::Entry(FieldText(0)))
+        return false;
+    if (!tableRefusal().isEmpty())
         return false;
     for (int k : {0, 1}) {
         const ClassPolare* polar = prof->Polare[std::size_t(k)].get();
@@ -762,54 +790,12 @@ bool ProfDialog::SaveItem()
 {
     if (db && db->RefuseWrite())
         return false;
-    auto& prompts = Prompts::Current();
-    if (prof->name.isEmpty()) {
-        prompts.MsgBox(QStringLiteral("You cannot leave the name field empty"));
-        return false;
-    }
-    if (FieldText(0).isEmpty()) {
-        prompts.MsgBox(QStringLiteral("Please enter the delta beta value"));
-        return false;
-    }
-    if (prof->n_res < 2) {
-        prompts.MsgBox(QStringLiteral("Enter polar data for at least two Re numbers"));
-        return false;
-    }
-    // Two airfoils of one name could not be told apart in any list.
-    if (prof->id == 0 && db && db->FindName(QStringLiteral("Profile"), prof->name) > 0) {
-        // The entry stays unsaved, to be renamed or asked about when it is left.
-        prompts.MsgBox(prof->name + QStringLiteral(" ") + QStringLiteral(" is already registered"));
-        return false;
-    }
-    // The polars as the table shows them, before they are checked; the lenient
-    // reading would take an empty or garbled Re field for 0 or its leading digits.
-    const bool shownReIsText = res_index < prof->n_res && box->rowCount() > 0 && !NumberText::IsNumeric(FieldText(2));
+    // The polars as the table shows them, before they are checked; a table that
+    // holds a text that is no number is not taken, and says where.
     GetPoints();
-    // A propeller on this airfoil needs a Reynolds number above 0 in every polar.
-    int unusable = prof->FirstUnusableRe();
-    if (shownReIsText && (unusable < 0 || res_index < unusable))
-        unusable = res_index;
-    if (unusable >= 0) {
-        prompts.MsgBox(QStringLiteral("Polar %1 of %2 needs a Re number above 0").arg(unusable + 1).arg(prof->n_res));
+    if (const QString why = refusal(); !why.isEmpty()) {
+        Prompts::Current().MsgBox(why);
         return false;
-    }
-    // The interpolation needs five points in each of the first two polars.
-    for (int k : {0, 1}) {
-        const ClassPolare* polar = prof->Polare[std::size_t(k)].get();
-        if (polar == nullptr || polar->n_points <= 4) {
-            prompts.MsgBox(QStringLiteral("Polar %1 of %2 needs at least 5 points").arg(k + 1).arg(prof->n_res));
-            return false;
-        }
-    }
-    // A polar's rows are found by its Reynolds number: two polars under one number
-    // would share their rows, and the second would overwrite the first.
-    const int polars = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
-    for (int k = 1; k < polars; ++k) {
-        const auto first = prof->re.begin();
-        if (std::find(first, first + k, prof->re[std::size_t(k)]) != first + k) {
-            prompts.MsgBox(QStringLiteral("Each polar needs a Re number of its own"));
-            return false;
-        }
     }
     // A row another window saved or deleted since it was read here is not written
     // over without a word; that question stands for the one about modifying.
@@ -829,6 +815,42 @@ bool ProfDialog::SaveItem()
     edited_ = false;
     Profs2Combo();
     return true;
+}
+
+QString ProfDialog::refusal() const
+{
+    if (prof->name.isEmpty())
+        return QStringLiteral("You cannot leave the name field empty");
+    if (FieldText(0).trimmed().isEmpty())
+        return QStringLiteral("Please enter the delta beta value");
+    if (!NumberText::Entry(FieldText(0)))
+        return QStringLiteral("The delta beta value needs a number");
+    if (prof->n_res < 2)
+        return QStringLiteral("Enter polar data for at least two Re numbers");
+    // Two airfoils of one name could not be told apart in any list; the entry
+    // stays unsaved, to be renamed or asked about when it is left.
+    if (prof->id == 0 && db && db->FindName(QStringLiteral("Profile"), prof->name) > 0)
+        return prof->name + QStringLiteral(" ") + QStringLiteral(" is already registered");
+    if (const QString why = tableRefusal(); !why.isEmpty())
+        return why;
+    // A propeller on this airfoil needs a Reynolds number above 0 in every polar.
+    if (const int unusable = prof->FirstUnusableRe(); unusable >= 0)
+        return QStringLiteral("Polar %1 of %2 needs a Re number above 0").arg(unusable + 1).arg(prof->n_res);
+    // The interpolation needs five points in each of the first two polars.
+    for (int k : {0, 1}) {
+        const ClassPolare* polar = prof->Polare[std::size_t(k)].get();
+        if (polar == nullptr || polar->n_points <= 4)
+            return QStringLiteral("Polar %1 of %2 needs at least 5 points").arg(k + 1).arg(prof->n_res);
+    }
+    // A polar's rows are found by its Reynolds number: two polars under one number
+    // would share their rows, and the second would overwrite the first.
+    const int polars = std::clamp(prof->n_res, 0, int32_t(ClassProfile::MaxPolars));
+    for (int k = 1; k < polars; ++k) {
+        const auto first = prof->re.begin();
+        if (std::find(first, first + k, prof->re[std::size_t(k)]) != first + k)
+            return QStringLiteral("Each polar needs a Re number of its own");
+    }
+    return QString();
 }
 
 // The interpolation takes the polars in ascending order of Reynolds number. The
@@ -995,9 +1017,35 @@ std::optional<int> ProfDialog::askAboutChanges()
 {
     if (IsBuilt())
         BringToFront(this);
-    if (!PushSave->isEnabled())
+    const QString kind = QStringLiteral("airfoil");
+    const bool typed = addRowGoes_ && pointTyped();
+    if (PushSave->isEnabled() && !typed)
+        return Globals::AskSaveAbout(kind, prof->name);
+    // Nothing can be stored in a read-only file, as its title says.
+    if (!(edited_ || typed) || db == nullptr || db->IsReadOnly())
         return std::nullopt;
-    return Globals::AskSaveAbout(QStringLiteral("airfoil"), prof->name);
+    // The question is about the airfoil as Save would take it.
+    GetPoints();
+    QString why = refusal();
+    if (why.isEmpty() && typed)
+        why = QStringLiteral("A point typed below the table is not added: add it, or empty its fields.");
+    if (why.isEmpty())
+        return Globals::AskSaveAbout(kind, prof->name);
+    const int row = prof->id >= 1 ? rowOfId(prof->id) : -1;
+    const QString name = row >= 1 ? Combo->itemText(row) : prof->name;
+    if (!why.endsWith(QLatin1Char('.')))
+        why += QLatin1Char('.');
+    return Globals::AskDiscardAbout(kind, name, why) ? Globals::DontSaveAnswer : Globals::CancelAnswer;
+}
+
+// The point typed below the table is the editor's: it stays while other airfoils
+// are shown, and goes when the editor closes or begins an empty airfoil.
+bool ProfDialog::pointTyped() const
+{
+    for (int i = 3; i <= 5; ++i)
+        if (!FieldText(i).trimmed().isEmpty())
+            return true;
+    return !newSlotRe_.trimmed().isEmpty();
 }
 
 bool ProfDialog::answerSave(int answer)

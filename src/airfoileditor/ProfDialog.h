@@ -129,7 +129,9 @@ public:
     void PushRemove_Action();
     void ShowPoints();
     void BoxUpdate();
-    void GetPoints();
+    // False, with the record left as it was, when a cell or the Re field of the
+    // polar shown holds a text that is no number.
+    bool GetPoints();
     // The selected row of the table, -1 for none.
     int BoxListIndex() const;
     // The hidden key that orders the rows by angle.
@@ -202,11 +204,27 @@ private:
     int lastReachableSlot() const;
     void showArrows();
     bool addAllowed() const;
+    // Save's words for a cell or Re field of the polar shown that holds no number;
+    // empty when every one does.
+    QString tableRefusal() const;
+    // Save's words for what keeps the airfoil from being saved, the table as
+    // last written back; empty when nothing does.
+    QString refusal() const;
+    // A point (or a new polar's Re number) typed and not added.
+    bool pointTyped() const;
+    bool copiesOnNew() const;
     void selectionMaybeChanged();
     // The user changed the airfoil shown: Save follows, where it can store it.
     void recordEdited();
 
     int lastReportedRow_ = -1;
+    // The delta beta before the text typed since the airfoil was shown.
+    std::optional<double> deltaBetaHeld_;
+    // The Re number typed into the New slot, shown again when a New slot is.
+    QString newSlotRe_;
+    // Leaving the airfoil shown empties the fields of a point typed and not added
+    // (the editor closes, or begins an empty airfoil).
+    bool addRowGoes_ = true;
     // The airfoil shown has been edited since it was loaded or saved, whether or
     // not the file can store the edits.
     bool edited_ = false;

@@ -9,6 +9,7 @@
 #include "platform/ExceptionBarrier.h"
 #include "platform/NumberFit.h"
 #include "platform/NumberText.h"
+#include "platform/Prompts.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -184,6 +185,9 @@ void ProfDialog::box_Open()
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setFocusPolicy(Qt::StrongFocus);
+    // Tab leaves the table for the next control, as it leaves any other; a cell
+    // being edited still hands on to the next cell.
+    box->setTabKeyNavigation(false);
 }
 
 bool ProfDialog::box_SortColumn(int column)
@@ -278,7 +282,9 @@ void ProfDialog::ShowPoints()
     const ClassPolare* polar = res_index >= 0 && res_index < n_res ? prof->Polare[std::size_t(res_index)].get() : nullptr;
     if (res_index >= n_res) {
         StaticT[3]->setText(QStringLiteral("New"));
-        SetFieldText(2, QString());
+        // A Re number typed for a polar not begun is still there when the slot is
+        // shown again.
+        SetFieldText(2, newSlotRe_);
     } else {
         showSlot();
         SetFieldText(2, NumberText::StrExact(prof->re[std::size_t(res_index)]));
@@ -300,11 +306,32 @@ void ProfDialog::ShowPoints()
         poldgm->ProfileChanged();
 }
 
-void ProfDialog::GetPoints()
+QString ProfDialog::tableRefusal() const
+{
+    const int k = res_index;
+    const int n = box->rowCount();
+    if (k < 0 || k >= ClassProfile::MaxPolars || n == 0)
+        return QString();
+    const int polars = std::max(prof->n_res, k + 1);
+    static const char* const columns[3] = {"ca", "cw", "alpha"};
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (!NumberText::Entry(cellText(i, c)))
+                return QStringLiteral("The %1 of point %2 in polar %3 of %4 needs a number")
+                    .arg(QLatin1String(columns[c]))
+                    .arg(i + 1)
+                    .arg(k + 1)
+                    .arg(polars);
+    if (!NumberText::Entry(FieldText(2)))
+        return QStringLiteral("Polar %1 of %2 needs a Re number above 0").arg(k + 1).arg(polars);
+    return QString();
+}
+
+bool ProfDialog::GetPoints()
 {
     const int k = res_index;
     if (k < 0 || k >= ClassProfile::MaxPolars)
-        return;
+        return true;
     const int n = box->rowCount();
     auto& polars = prof->Polare;
     if (n == 0) {
@@ -319,14 +346,18 @@ void ProfDialog::GetPoints()
             res_index = prof->n_res;
             ShowPoints();
         }
-        return;
+        return true;
     }
     if (k > prof->n_res)
-        return;
+        return true;
+    // A text that is no number never becomes one: the polar keeps what it had.
+    if (!tableRefusal().isEmpty())
+        return false;
     if (k == prof->n_res) {
         // A fresh polar: one left in the slot may still carry another polar's row keys.
         polars[std::size_t(k)] = std::make_unique<ClassPolare>(db);
         prof->n_res = k + 1;
+        newSlotRe_.clear();
     }
     auto& polar = polars[std::size_t(k)];
     if (!polar)
@@ -335,20 +366,21 @@ void ProfDialog::GetPoints()
     const int points = std::min(n, ClassPolare::MaxPoints);
     for (int i = 0; i < points; ++i) {
         const std::size_t p = std::size_t(i);
-        polar->ca[p] = NumberText::CDbl(cellText(i, 0));
-        polar->cw[p] = NumberText::CDbl(cellText(i, 1));
-        polar->alpha[p] = NumberText::CDbl(cellText(i, 2));
+        polar->ca[p] = *NumberText::Entry(cellText(i, 0));
+        polar->cw[p] = *NumberText::Entry(cellText(i, 1));
+        polar->alpha[p] = *NumberText::Entry(cellText(i, 2));
     }
-    prof->re[std::size_t(k)] = NumberText::CDbl(FieldText(2));
+    prof->re[std::size_t(k)] = *NumberText::Entry(FieldText(2));
     polar->n_points = points;
     showSlot();
     showArrows();
+    return true;
 }
 
 void ProfDialog::box_CellTextChange(int row, int column)
 {
     if (column == 2)
-        setCell(row, KeyColumn, SortKey(NumberText::CDbl(cellText(row, 2))));
+        setCell(row, KeyColumn, SortKey(NumberText::Entry(cellText(row, 2)).value_or(0)));
     recordEdited();
 }
 
@@ -368,16 +400,24 @@ void ProfDialog::box_Change()
         poldgm->ShowPoint(res_index, row);
 }
 
+// A polar that holds a text that is no number is not left: its table would be
+// filled from the record again, and the text lost.
 void ProfDialog::LittleArrows1_Up()
 {
-    GetPoints();
+    if (!GetPoints()) {
+        Prompts::Current().MsgBox(tableRefusal());
+        return;
+    }
     res_index = std::max(0, res_index - 1);
     ShowPoints();
 }
 
 void ProfDialog::LittleArrows1_Down()
 {
-    GetPoints();
+    if (!GetPoints()) {
+        Prompts::Current().MsgBox(tableRefusal());
+        return;
+    }
     res_index = std::min(lastReachableSlot(), res_index + 1);
     ShowPoints();
 }
@@ -391,7 +431,7 @@ void ProfDialog::PushAdd_Action()
     setCell(row, 0, FieldText(3));
     setCell(row, 1, FieldText(4));
     setCell(row, 2, FieldText(5));
-    setCell(row, KeyColumn, SortKey(NumberText::CDbl(FieldText(5))));
+    setCell(row, KeyColumn, SortKey(NumberText::Entry(FieldText(5)).value_or(0)));
     BoxUpdate();
     for (int i : {3, 4, 5})
         SetFieldText(i, QString());
@@ -416,6 +456,8 @@ void ProfDialog::PushRemove_Action()
     BoxUpdate();
     GetPoints();
     recordEdited();
+    // Remove goes grey with nothing selected; the keys stay with the points.
+    box->setFocus(Qt::OtherFocusReason);
     if (Globals::WindowExists(poldgm))
         poldgm->ProfileChanged();
 }

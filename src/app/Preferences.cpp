@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
+#include "platform/ConfirmedEntry.h"
 #include "platform/ExceptionBarrier.h"
 #include "platform/MenuCommands.h"
 #include "platform/MenuItem.h"
@@ -12,14 +13,12 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <cmath>
 
 namespace {
 
@@ -104,11 +103,12 @@ void Preferences::_CreateControls0()
     EditF_rho->setGeometry(56, 23, 48, 22);
     EditF_rho->setFont(font);
     EditF_rho->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // "1", the user's decimal separator, up to four digits: the only texts a
-    // user can type. A stored value of another shape still shows unchanged.
+    // "1", a decimal separator, up to four digits: the only texts a user can type.
+    // The separator is the user's, or "." or ",": a comma typed where the point is
+    // "." is the decimal point. A stored value of another shape still shows unchanged.
     const QString sep = QRegularExpression::escape(QLocale().decimalPoint());
     EditF_rho->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("1(%1[0-9]{0,4})?").arg(sep)), EditF_rho));
+        QRegularExpression(QStringLiteral("1((%1|\\.|,)[0-9]{0,4})?").arg(sep)), EditF_rho));
     // A stored density with more digits than the field holds is shortened, not cut.
     NumberFit::Install(EditF_rho);
     EditF_rho->installEventFilter(this);
@@ -173,23 +173,26 @@ void Preferences::EditF_rho_Open()
 }
 
 // Only a confirmed density is stored: what the main windows compute with is what
-// the field shows once it is left. An empty or unfinished text (no number, "-",
-// "1e"), or a density that is not positive, shows the density in use again; an
-// air density of 0 would break every calculation.
+// the field shows once it is left. An empty text shows the density in use again;
+// so does an unfinished one (no number, "-", "1e") or a density that is not
+// positive, after saying so: an air density of 0 would break every calculation.
 void Preferences::EditF_rho_Confirm()
 {
-    const QString text = EditF_rho->text();
+    const QString inUse = localText(NumberText::Val(Globals::FromPrefs(QStringLiteral("rho"))));
     // Leaving the field as it was shown stores nothing: a long density from the
     // file shows only its first digits.
-    if (text == localText(NumberText::Val(Globals::FromPrefs(QStringLiteral("rho")))))
+    if (EditF_rho->text() == inUse)
         return;
-    const double rho = NumberText::CDbl(text);
-    if (!NumberText::IsNumeric(text) || !(rho > 0) || !std::isfinite(rho)) {
-        EditF_rho_Open();
+    const ConfirmedEntry::Rule positive{[](const QString& text) {
+                                            std::optional<double> rho = NumberText::Entry(text);
+                                            return rho && *rho > 0 ? rho : std::nullopt;
+                                        },
+                                        QStringLiteral("The air density needs a number above 0.")};
+    const std::optional<double> rho = ConfirmedEntry::Take(EditF_rho, inUse, positive);
+    if (!rho)
         return;
-    }
-    Globals::ToPrefs(QStringLiteral("rho"), NumberText::Str(rho));
-    ChangeEvents::SetText(EditF_rho, localText(rho));
+    Globals::ToPrefs(QStringLiteral("rho"), NumberText::Str(*rho));
+    ChangeEvents::SetText(EditF_rho, localText(*rho));
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* main = qobject_cast<MainWindow*>(w))
             main->DensityChanged();
@@ -200,16 +203,8 @@ void Preferences::EditF_rho_Confirm()
 // into the text being typed.
 bool Preferences::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == EditF_rho) {
-        bool confirmed = event->type() == QEvent::FocusOut
-                         && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            confirmed = key == Qt::Key_Return || key == Qt::Key_Enter;
-        }
-        if (confirmed)
-            ExceptionBarrier::Run([this] { EditF_rho_Confirm(); });
-    }
+    if (watched == EditF_rho && ConfirmedEntry::Confirms(event))
+        ExceptionBarrier::Run([this] { EditF_rho_Confirm(); });
     return WindowBase::eventFilter(watched, event);
 }
 

@@ -1,6 +1,25 @@
 #include "MyCombo.h"
 
+#include "model/Globals.h"
+
 #include <QSignalBlocker>
+#include <QValidator>
+
+namespace {
+
+// A name is one line: a tab or a line end typed or pasted into it is a blank.
+class NameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        Q_UNUSED(pos);
+        input = Globals::CleanName(input);
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 MyCombo::MyCombo(QWidget* parent)
     : QComboBox(parent)
@@ -10,6 +29,7 @@ MyCombo::MyCombo(QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     // Inline completion would turn a name being typed into an existing one.
     setCompleter(nullptr);
+    setValidator(new NameValidator(this));
 }
 
 void MyCombo::ShowRow(int row, const QString& text)

@@ -5,7 +5,8 @@
 
 // The editors' name list: an editable combo box with three fields of the editors' own.
 // Typing keeps the selected row (currentIndex), as Qt does; LIndex is the row the
-// editors last took as chosen.
+// editors last took as chosen. A control character typed or pasted into the name
+// becomes a blank.
 class MyCombo : public QComboBox {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "model/ClassProp.h"
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
+#include "platform/ConfirmedEntry.h"
 #include "platform/ExceptionBarrier.h"
 #include "platform/KeyText.h"
 #include "platform/ListSeparator.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -176,6 +178,8 @@ void MainWindow::_CreateControls0()
     canv_pic->DoubleClick = [this](int32_t x, int32_t y) { canv_pic_DoubleClick(x, y); };
 
     StaticText1 = makeLabel(c, "StaticText1", QStringLiteral("Profilename"), {18, 404, 180, 16}, Qt::AlignHCenter);
+    // A long airfoil name keeps its start and its end, which tell it from others.
+    NumberFit::InstallName(StaticText1);
     StaticText4 = makeLabel(c, "StaticText4", QStringLiteral("P/D"), {212, 404, 22, 16}, Qt::AlignLeft);
     StaticText5 = makeLabel(c, "StaticText5", QStringLiteral("0.7"), {235, 408, 20, 16}, Qt::AlignLeft, 9);
     StaticText6 = makeLabel(c, "StaticText6", QStringLiteral("tau"), {326, 404, 180, 16}, Qt::AlignLeft);
@@ -302,7 +306,8 @@ void MainWindow::canv_ValueDragged(int32_t dx, int32_t dy)
     Q_UNUSED(dx);
     if (dy == 0)
         return;
-    double r = NumberText::Val(EditF_n->text()) + double(dy) * RpmPerPixel;
+    // Whole revolutions, as the field takes them.
+    double r = std::trunc(NumberText::Entry(EditF_n->text()).value_or(0)) + double(dy) * RpmPerPixel;
     r = std::min(std::max(LowestDragRpm, r), HighestDragRpm);
     // The field's change handler stores lastrpm before the calculation reads it.
     ChangeEvents::SetText(EditF_n, NumberText::Str(r));
@@ -340,25 +345,66 @@ void MainWindow::EditF_n_Open()
     ChangeEvents::SetText(EditF_n, QString::number(prop->lastrpm));
 }
 
+namespace {
+
+// A speed of rotation is a whole number of revolutions per minute, above 0.
+const ConfirmedEntry::Rule RpmRule{[](const QString& text) -> std::optional<double> {
+                                       const std::optional<int32_t> rpm = NumberText::WholeEntry(text);
+                                       if (rpm && *rpm >= 1)
+                                           return *rpm;
+                                       return std::nullopt;
+                                   },
+                                   QStringLiteral("The speed of rotation needs a whole number above 0.")};
+
+} // namespace
+
+// Typing stores a speed the field takes, and computes nothing; any other text
+// waits for its confirmation, which shows the speed in use again.
 void MainWindow::EditF_n_TextChange()
 {
-    // Typing stores; only Return or a drag recomputes.
+    const std::optional<double> rpm = RpmRule.read(EditF_n->text());
+    if (!rpm)
+        return;
     Globals::ToPrefs(QStringLiteral("n"), EditF_n->text());
-    prop->lastrpm = NumberText::ToInt32(NumberText::Val(EditF_n->text()));
+    prop->lastrpm = NumberText::ToInt32(*rpm);
 }
 
+// Return computes the speed typed, again if need be.
 bool MainWindow::EditF_n_KeyDown(const QString& key)
 {
-    const bool recompute = key == LineEnd || key == QStringLiteral("\n")
-                           || (key == QStringLiteral("\r") && NumberText::IsNumeric(EditF_n->text()));
-    if (!recompute)
+    if (key != LineEnd && key != QStringLiteral("\n") && key != QStringLiteral("\r"))
         return false;
-    Result2Display();
+    if (takeRpm())
+        Result2Display();
     return true;
+}
+
+// Leaving the field computes the speed typed when it is not the one shown.
+void MainWindow::EditF_n_Confirm()
+{
+    if (EditF_n->text() != rpmInUse() && takeRpm())
+        Result2Display();
+}
+
+QString MainWindow::rpmInUse() const
+{
+    return QString::number(results.rpm >= 1 ? results.rpm : prop->lastrpm);
+}
+
+// An empty or refused text computes and stores nothing: the field shows the speed
+// of the results again.
+bool MainWindow::takeRpm()
+{
+    return ConfirmedEntry::Take(EditF_n, rpmInUse(), RpmRule).has_value();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Another window, or a question it asks, takes the focus without the field
+    // being left: the speed is not computed in the middle of that.
+    if (watched == EditF_n && event->type() == QEvent::FocusOut && ConfirmedEntry::Confirms(event)
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+        ExceptionBarrier::Run([this] { EditF_n_Confirm(); });
     if (watched == EditF_n && event->type() == QEvent::KeyPress) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const QString key = KeyText::Of(*keyEvent);
@@ -813,7 +859,7 @@ void MainWindow::Prop2Popup()
     const QSignalBlocker block(PopupProp);
     PopupProp->clear();
     for (; !rows->Eof(); rows->MoveNext())
-        PopupProp->addItem(rows->Field(QStringLiteral("name")).StringValue(),
+        PopupProp->addItem(Globals::CleanName(rows->Field(QStringLiteral("name")).StringValue()),
                            rows->Field(QStringLiteral("myid")).IntegerValue());
     ListSeparator::Add(PopupProp, 0);
     PopupProp->addItem(QStringLiteral("New"), 0);

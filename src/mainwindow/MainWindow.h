@@ -75,6 +75,9 @@ public:
     // key: the character typed (KeyText::Of: "\r" for Return and the keypad's Enter);
     // true consumes it.
     bool EditF_n_KeyDown(const QString& key);
+    // The speed typed is confirmed by leaving the field: computed, or, when the
+    // field holds no speed, the speed in use shown again.
+    void EditF_n_Confirm();
     void EditF_n_TextChange();
     void EditF_n_Open();
     void BevelButton1_Action();
@@ -169,6 +172,10 @@ private:
     void propellerNews(const RecordNews::Item& item);
     void airfoilNews(const RecordNews::Item& item);
     void AddMenuHandlers();
+    // The speed of the results shown, as the rpm field shows it.
+    QString rpmInUse() const;
+    // The speed in the rpm field, taken when it is one; else the field shows rpmInUse.
+    bool takeRpm();
 
     // The other windows on this file, from the Open event until the file closes.
     RecordNews news_;

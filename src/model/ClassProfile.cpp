@@ -56,7 +56,7 @@ int32_t ClassProfile::DB2Profil(int32_t key)
     if (id < 1)
         return id;
     id = record.IntegerColumn(QStringLiteral("myid"));
-    name = record.Column(QStringLiteral("Name"));
+    name = Globals::CleanName(record.Column(QStringLiteral("Name")));
     delta_beta = record.DoubleColumn(QStringLiteral("delta_beta"));
     // The count comes from the file and indexes the polar slots.
     n_res = std::clamp(record.IntegerColumn(QStringLiteral("polarcnt")), 0, MaxPolars);
@@ -130,7 +130,7 @@ bool ClassProfile::get_polaren(const QString& path, QString* error)
     if (!file.Open(path))
         return fail(file.OpenFailure(QStringLiteral("Cannot open the polar file: ")));
 
-    name = file.ReadLine();
+    name = Globals::CleanName(file.ReadLine());
     delta_beta = NumberText::Val(file.ReadLine());
     // Counts index fixed arrays: a negative count reads nothing, and more polars or
     // points than the record holds end the read before any is written.

@@ -24,7 +24,7 @@ bool ClassProp::read_propgeo(const QString& path, QString* error)
     TextLineReader file;
     if (!file.Open(path))
         return fail(file.OpenFailure(QStringLiteral("Cannot open the propeller file: ")));
-    name = file.ReadLine();
+    name = Globals::CleanName(file.ReadLine());
     Dia = NumberText::Val(file.ReadLine());
     Blattzahl = NumberText::ToInt32(NumberText::Val(file.ReadLine()));
     for (int i = FirstStation; i <= LastStation; ++i) {
@@ -72,7 +72,7 @@ int32_t ClassProp::DB2Prop(int32_t key)
     id = db != nullptr ? db->GetRecord(QStringLiteral("Props"), record, key) : 0;
     if (id > 0) {
         id = record.IntegerColumn(QStringLiteral("myid"));
-        name = record.Column(QStringLiteral("Name"));
+        name = Globals::CleanName(record.Column(QStringLiteral("Name")));
         Dia = record.DoubleColumn(QStringLiteral("Dia"));
         profil_id = record.IntegerColumn(QStringLiteral("profil_id"));
         Blattzahl = NumberText::ToInt32(record.DoubleColumn(QStringLiteral("blattzahl")));

@@ -36,6 +36,20 @@ QString NthPart(const QString& text, int n)
     return QString();
 }
 
+// One line in every list, title and menu entry: a tab in a menu entry starts its
+// shortcut text, and in a list it widens the row to the screen's width.
+QString CleanName(const QString& name)
+{
+    QString clean = name;
+    for (QChar& c : clean) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    }
+    return clean;
+}
+
 namespace {
 
 bool isNumber(const QVariant& v)
@@ -138,6 +152,22 @@ int AskSaveAbout(const QString& kind, const QString& name)
     case MessageDialogSpec::Button::Alternate: return 2;
     }
     return 1;
+}
+
+// Nothing can be saved, so nothing is offered but to drop the edits or keep
+// them; the safe answer is the default, and every dismissal.
+bool AskDiscardAbout(const QString& kind, const QString& name, const QString& why)
+{
+    MessageDialogSpec spec;
+    spec.icon = 1;
+    spec.message = name.isEmpty() ? QStringLiteral("The new %1 has changes that cannot be saved.").arg(kind)
+                                  : QStringLiteral("The %1 \"%2\" has changes that cannot be saved.").arg(kind, name);
+    spec.explanation = why;
+    spec.actionCaption = QStringLiteral("Cancel");
+    spec.alternateCaption = QStringLiteral("Discard changes");
+    spec.alternateVisible = true;
+    spec.escapeButton = MessageDialogSpec::Button::Action;
+    return Prompts::Current().ShowMessageDialog(spec) == MessageDialogSpec::Button::Alternate;
 }
 
 bool AskModify()

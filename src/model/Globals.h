@@ -39,6 +39,10 @@ QString PrefsFilePath();
 extern std::array<double, 12> rR;
 extern bool devVersion;
 
+// A name as the program shows and stores it: every control character (a tab or a
+// line end pasted with it) and line or paragraph separator is a blank.
+QString CleanName(const QString& name);
+
 // The n-th token (from 1) of text, tokens being separated by characters at or below " ".
 QString NthPart(const QString& text, int n);
 
@@ -58,6 +62,10 @@ enum : int { SaveAnswer = 0, CancelAnswer = 1, DontSaveAnswer = 2, SavedAnswer =
 // The same, naming the record it is about: a kind ("airfoil") and its name, or a
 // new one of that kind when name is empty.
 int AskSaveAbout(const QString& kind, const QString& name);
+// Edits that Save refuses: the question names the record (a kind and its name, or
+// a new one of that kind when name is empty) and says why (Save's own words). True
+// for "Discard changes"; Cancel, Escape and the close box keep the edits.
+bool AskDiscardAbout(const QString& kind, const QString& name, const QString& why);
 bool AskModify();
 // The same question naming the record: kind ("propeller"), its name, and the name
 // it is stored under when that differs.

@@ -277,18 +277,30 @@ QString NumberFit::ShownWithin(const QString& text, const QFontMetrics& metrics,
 void NumberFit::Install(QLineEdit* field)
 {
     if (field != nullptr)
-        field->installEventFilter(new NumberFit(field));
+        field->installEventFilter(new NumberFit(field, false));
 }
 
 void NumberFit::Install(QLabel* label)
 {
     if (label != nullptr)
-        label->installEventFilter(new NumberFit(label));
+        label->installEventFilter(new NumberFit(label, false));
 }
 
-NumberFit::NumberFit(QWidget* widget)
-    : QObject(widget)
+void NumberFit::InstallName(QLabel* label)
 {
+    if (label != nullptr)
+        label->installEventFilter(new NumberFit(label, true));
+}
+
+NumberFit::NumberFit(QWidget* widget, bool names)
+    : QObject(widget)
+    , names_(names)
+{
+}
+
+QString NumberFit::ShownName(const QString& name, const QFontMetrics& metrics, int width)
+{
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
 QString NumberFit::ShownText(const QLineEdit* field)
@@ -302,6 +314,9 @@ QString NumberFit::ShownText(const QLabel* label)
 {
     if (!fitsLabel(label))
         return label->text();
+    for (const QObject* child : label->children())
+        if (const auto* fit = dynamic_cast<const NumberFit*>(child); fit != nullptr && fit->names_)
+            return ShownName(label->text(), label->fontMetrics(), textRect(label).width());
     return ShownWithin(label->text(), label->fontMetrics(), textRect(label).width());
 }
 

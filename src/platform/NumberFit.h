@@ -21,6 +21,8 @@ class QWidget;
 // even one digit and its power fit. The whole text is its tool tip. Blanks around
 // a number are dropped before it is shortened.
 // Only what is drawn changes: the text itself, which is what is stored, stays whole.
+// A name in a label narrower than it is shortened in its middle instead, as Qt's
+// lists show long rows: its start and end, which tell it from others, stay.
 class NumberFit : public QObject {
 public:
     // How wide a text is drawn, in the units of the width it must fit.
@@ -64,6 +66,10 @@ public:
     // The label (plain text, one line, no frame) draws its text as ShownWithin and
     // gives the whole text as its tool tip while it does not fit.
     static void Install(QLabel* label);
+    // The label draws its text, a name, as ShownName, with the whole as its tool tip.
+    static void InstallName(QLabel* label);
+    // A name as it fits into width pixels: "Eppler E…387 mod".
+    static QString ShownName(const QString& name, const QFontMetrics& metrics, int width);
     // What the field draws now.
     static QString ShownText(const QLineEdit* field);
     // What the label draws now.
@@ -78,7 +84,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit NumberFit(QWidget* widget);
+    NumberFit(QWidget* widget, bool names);
     bool fieldEvent(QLineEdit* field, QEvent* event);
     bool labelEvent(QLabel* label, QEvent* event);
+
+    bool names_ = false;
 };

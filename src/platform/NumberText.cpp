@@ -72,6 +72,20 @@ std::optional<NumberParts> numberAt(const QString& text, qsizetype from, const Q
     return parts;
 }
 
+// The number in the form std::from_chars reads, whatever its decimal point.
+std::string cForm(const NumberParts& parts)
+{
+    std::string out;
+    if (parts.sign == QLatin1String("-"))
+        out += '-';
+    out += parts.whole.toStdString();
+    if (!parts.point.isEmpty())
+        out += '.' + parts.fraction.toStdString();
+    if (!parts.exponent.isEmpty())
+        out += 'e' + parts.exponent.mid(1).toStdString();
+    return out;
+}
+
 // Scans the leading number of text (after blanks and control characters) into a
 // C-form string. Any character in decimalPoints serves as the decimal point.
 // Returns the index after the number, or -1 when the text does not start with one.
@@ -87,13 +101,7 @@ qsizetype scanNumber(const QString& text, const QString& decimalPoints, std::str
     const std::optional<NumberParts> parts = numberAt(text, i, points);
     if (!parts)
         return -1;
-    if (parts->sign == QLatin1String("-"))
-        out += '-';
-    out += parts->whole.toStdString();
-    if (!parts->point.isEmpty())
-        out += '.' + parts->fraction.toStdString();
-    if (!parts->exponent.isEmpty())
-        out += 'e' + parts->exponent.mid(1).toStdString();
+    out = cForm(*parts);
     return parts->end;
 }
 
@@ -136,16 +144,33 @@ double CDbl(const QString& text)
     return convert(number);
 }
 
-bool IsNumeric(const QString& text)
+// A field is read as it shows: a decimal comma typed where the point is "." is
+// the decimal point, never the end of the number (no digit grouping is shown).
+std::optional<double> Entry(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    std::string number;
-    const qsizetype end = scanNumber(trimmed, localDecimalPoints(), number);
-    if (end != trimmed.size())
-        return false;
+    const std::optional<NumberParts> parts = SplitNumber(text.trimmed());
+    if (!parts)
+        return std::nullopt;
+    const std::string number = cForm(*parts);
     double value = 0;
     auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    return ec == std::errc() && ptr == number.data() + number.size();
+    if (ec != std::errc() || ptr != number.data() + number.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int32_t> WholeEntry(const QString& text)
+{
+    const std::optional<double> value = Entry(text);
+    if (!value || *value != std::trunc(*value) || *value < std::numeric_limits<int32_t>::min()
+        || *value > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return int32_t(*value);
+}
+
+bool IsNumeric(const QString& text)
+{
+    return Entry(text).has_value();
 }
 
 namespace {

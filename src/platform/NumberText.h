@@ -10,7 +10,14 @@ namespace NumberText {
 double Val(const QString& text);
 // Local conversion: the user's number format (QLocale()), the leading number, 0 when none.
 double CDbl(const QString& text);
-// True when the whole text (surrounding blanks aside) is one number in the local format.
+// What a user typed into a number entry, taken whole: one number (surrounding
+// blanks aside) with ".", "," or the user's decimal point and no digit grouping.
+// None for any other text: empty, words before or after it, a number beyond a double.
+std::optional<double> Entry(const QString& text);
+// The same for an entry that holds a whole number: a fraction, and a number beyond
+// 32 bits, are refused.
+std::optional<int32_t> WholeEntry(const QString& text);
+// True when Entry takes the text.
 bool IsNumeric(const QString& text);
 
 // General number text: up to seven significant digits, exponent form for very

@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -79,6 +80,18 @@ std::optional<double> relativeChord(double chord, const ClassProp& p)
     if (!std::isfinite(relative))
         return std::nullopt;
     return relative;
+}
+
+// What a field's text stands for, taken whole; none for a text it refuses. The
+// number of blades is a whole number: a fraction is refused, never cut.
+std::optional<double> entryOf(int index, const QString& text)
+{
+    if (index == kBlades) {
+        if (const std::optional<int32_t> blades = NumberText::WholeEntry(text))
+            return double(*blades);
+        return std::nullopt;
+    }
+    return NumberText::Entry(text);
 }
 
 // A chord in mm is computed from the stored relative chord: it is shown with the
@@ -430,6 +443,17 @@ void PropDialog::_CreateControls0()
     arrows(1, {338, 359, 13, 23});
     label(17, {39, 129, 80, 20}, QStringLiteral("% of radius"), Qt::AlignRight);
 
+    // Tab goes as the eye reads: the name and airfoil, diameter and blades, each
+    // station's chord and angle, factor and adjustment, then the buttons.
+    std::vector<QWidget*> tabOrder{Combo, PopupProfile, EditF[kDiameter], EditF[kBlades]};
+    for (int i = kFirstChord; i <= kLastChord; ++i) {
+        tabOrder.push_back(EditF[std::size_t(i)]);
+        tabOrder.push_back(EditF[std::size_t(i + 9)]);
+    }
+    tabOrder.insert(tabOrder.end(), {EditF[kChordFactor], EditF[kAdjust], PushB[kDelete], PushB[kNew], PushB[kSave]});
+    for (std::size_t k = 1; k < tabOrder.size(); ++k)
+        QWidget::setTabOrder(tabOrder[k - 1], tabOrder[k]);
+
     // The airfoil list is filled first, so the first propeller loaded (and a new
     // entry's "not registered") finds its row there.
     OnControlOpen([this] { PopupProfile_Open(); });
@@ -552,7 +576,18 @@ void PropDialog::EditF_TextChange(PropControls::EditF* member)
     const int32_t index = member->Index;
     if (inhibit || prop == nullptr || index < 0 || index >= int32_t(EditF.size()))
         return;
-    const double v = NumberText::CDbl(member->text());
+    edited = true;
+    if (!heldEntries_[std::size_t(index)])
+        holdEntry(index);
+    // A text that is no number for this field is kept as typed and taken nowhere:
+    // the propeller has the value it had before the typing ("260" of "260abc" was
+    // taken on the way), Save stays off and says which entry stops it.
+    const std::optional<double> entry = entryOf(index, member->text());
+    if (!entry) {
+        restoreEntry(index);
+        return;
+    }
+    const double v = *entry;
     if (index == kDiameter) {
         prop->Dia = v;
         prop->Radius = prop->Dia / 2;
@@ -578,7 +613,46 @@ void PropDialog::EditF_TextChange(PropControls::EditF* member)
         prop->tau = v;
     }
     textchanged = true;
-    edited = true;
+}
+
+void PropDialog::holdEntry(int index)
+{
+    HeldEntry held;
+    const auto i = std::size_t(index);
+    if (index == kDiameter) {
+        held.value = prop->Dia;
+    } else if (index == kBlades) {
+        held.value = prop->Blattzahl;
+    } else if (index <= kLastChord) {
+        held.value = prop->t[i];
+        held.relative = prop->otr[i];
+        held.typed = typedChord[std::size_t(index - kFirstChord)];
+    } else if (index <= kLastAngle) {
+        held.value = prop->beta_u[i - 9];
+    } else {
+        held.value = index == kChordFactor ? prop->tf : prop->tau;
+    }
+    heldEntries_[i] = held;
+}
+
+void PropDialog::restoreEntry(int index)
+{
+    const auto i = std::size_t(index);
+    const HeldEntry& held = *heldEntries_[i];
+    if (index == kDiameter) {
+        prop->Dia = held.value;
+        prop->Radius = prop->Dia / 2;
+    } else if (index == kBlades) {
+        prop->Blattzahl = NumberText::ToInt32(held.value);
+    } else if (index <= kLastChord) {
+        prop->t[i] = held.value;
+        prop->otr[i] = held.relative;
+        typedChord[std::size_t(index - kFirstChord)] = held.typed;
+    } else if (index <= kLastAngle) {
+        prop->beta_u[i - 9] = held.value;
+    } else {
+        (index == kChordFactor ? prop->tf : prop->tau) = held.value;
+    }
 }
 
 bool PropDialog::EditF_KeyDown(PropControls::EditF* member, const QString& key)
@@ -602,7 +676,7 @@ void PropDialog::step(int32_t index, double direction)
         return;
     const Step& s = Steps[index];
     PropControls::EditF* f = EditF[std::size_t(s.field)];
-    double v = NumberText::CDbl(f->text()) + direction * s.step;
+    double v = NumberText::Entry(f->text()).value_or(0) + direction * s.step;
     v = std::min(v, s.highest);
     v = std::max(v, s.lowest);
     ChangeEvents::SetText(f, NumberText::Str(v));
@@ -644,10 +718,11 @@ void PropDialog::EditF_read(int32_t index)
             // What is shown is not taken back: dividing it by the radius again need
             // not give the same relative chord, and nobody typed it.
             for (int i = kFirstChord; i <= kLastChord; ++i) {
-                // A chord still waiting for a radius keeps the text typed.
-                if (typedChord[std::size_t(i - kFirstChord)])
-                    continue;
                 PropControls::EditF* field = EditF[std::size_t(i)];
+                // A chord still waiting for a radius, or a text that is no number,
+                // stays as typed.
+                if (typedChord[std::size_t(i - kFirstChord)] || !NumberText::Entry(field->text()))
+                    continue;
                 const QSignalBlocker block(field);
                 field->setText(chordText(prop->t[std::size_t(i)]));
             }
@@ -660,6 +735,7 @@ void PropDialog::EditF_read(int32_t index)
             propdgm->PropChanged();
     }
     textchanged = false;
+    heldEntries_.fill(std::nullopt);
 }
 
 bool PropDialog::SufficientData()
@@ -673,10 +749,10 @@ bool PropDialog::SufficientData()
 // Said as the end of "The propeller was not saved: ...".
 QString PropDialog::unsavable() const
 {
+    auto taken = [this](int index) { return entryOf(index, EditF[std::size_t(index)]->text()).has_value(); };
     for (int i = kFirst; i <= kLast; ++i) {
         for (const int field : {i, i + 9}) {
-            const QString text = EditF[std::size_t(field)]->text();
-            if (text.isEmpty() || !NumberText::IsNumeric(text))
+            if (!taken(field))
                 return QStringLiteral("the %1 at %2% needs a number")
                     .arg(field == i ? QStringLiteral("chord") : QStringLiteral("blade angle"))
                     .arg(i * 10);
@@ -684,12 +760,16 @@ QString PropDialog::unsavable() const
     }
     if (prop == nullptr || prop->name.isEmpty())
         return QStringLiteral("it needs a name");
-    if (!(prop->Dia > 0))
+    if (!taken(kDiameter) || !(prop->Dia > 0))
         return QStringLiteral("the diameter needs a number above 0");
-    if (!(prop->Blattzahl > 0))
+    if (NumberText::Entry(EditF[kBlades]->text()) && !taken(kBlades))
+        return QStringLiteral("the number of blades needs a whole number");
+    if (!taken(kBlades) || !(prop->Blattzahl > 0))
         return QStringLiteral("the number of blades needs a number above 0");
-    if (!(prop->tf > 0))
+    if (!taken(kChordFactor) || !(prop->tf > 0))
         return QStringLiteral("the chord factor needs a number above 0");
+    if (!taken(kAdjust))
+        return QStringLiteral("the blade angle adjust needs a number");
     if (prop->prof.id <= 0)
         return QStringLiteral("it needs an airfoil");
     return QString();
@@ -706,7 +786,7 @@ void PropDialog::Profile2PopUp()
     PopupProfile->clear();
     PopupProfile->addItem(QStringLiteral("not registered"), 0);
     for (; !rows->Eof(); rows->MoveNext())
-        PopupProfile->addItem(rows->Field(QStringLiteral("name")).StringValue(),
+        PopupProfile->addItem(Globals::CleanName(rows->Field(QStringLiteral("name")).StringValue()),
                               rows->Field(QStringLiteral("myid")).IntegerValue());
     ListSeparator::Add(PopupProfile, 0);
     PopupProfile->addItem(QStringLiteral("New"), 0);
@@ -914,7 +994,7 @@ void PropDialog::Props2Combo()
     const QSignalBlocker block(Combo);
     Combo->addItem(QString(), 0);
     for (; !rows->Eof(); rows->MoveNext())
-        Combo->addItem(rows->Field(QStringLiteral("name")).StringValue(),
+        Combo->addItem(Globals::CleanName(rows->Field(QStringLiteral("name")).StringValue()),
                        rows->Field(QStringLiteral("myid")).IntegerValue());
     Combo->setCurrentIndex(-1);
 }
@@ -1006,10 +1086,11 @@ void PropDialog::Combo_Change()
             PushB[kNew]->setEnabled(false);
         }
     } else {
+        // The propeller stays as the user left it: every field as typed (a text
+        // that is no number too), and its name in the box.
         selectRow(ComboIndex);
         Combo->LIndex = ComboIndex;
-        Item2Dialog();
-        // The edits stay, saved or not.
+        setComboText(prop->name);
         edited = true;
         PushB[kSave]->setEnabled(SufficientData());
     }
@@ -1020,6 +1101,7 @@ void PropDialog::Item2Dialog()
     inhibit = true;
     edited = false;
     typedChord.fill(std::nullopt);
+    heldEntries_.fill(std::nullopt);
     setComboText(prop->name);
     // Every field shows its value with all the digits it needs: a rounded text
     // would be a value nobody entered, stored as soon as its field is edited.
@@ -1087,6 +1169,7 @@ void PropDialog::clearEntry()
     for (ClassProp::Stations* a : {&prop->otr, &prop->beta_u, &prop->t, &prop->tr, &prop->beta, &prop->H, &prop->HD})
         a->fill(0);
     typedChord.fill(std::nullopt);
+    heldEntries_.fill(std::nullopt);
 }
 
 void PropDialog::NewItem()
@@ -1185,6 +1268,7 @@ void PropDialog::DeleteItem()
         main->TellOthers(QStringLiteral("Props"), deleted, RecordNews::Change::Deleted);
     // Nothing is left to save, and nothing may be asked about the deleted one.
     PushB[kSave]->setEnabled(false);
+    edited = false;
     Props2Combo();
     if (Globals::WindowExists(main))
         main->DBchanged();
@@ -1220,9 +1304,21 @@ std::optional<int> PropDialog::askAboutChanges()
     // Closing the editor or choosing in another window leaves no field, yet the
     // propeller is left: the question below knows of a value typed and not taken.
     takeFocusedField();
-    if (!PushB[kSave]->isEnabled())
+    const QString kind = QStringLiteral("propeller");
+    if (PushB[kSave]->isEnabled())
+        return Globals::AskSaveAbout(kind, prop->name);
+    // Nothing can be stored in a read-only file, as its title says.
+    if (!edited || db == nullptr || db->IsReadOnly())
         return std::nullopt;
-    return Globals::AskSaveAbout(QStringLiteral("propeller"), prop->name);
+    const QString why = prop->name.isEmpty() ? QStringLiteral("it needs a name") : unsavable();
+    if (why.isEmpty())
+        return Globals::AskSaveAbout(kind, prop->name);
+    // The edits cannot be saved as they stand: the question says why, in Save's
+    // words, about the propeller as it is stored.
+    const int row = prop->id >= 1 ? rowOfPropeller(prop->id) : -1;
+    const QString name = row >= 1 ? Combo->itemText(row) : prop->name;
+    const QString sentence = why.left(1).toUpper() + why.mid(1) + QLatin1Char('.');
+    return Globals::AskDiscardAbout(kind, name, sentence) ? Globals::DontSaveAnswer : Globals::CancelAnswer;
 }
 
 bool PropDialog::answerSave(int answer)

@@ -183,6 +183,9 @@ private:
     void clearEntry();
     // Takes each typed chord that the chord factor and the radius now allow.
     void takeTypedChords();
+    // What field index stood for before its text was typed, and putting that back.
+    void holdEntry(int index);
+    void restoreEntry(int index);
 
     // The close question saved the propeller shown.
     bool savedOnClose = false;
@@ -201,4 +204,12 @@ private:
     // Per chord field: a chord in mm typed while the chord factor or the radius
     // gave no relative chord, waiting to be taken.
     std::array<std::optional<double>, 9> typedChord{};
+    // Per field: what it stood for in the propeller before the text typed since the
+    // record was shown or an entry committed; a text the field refuses puts it back.
+    struct HeldEntry {
+        double value = 0;
+        double relative = 0; // a chord's relative chord
+        std::optional<double> typed;
+    };
+    std::array<std::optional<HeldEntry>, 22> heldEntries_{};
 };

@@ -229,6 +229,45 @@ TEST(ProfDialogPoints, RemovingTheLastRowRemovesThePolar)
     EXPECT_TRUE(f.e->PushSave->isEnabled());
 }
 
+// After Remove the keys stay with the points: the focus is in the table, and the
+// next Delete key reaches no other field (once it emptied the name).
+TEST(ProfDialogPoints, RemoveLeavesTheFocusInTheTable)
+{
+    Fixture f(2);
+    f.e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.e, 2000));
+    f.e->box->setFocus();
+    f.e->box->selectRow(2);
+    QTest::mouseClick(f.e->PushRemove, Qt::LeftButton);
+    ASSERT_EQ(f.e->box->rowCount(), 5);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(focus == f.e->box || f.e->box->isAncestorOf(focus)) << focus->objectName().toStdString();
+    QTest::keyClick(focus, Qt::Key_Delete);
+    EXPECT_EQ(f.e->Combo->currentText(), QStringLiteral("Foil"));
+    EXPECT_EQ(f.e->prof->name, QStringLiteral("Foil"));
+    EXPECT_EQ(f.e->box->rowCount(), 5);
+}
+
+// A Re number typed for a polar not begun is still there when the New slot is
+// shown again, not lost to the step; the polar begun takes it.
+TEST(ProfDialogPoints, TheNewSlotKeepsTheReNumberTypedWhileSteppingAway)
+{
+    Fixture f(1);
+    f.e->LittleArrows1_Down();
+    ASSERT_EQ(f.slot(), QStringLiteral("New"));
+    TypeField(f.e, 2, QStringLiteral("250000"));
+    f.e->LittleArrows1_Up();
+    EXPECT_EQ(f.e->FieldText(2), QStringLiteral("100000"));
+    f.e->LittleArrows1_Down();
+    EXPECT_EQ(f.e->FieldText(2), QStringLiteral("250000"));
+    AddPoint(f.e, QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0"));
+    EXPECT_EQ(f.e->prof->re[1], 250000);
+    f.e->LittleArrows1_Down();
+    EXPECT_EQ(f.slot(), QStringLiteral("New"));
+    EXPECT_EQ(f.e->FieldText(2), QString());
+}
+
 // Every polar of six is reached, the sixth the last: the down arrow is off there.
 TEST(ProfDialogPoints, SixPolarsAreAllReached)
 {
@@ -264,18 +303,28 @@ TEST(ProfDialogPoints, SixPolarsAreAllReached)
     EXPECT_TRUE(down->isEnabled());
 }
 
-// Cell texts are read as numbers at the write-back: a text without one is 0, and a
-// comma-decimal system's own texts read as it writes them.
-TEST(ProfDialogPoints, CellTextsBecomeNumbersAtTheWriteBack)
+// Cell texts are taken whole at the write-back, or refused with the cell named:
+// the polar is not left, and the record keeps what it had. A decimal comma is the
+// decimal point, and a comma-decimal system's own texts read as it writes them.
+TEST(ProfDialogPoints, CellTextsAreTakenWholeOrRefused)
 {
     Fixture f(2);
+    auto& p = TestSupport::Prompts();
     f.e->box->item(1, 0)->setText(QStringLiteral("abc"));
-    f.e->box->item(1, 1)->setText(QStringLiteral("0.5x"));
+    f.e->box->item(1, 1)->setText(QStringLiteral("0,5"));
     f.e->LittleArrows1_Down();
-    EXPECT_EQ(f.e->prof->Polare[0]->ca[1], 0);
+    EXPECT_EQ(p.Messages(), QStringList(QStringLiteral("The ca of point 2 in polar 1 of 2 needs a number")));
+    EXPECT_EQ(f.slot(), QStringLiteral("1 of 2"));
+    EXPECT_EQ(TableRows(f.e->box).at(1), QStringLiteral("abc 0,5 -2"));
+    EXPECT_EQ(f.e->prof->Polare[0]->ca[1], 0.2);
+    EXPECT_EQ(f.e->prof->Polare[0]->cw[1], 0.011);
+    f.e->box->item(1, 0)->setText(QStringLiteral("0.25"));
+    f.e->LittleArrows1_Down();
+    EXPECT_EQ(f.slot(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(f.e->prof->Polare[0]->ca[1], 0.25);
     EXPECT_EQ(f.e->prof->Polare[0]->cw[1], 0.5);
     f.e->LittleArrows1_Up();
-    EXPECT_EQ(TableRows(f.e->box).at(1), QStringLiteral("0 0.5 -2"));
+    EXPECT_EQ(TableRows(f.e->box).at(1), QStringLiteral("0.25 0.5 -2"));
 
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     f.e->box->item(2, 0)->setText(QStringLiteral("0,75"));

@@ -4,6 +4,7 @@
 
 #include "charts/MyCombo.h"
 #include "platform/ChangeEvents.h"
+#include "platform/NumberText.h"
 
 #include <QAbstractItemView>
 #include <QLocale>
@@ -67,7 +68,8 @@ TEST(ProfDialogRecord, SufficientDataNeedsTwoPolarsOfFivePointsANameAndADeltaBet
         {"no delta beta text", 2, 5, 5, "A", "", false},
         {"first polar of 4 points", 2, 4, 5, "A", "0", false},
         {"second polar of 4 points", 2, 5, 4, "A", "0", false},
-        {"six polars", 6, 6, 6, "A", "x", true},
+        {"delta beta that is no number", 2, 5, 5, "A", "x", false},
+        {"six polars", 6, 6, 6, "A", "-1,5", true},
     };
     Fixture f(QStringList{});
     Editor* e = EditAirfoil(f.main, 0);
@@ -296,11 +298,12 @@ TEST(ProfDialogRecord, EditingTheFields)
     EXPECT_TRUE(e->PushSave->isEnabled());
     TypeField(e, 0, QStringLiteral(""));
     EXPECT_FALSE(e->PushSave->isEnabled()); // no delta beta text: not worth saving
+    EXPECT_EQ(e->prof->delta_beta, 1.5);    // nor taken: the airfoil has the one shown
 
     e->inhibit = true;
     TypeField(e, 0, QStringLiteral("5"));
     QTest::keyClicks(e->EditF[1]->TextBox(), QStringLiteral("!"));
-    EXPECT_EQ(e->prof->delta_beta, 0);
+    EXPECT_EQ(e->prof->delta_beta, 1.5);
     EXPECT_EQ(e->prof->Rem1, QStringLiteral("new remark"));
     e->inhibit = false;
     e->PushSave->setEnabled(false);
@@ -358,6 +361,10 @@ TEST(ProfDialogRecord, NewClearsEverythingAndShiftCopies)
     EXPECT_EQ(f.polarRows(copy), 12);
     EXPECT_EQ(f.polarRows(beta), 12);
 
+    // The point typed below the table stayed with the copy and with Alpha; an
+    // empty airfoil would empty it, so it is asked about first.
+    EXPECT_EQ(e->FieldText(3), QStringLiteral("0.4"));
+    TestSupport::Prompts().ClickButton(QStringLiteral("Discard changes"));
     QTest::mouseClick(e->PushNew, Qt::LeftButton);
     // Nothing of the airfoil before is left in the new one, not even what is never shown.
     EXPECT_EQ(e->prof->id, 0);
@@ -557,7 +564,7 @@ TEST(ProfDialogRecord, CancelKeepsTheEditsOfThePointTable)
     p.ClickButton(QStringLiteral("Cancel"));
     ChangeEvents::SetListIndex(e->Combo, 3);
     EXPECT_EQ(e->prof->id, beta);
-    EXPECT_EQ(e->prof->Polare[1]->ca[0], 0.75);
+    EXPECT_EQ(e->box->item(0, 0)->text(), QStringLiteral("0.75"));
     EXPECT_TRUE(e->PushSave->isEnabled());
     p.ClickButton(QStringLiteral("Yes"));
     e->PushSave_Action();
@@ -694,6 +701,7 @@ TEST(ProfDialogRecord, SaveRefusesAReynoldsNumberNotAbove0)
         {"0 on view", nullptr, "0", "Polar 2 of 2 needs a Re number above 0"},
         {"negative on view", nullptr, "-5", "Polar 2 of 2 needs a Re number above 0"},
         {"0 stepped past", "0", nullptr, "Polar 1 of 2 needs a Re number above 0"},
+        // An empty field is not stepped past: it stays on view, and then holds "x".
         {"emptied and stepped past, text on view", "", "x", "Polar 1 of 2 needs a Re number above 0"},
     };
     for (const Case& c : cases) {
@@ -709,17 +717,19 @@ TEST(ProfDialogRecord, SaveRefusesAReynoldsNumberNotAbove0)
         if (c.secondRe)
             TypeField(e, 2, QString::fromLatin1(c.secondRe));
         TypeField(e, 0, QStringLiteral("2"));
-        ASSERT_TRUE(e->PushSave->isEnabled());
+        // A field that holds no number keeps Save off; the command from the menu runs all the same.
+        const bool taken = NumberText::IsNumeric(e->FieldText(2));
+        ASSERT_EQ(e->PushSave->isEnabled(), taken);
         p.ClickButton(QStringLiteral("Yes"));
-        e->PushSave_Action();
-        EXPECT_EQ(p.Messages(), QStringList{QString::fromLatin1(c.message)});
+        e->_FileSave_Action();
+        const bool stepRefused = c.firstRe && !NumberText::IsNumeric(QString::fromLatin1(c.firstRe));
+        EXPECT_EQ(p.Messages(), QStringList(stepRefused ? 2 : 1, QString::fromLatin1(c.message)));
         EXPECT_EQ(CountRows(f.db, QStringLiteral("select myid from Polare where profil_id=? and Re in (100000, 200000)"),
                             {DbValue(id)}),
                   12);
         EXPECT_EQ(CountRows(f.db, QStringLiteral("select myid from Profile where re0=100000 and re1=200000 and delta_beta=1.5")),
                   1);
-        EXPECT_TRUE(e->PushSave->isEnabled());
-        e->PushSave->setEnabled(false);
+        EXPECT_EQ(e->PushSave->isEnabled(), taken);
     }
 }
 

@@ -214,8 +214,7 @@ TEST(ProfDialogWindow, ANumberLongerThanItsFieldShowsWholeOrVisiblyShortened)
     QToolTip::hideText();
 }
 
-// Closing asks about unsaved changes, of a stored airfoil as of a new one, and only
-// while Save is enabled.
+// Closing asks about unsaved changes, of a stored airfoil as of a new one.
 TEST(ProfDialogWindow, ClosingAsksAboutUnsavedChanges)
 {
     struct Case {
@@ -268,10 +267,8 @@ TEST(ProfDialogWindow, ClosingAsksAboutUnsavedChanges)
         stored.DB2Profil(f.beta);
         EXPECT_EQ(stored.delta_beta, c.betaStored);
         EXPECT_EQ(f.main->profdia.isNull(), c.closes);
-        if (editor) {
-            editor->PushSave->setEnabled(false);
-            editor->close();
-        }
+        if (editor)
+            TestSupport::CloseDroppingEdits(editor);
     }
 }
 
@@ -358,4 +355,24 @@ TEST(ProfDialogWindow, ClosingTakesItsDiagramAndClearsOnlyItsOwnReference)
     f.main->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editor.isNull());
+}
+
+// Tab goes as the screen reads: name, comments, delta beta, the points and their
+// Remove, the row that adds a point, then the buttons below, and round again. The
+// table is left with Tab as any control is.
+TEST(ProfDialogWindow, TabFollowsTheScreen)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.beta);
+    TypeField(e, 0, QStringLiteral("2"));               // Save on
+    e->box->selectRow(1);                                // Remove on
+    TypeField(e, 3, QStringLiteral("0.5"));              // Add on
+    TypeField(e, 4, QStringLiteral("0.02"));
+    TypeField(e, 5, QStringLiteral("3"));
+    ASSERT_TRUE(e->PushSave->isEnabled() && e->PushRemove->isEnabled() && e->PushAdd->isEnabled());
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+    const QStringList expected{"Combo",   "EditF_1", "EditF_0", "box",        "PushRemove", "EditF_2",  "EditF_3",
+                               "EditF_4", "EditF_5", "PushAdd", "PushDelete", "PushNew",    "PushSave"};
+    EXPECT_EQ(TestSupport::TabOrder(e->Combo), expected);
 }

@@ -3,6 +3,8 @@
 #include "app/FileTypes.h"
 #include "app/ImageTypes.h"
 #include "model/ClassDB.h"
+#include "model/ClassPolare.h"
+#include "model/ClassProfile.h"
 #include "model/ClassProp.h"
 #include "model/Globals.h"
 #include "platform/AppVersion.h"
@@ -77,6 +79,28 @@ bool MakeDatabase(const QString& path)
     prop.Prop2DB();
     db.CloseDB();
     return prop.id > 0;
+}
+
+int32_t AddSavableAirfoil(ClassDB* db, const QString& name)
+{
+    ClassProfile prof(db);
+    prof.name = name;
+    prof.delta_beta = 1.5;
+    prof.n_res = 2;
+    prof.re[0] = 100000;
+    prof.re[1] = 200000;
+    prof.Profil2DB();
+    for (int k = 0; k < 2; ++k) {
+        ClassPolare polar(db);
+        for (int i = 0; i < 6; ++i) {
+            const auto j = std::size_t(polar.n_points++);
+            polar.alpha[j] = -2 + 2 * i;
+            polar.ca[j] = (k + i) / 10.0;
+            polar.cw[j] = (10 + i) / 1000.0;
+        }
+        polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
+    }
+    return prof.id;
 }
 
 } // namespace AppTest

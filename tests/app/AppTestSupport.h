@@ -5,12 +5,15 @@
 #include "platform/WindowBase.h"
 
 #include <QDir>
+#include <cstdint>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <ostream>
+
+class ClassDB;
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -54,5 +57,10 @@ std::unique_ptr<App> StartedApp(bool developerBuild = false);
 
 // Writes a database file of the program's layout.
 bool MakeDatabase(const QString& path);
+
+// An airfoil that can be saved again: delta beta 1.5, two polars (Re 100000 and
+// 200000) of six points each, alpha -2 ... 8, ca (k + i) / 10 and cw (10 + i) / 1000
+// at point i of polar k. Its key.
+int32_t AddSavableAirfoil(ClassDB* db, const QString& name);
 
 } // namespace AppTest

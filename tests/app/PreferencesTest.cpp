@@ -230,3 +230,17 @@ TEST(Preferences, ChoicesSurviveTheWindowAndReachTheFileAtQuit)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Delimiter=1;")));
 }
+
+// Tab goes as the screen reads: the density, then the two groups of choices.
+TEST(Preferences, TabFollowsTheScreen)
+{
+    auto app = StartedApp();
+    Preferences* p = Preferences::Instance();
+    ASSERT_TRUE(Activate(p));
+    const QStringList order = TestSupport::TabOrder(p->EditF_rho);
+    ASSERT_GE(order.size(), 3);
+    EXPECT_EQ(order[0], QStringLiteral("EditF_rho"));
+    EXPECT_TRUE(order[1].startsWith(QStringLiteral("RadioDelim_"))) << order.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(order.last().startsWith(QStringLiteral("RadioDec_"))) << order.join(QLatin1Char(' ')).toStdString();
+    p->close();
+}

@@ -121,23 +121,7 @@ Records fillDatabase(const QString& path)
     ClassDB db;
     if (db.OpenDB(path) != ClassDB::Opened)
         return r;
-    ClassProfile prof(&db);
-    prof.name = QStringLiteral("SD7037");
-    prof.delta_beta = 1.5;
-    prof.n_res = 2;
-    prof.re[0] = 100000;
-    prof.re[1] = 200000;
-    prof.Profil2DB();
-    for (int k = 0; k < 2; ++k) {
-        ClassPolare polar(&db);
-        for (int i = 0; i < 6; ++i) {
-            const auto j = std::size_t(polar.n_points++);
-            polar.alpha[j] = -2 + 2 * i;
-            polar.ca[j] = 0.1 * k + 0.1 * i;
-            polar.cw[j] = 0.01 + 0.001 * i;
-        }
-        polar.Polare2DB(prof.id, prof.re[std::size_t(k)]);
-    }
+    const int32_t foil = AddSavableAirfoil(&db, QStringLiteral("SD7037"));
     static const double chords[9] = {0.14, 0.15, 0.15, 0.14, 0.13, 0.12, 0.10, 0.08, 0.06};
     static const double angles[9] = {38, 33, 28, 24, 21, 19, 17, 15, 12};
     ClassProp prop(&db);
@@ -145,7 +129,7 @@ Records fillDatabase(const QString& path)
     prop.Dia = 254;
     prop.Radius = 127;
     prop.Blattzahl = 2;
-    prop.profil_id = prof.id;
+    prop.profil_id = foil;
     prop.lastrpm = 8000;
     for (int i = 0; i < 9; ++i) {
         prop.otr[std::size_t(i + 2)] = chords[i];
@@ -153,7 +137,7 @@ Records fillDatabase(const QString& path)
     }
     prop.Prop2DB();
     db.CloseDB();
-    r.foil = prof.id;
+    r.foil = foil;
     r.prop = prop.id;
     return r;
 }
@@ -225,13 +209,9 @@ struct Scene {
 
     ~Scene()
     {
-        // Nothing left to ask about: the windows close without a question.
-        if (propEditor)
-            propEditor->PushB[2]->setEnabled(false);
-        if (foilEditor)
-            foilEditor->PushSave->setEnabled(false);
+        // The windows close dropping what is unsaved, without a question.
         for (QWidget* w : QApplication::topLevelWidgets())
-            w->close();
+            TestSupport::CloseDroppingEdits(w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         App::SetProgramFolder(QString());
     }

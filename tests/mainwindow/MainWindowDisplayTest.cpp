@@ -206,37 +206,79 @@ TEST(MainWindowDisplay, DragTable)
     EXPECT_EQ(w->results.rpm, 8150);
 }
 
-// Return recomputes (the line end always, a carriage return only on a number);
-// the keypad's Enter and every other key go into the field.
+// Return (the keypad's Enter too, and the line end) confirms the speed typed: a
+// whole number above 0 is computed and stored. An empty field, or a text that is
+// no such number (said, naming the entry), shows the speed in use again and
+// nothing is computed or stored. Every other key goes into the field.
 TEST(MainWindowDisplay, KeyTable)
 {
     struct Case {
         QString key;
         const char* text;
         bool consumed;
+        int computedAt; // 0: nothing computed
+        bool told;
     };
+    const QString cr = QStringLiteral("\r"), lf = QStringLiteral("\n");
     const Case cases[] = {
-        {QStringLiteral("\n"), "7000", true}, {QStringLiteral("\n"), "abc", true},
-        {QStringLiteral("\r"), "7000", true}, {QStringLiteral("\r"), " 7000 ", true},
-        {QStringLiteral("\r"), "abc", false}, {QStringLiteral("\r"), "", false},
-        {QString(QChar(3)), "7000", false}, {QStringLiteral("5"), "7000", false},
+        {lf, "7000", true, 7000, false},   {cr, "7000", true, 7000, false},   {cr, " 7000 ", true, 7000, false},
+        {cr, "7000.0", true, 7000, false}, {cr, "abc", true, 0, true},        {lf, "abc", true, 0, true},
+        {cr, "", true, 0, false},          {cr, "7000,5", true, 0, true},     {cr, "12abc", true, 0, true},
+        {cr, "0", true, 0, true},          {QString(QChar(3)), "7000", false, 0, false},
+        {QStringLiteral("5"), "7000", false, 0, false},
     };
     Fixture f;
     MainWindow* w = OpenWindow(f.data, f.bravo);
+    auto& p = TestSupport::Prompts();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toStdString() + " on " + c.text);
+        ChangeEvents::SetText(w->EditF_n, QStringLiteral("8000"));
+        ASSERT_TRUE(w->EditF_n_KeyDown(cr));
         ChangeEvents::SetText(w->EditF_n, QString::fromLatin1(c.text));
         w->results.count = -1;
+        p.shown.clear();
         EXPECT_EQ(w->EditF_n_KeyDown(c.key), c.consumed);
-        EXPECT_EQ(w->results.count != -1, c.consumed);
+        EXPECT_EQ(w->results.count != -1, c.computedAt != 0);
+        EXPECT_EQ(p.Messages(), c.told ? QStringList(QStringLiteral("The speed of rotation needs a whole number above 0."))
+                                       : QStringList());
+        if (c.computedAt != 0) {
+            EXPECT_EQ(w->results.rpm, c.computedAt);
+            EXPECT_EQ(f.StoredRpm(f.bravo), c.computedAt);
+        } else if (c.consumed) {
+            EXPECT_EQ(w->EditF_n->text(), QStringLiteral("8000"));
+            EXPECT_EQ(w->prop->lastrpm, 8000);
+            EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("8000"));
+            EXPECT_EQ(f.StoredRpm(f.bravo), 8000);
+        }
     }
-    // "abc" stands for rpm 0: the calculation gives no result and the canvas is
-    // cleared, but the propeller's row keeps the speed it was last computed at.
-    ChangeEvents::SetText(w->EditF_n, QStringLiteral("abc"));
-    w->EditF_n_KeyDown(MainWindow::LineEnd);
-    EXPECT_EQ(w->results.count, 0);
-    EXPECT_TRUE(AllWhite(w->canv_pict));
-    EXPECT_EQ(f.StoredRpm(f.bravo), 7000);
+
+    // The field emptied and left in each way a user leaves it: the speed of the
+    // results shows again, and nothing is computed or stored.
+    for (const TestSupport::Confirm confirm :
+         {TestSupport::Confirm::Return, TestSupport::Confirm::Enter, TestSupport::Confirm::LeaveField}) {
+        SCOPED_TRACE(int(confirm));
+        ChangeEvents::SetText(w->EditF_n, QStringLiteral("11000"));
+        ASSERT_TRUE(w->EditF_n_KeyDown(cr));
+        w->EditF_n->selectAll();
+        QTest::keyClick(w->EditF_n, Qt::Key_Backspace);
+        ASSERT_EQ(w->EditF_n->text(), QString());
+        w->results.count = -1;
+        p.shown.clear();
+        TestSupport::ConfirmField(w->EditF_n, confirm, w);
+        EXPECT_EQ(w->EditF_n->text(), QStringLiteral("11000"));
+        EXPECT_EQ(w->results.count, -1);
+        EXPECT_EQ(w->prop->lastrpm, 11000);
+        EXPECT_EQ(f.StoredRpm(f.bravo), 11000);
+        EXPECT_TRUE(p.Messages().isEmpty());
+    }
+    // Leaving the field with a speed typed computes it; leaving it unchanged does not.
+    w->EditF_n->selectAll();
+    QTest::keyClicks(w->EditF_n, QStringLiteral("9500"));
+    TestSupport::ConfirmField(w->EditF_n, TestSupport::Confirm::LeaveField, w);
+    EXPECT_EQ(w->results.rpm, 9500);
+    w->results.count = -1;
+    TestSupport::ConfirmField(w->EditF_n, TestSupport::Confirm::LeaveField, w);
+    EXPECT_EQ(w->results.count, -1);
 
     // Real key presses reach the same handler; typing recomputes nothing.
     ChangeEvents::SetText(w->EditF_n, QString());
@@ -259,7 +301,7 @@ TEST(MainWindowDisplay, KeyTable)
     EXPECT_EQ(w->EditF_n->text(), QStringLiteral("65000"));
 }
 
-// Whatever is typed stays the text of "n": no separator in it reaches another
+// Only a speed typed becomes the text of "n": no separator typed reaches another
 // preference, at once or after the save at quit.
 TEST(MainWindowDisplay, TypedSeparatorsChangeNoOtherPreference)
 {
@@ -271,14 +313,14 @@ TEST(MainWindowDisplay, TypedSeparatorsChangeNoOtherPreference)
     const qsizetype entries = Globals::ThePrefs.count(QLatin1Char(';'));
     ChangeEvents::SetText(w->EditF_n, QString());
     QTest::keyClicks(w->EditF_n, QStringLiteral("8000;rho=0"));
-    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("8000;rho=0"));
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("8000")); // the rest is no speed
     EXPECT_EQ(Globals::FromPrefs(QStringLiteral("rho")), rho);
     EXPECT_EQ(Globals::ThePrefs.count(QLatin1Char(';')), entries);
     Globals::SaveThePrefs();
     Globals::GetThePrefs();
     EXPECT_EQ(Globals::FromPrefs(QStringLiteral("rho")), rho);
     EXPECT_EQ(Globals::ThePrefs.count(QLatin1Char(';')), entries);
-    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("8000;rho=0"));
+    EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("8000"));
     EXPECT_EQ(w->prop->lastrpm, 8000);
 }
 

@@ -271,10 +271,8 @@ TEST_F(Editors, OnlyTheNewAirfoilAskedForIsTaken)
         EXPECT_EQ(e->PopupProfile->currentData().toInt(), w->prop->prof.id);
         EXPECT_EQ(p.PendingAnswers(), 0u);
 
-        // Nothing is asked when the windows close; the next case starts afresh.
-        e->PushB[2]->setEnabled(false);
-        a->PushSave->setEnabled(false);
-        w->close();
+        // The windows close dropping what is unsaved; the next case starts afresh.
+        TestSupport::CloseDroppingEdits(w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w = OpenWindow(data, alpha);
         ASSERT_TRUE(w);

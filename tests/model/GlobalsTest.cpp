@@ -116,6 +116,26 @@ TEST(Globals, ConfirmationsAnswerAsTheirButtonsSay)
     EXPECT_FALSE(AskModify());
     EXPECT_EQ(p.shown[0].text, "Do you really want to modify this database entry?");
     EXPECT_EQ(p.shown[0].buttons, (QStringList{"No", "Yes"}));
+
+    p.shown.clear();
+    p.ClickButton("Discard changes");
+    p.PressReturn();
+    EXPECT_TRUE(AskDiscardAbout("airfoil", "Clark Y", "Please enter the delta beta value."));
+    EXPECT_FALSE(AskDiscardAbout("propeller", QString(), "It needs a name."));
+    EXPECT_EQ(p.shown[0].text, "The airfoil \"Clark Y\" has changes that cannot be saved.");
+    EXPECT_EQ(p.shown[0].explanation, "Please enter the delta beta value.");
+    EXPECT_EQ(p.shown[0].buttons, (QStringList{"Cancel", "Discard changes"}));
+    EXPECT_EQ(p.shown[1].text, "The new propeller has changes that cannot be saved.");
+}
+
+// A name is one line wherever it is shown: control characters and line or
+// paragraph separators are blanks; everything else stays.
+TEST(Globals, CleanNameTakesControlCharactersAsBlanks)
+{
+    EXPECT_EQ(CleanName(QStringLiteral("APC\t10x6\r\nE")), QStringLiteral("APC 10x6  E"));
+    EXPECT_EQ(CleanName(QString::fromUtf8("a\u2028b\u2029c\u0085d\x7f")), QStringLiteral("a b c d "));
+    const QString kept = QString::fromUtf8("Eppler E387 \"mod\" \u00e9\u200d\U0001F680");
+    EXPECT_EQ(CleanName(kept), kept);
 }
 
 // The same questions through the real message box, driven as a user would: the mapping of
@@ -133,6 +153,8 @@ TEST(Globals, RealDialogsTakeReturnAsTheDefaultAndNeverDeleteOnADismissal)
     };
     const auto kill = [] { return int(KillConfirm()); };
     const auto modify = [] { return int(AskModify()); };
+    const auto discard = [] { return int(AskDiscardAbout("propeller", "Alpha", "It needs a name.")); };
+    const char* discardText = "The propeller \"Alpha\" has changes that cannot be saved.";
     const char* killText = "Delete this record?";
     const char* saveText = "Save changes?";
     const char* modifyText = "Do you really want to modify this database entry?";
@@ -150,6 +172,10 @@ TEST(Globals, RealDialogsTakeReturnAsTheDefaultAndNeverDeleteOnADismissal)
         {"AskModify Escape", modify, modifyText, Gesture::Escape, nullptr, 0},
         {"AskModify close", modify, modifyText, Gesture::Close, nullptr, 0},
         {"AskModify Yes", modify, modifyText, Gesture::Click, "Yes", 1},
+        {"AskDiscard Return", discard, discardText, Gesture::Return, nullptr, 0},
+        {"AskDiscard Escape", discard, discardText, Gesture::Escape, nullptr, 0},
+        {"AskDiscard close", discard, discardText, Gesture::Close, nullptr, 0},
+        {"AskDiscard Discard changes", discard, discardText, Gesture::Click, "Discard changes", 1},
     };
 
     Prompts::Install(std::make_unique<QtPrompts>());

@@ -45,6 +45,35 @@ TEST(NumberText, NumericTestWantsOneWholeNumber)
         EXPECT_FALSE(IsNumeric(QString::fromLatin1(no))) << no;
 }
 
+// What is typed into a number entry is taken whole or refused, never cut to its
+// leading number; a decimal comma is the decimal point whatever the user's format.
+TEST(NumberText, AnEntryIsTakenWholeOrRefused)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> entry;
+        std::optional<int32_t> whole;
+    };
+    const std::nullopt_t none = std::nullopt;
+    const Case cases[] = {
+        {"260", 260, 260},          {" 260.5 ", 260.5, none}, {"260,5", 260.5, none}, {"-1,25e2", -125, -125},
+        {"2.0", 2, 2},              {"2.6", 2.6, none},       {"2abc", none, none},   {"abc", none, none},
+        {"", none, none},           {"  ", none, none},       {"1,2,3", none, none},  {"1.2.3", none, none},
+        {"1e400", none, none},      {"-", none, none},        {"5e9", 5e9, none},     {"1 000", none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(Entry(text), c.entry);
+        EXPECT_EQ(WholeEntry(text), c.whole);
+        EXPECT_EQ(IsNumeric(text), c.entry.has_value());
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(Entry(QStringLiteral("260,5")), 260.5);
+    EXPECT_EQ(Entry(QStringLiteral("260.5")), 260.5);
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(NumberText, GeneralNumberTextHasSevenSignificantDigits)
 {
     struct Case { double value; const char* text; };

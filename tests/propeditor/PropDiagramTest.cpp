@@ -401,8 +401,7 @@ TEST(PropDiagram, TheNewestWindowFollowsAndOlderOnesOutliveTheEditor)
     // A window the editor does not follow stays when the editor and the main window go.
     QPointer<PropDiagram> kept = d.Open();
     QPointer<PropDiagram> last = d.Open();
-    d.e->PushB[2]->setEnabled(false); // the edits are not asked about
-    d.w->close();
+    TestSupport::CloseDroppingEdits(d.w); // the edits are not asked about
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!last || !last->isVisible()); // the editor closed the one it follows
     ASSERT_TRUE(kept);

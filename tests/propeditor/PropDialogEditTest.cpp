@@ -240,6 +240,7 @@ TEST(PropDialogEdit, AChordTypedWithoutAFactorOrARadiusIsTakenOnceTheyAllow)
         // Loading a propeller forgets what was waiting.
         Enter(e->EditF[0], QStringLiteral("0"));
         Enter(e->EditF[7], QStringLiteral("44"));
+        TestSupport::Prompts().ClickButton(QStringLiteral("Discard changes"));
         e->SelectMsg(t.f.bravo);
         ASSERT_TRUE(Loaded(e));
         Enter(e->EditF[0], QStringLiteral("200"));
@@ -289,7 +290,8 @@ TEST(PropDialogEdit, KeysThatCommit)
         const char* text;
         bool commits;
     };
-    // The line end here is a line feed: it commits anything; a carriage return only a number.
+    // The line end here is a line feed: it commits anything; a carriage return only a
+    // number. A text that is no number is never taken: the angle stays as it was.
     const Case cases[] = {
         {"\n", "abc", true}, {"\n", "", true},  {"\r", "12", true},  {"\r", "abc", false},
         {"\r", "", false},   {"a", "12", false}, {"\x03", "12", false}, {"\t", "12", false},
@@ -299,11 +301,14 @@ TEST(PropDialogEdit, KeysThatCommit)
     PropDialog* e = t.e;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("key ") + std::to_string(int(c.key[0])) + " on " + c.text);
+        Enter(e->EditF[12], QStringLiteral("7"));
         Type(e->EditF[12], QString::fromLatin1(c.text));
-        ASSERT_TRUE(e->textchanged);
+        const bool number = NumberText::IsNumeric(QString::fromLatin1(c.text));
+        ASSERT_EQ(e->textchanged, number);
+        EXPECT_EQ(e->prop->beta_u[3], number ? 12 : 7);
         t.Mark();
         EXPECT_FALSE(e->EditF_KeyDown(e->EditF[12], QString::fromLatin1(c.key)));
-        EXPECT_EQ(!e->textchanged, c.commits);
+        EXPECT_FALSE(e->textchanged && c.commits);
         EXPECT_EQ(t.MainTold(), c.commits);
         e->textchanged = false;
     }
@@ -317,9 +322,10 @@ TEST(PropDialogEdit, KeysThatCommit)
         EXPECT_TRUE(t.MainTold());
         EXPECT_EQ(e->prop->beta_u[3], 31);
         Type(e->EditF[12], QStringLiteral("abc"));
+        t.Mark();
         QTest::keyClick(e->EditF[12], key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-        EXPECT_TRUE(e->textchanged); // no number: neither commits
-        e->textchanged = false;
+        EXPECT_FALSE(t.MainTold()); // no number: neither commits
+        EXPECT_EQ(e->prop->beta_u[3], 31);
     }
 }
 
@@ -330,16 +336,19 @@ TEST(PropDialogEdit, LeavingAFieldCommitsANumberAndEveryChangeBeforeIt)
     e->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
     e->EditF[11]->setFocus(Qt::TabFocusReason);
-    Type(e->EditF[11], QStringLiteral("abc"));
-    EXPECT_EQ(e->prop->beta_u[2], 0);
+    Type(e->EditF[11], QStringLiteral("2"));
+    EXPECT_EQ(e->prop->beta_u[2], 2);
+    Type(e->EditF[11], QStringLiteral("abc")); // no number: kept as typed, never taken
+    EXPECT_EQ(e->prop->beta_u[2], 38);          // the angle from before the typing
     e->EditF[12]->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(e->textchanged); // "abc" is no number: not committed
+    EXPECT_TRUE(e->textchanged); // not committed
     EXPECT_FALSE(t.MainTold());
+    EXPECT_EQ(e->EditF[11]->text(), QStringLiteral("abc"));
     Type(e->EditF[12], QStringLiteral("30"));
     e->EditF[13]->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(e->textchanged);
     EXPECT_TRUE(t.MainTold());
-    EXPECT_EQ(e->prop->beta[2], 0);  // both changes computed
+    EXPECT_EQ(e->prop->beta[2], 38); // computed with the angle that stands
     EXPECT_EQ(e->prop->beta[3], 30);
 
     // Leaving without a change commits nothing; nor does the window going to the back.
@@ -455,8 +464,7 @@ TEST(PropDialogEdit, AirfoilListFollowsTheAirfoilEditor)
         EXPECT_FALSE(e->inhibit);
         for (int row = 0; row < e->PopupProfile->count(); ++row)
             EXPECT_NE(e->PopupProfile->itemData(row).toInt(), deleted) << row;
-        e->PushB[2]->setEnabled(false);
-        t.w->close();
+        TestSupport::CloseDroppingEdits(t.w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -82,8 +82,9 @@ TEST(PropDialogRecord, NewClearsTheEntryAndTheValuesBehindIt)
 {
     Records r;
     PropDialog* e = r.e;
-    Type(e->EditF[20], QStringLiteral("1.2")); // not committed: nothing to ask about
+    Type(e->EditF[20], QStringLiteral("1.2")); // not committed, yet asked about
     ASSERT_EQ(e->prop->tf, 1.2);
+    r.p().ClickButton(QStringLiteral("Don't save"));
     e->PushB[1]->click();
     EXPECT_EQ(e->ComboIndex, 0);
     EXPECT_EQ(e->prop->id, 0);
@@ -227,8 +228,7 @@ TEST(PropDialogRecord, SavingIsRefusedWithoutANameOrUnderAStoredName)
         if (c.message) {
             EXPECT_TRUE(e->PushB[2]->isEnabled());
         }
-        e->PushB[2]->setEnabled(false);
-        r.w->close();
+        TestSupport::CloseDroppingEdits(r.w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -247,7 +247,7 @@ TEST(PropDialogRecord, ASaveThatStoresNothingSaysWhichEntryStopsIt)
     e->EditF[5]->setFocus();
     Type(e->EditF[5], QString());
     QTest::keyClick(e->EditF[5], Qt::Key_Tab);
-    ASSERT_TRUE(e->EditF[6]->hasFocus());
+    ASSERT_TRUE(e->EditF[14]->hasFocus());
     EXPECT_TRUE(e->PushB[2]->isEnabled());
     QTest::mouseClick(e->PushB[2], Qt::LeftButton);
     EXPECT_EQ(r.p().Messages(),
@@ -365,7 +365,7 @@ TEST(PropDialogRecord, AFailedWriteIsNotASave)
     EXPECT_TRUE(r.p().Messages()[1].contains(QStringLiteral("no writing here")));
 
     // A new propeller: the close question's "Save" fails and the window stays.
-    e->PushB[2]->setEnabled(false);
+    r.p().ClickButton(QStringLiteral("Don't save"));
     e->SelectMsg(0);
     r.TypeComplete(QStringLiteral("Echo"));
     ASSERT_TRUE(e->PushB[2]->isEnabled());
@@ -444,8 +444,7 @@ TEST(PropDialogRecord, ReturnInTheNameBoxChoosesNoRow)
         EXPECT_EQ(e->prop->name, QStringLiteral("Bravo"));
         EXPECT_EQ(e->prop->Dia, stored ? 254 : 250);
         EXPECT_TRUE(r.p().Messages().isEmpty());
-        e->PushB[2]->setEnabled(false);
-        r.w->close();
+        TestSupport::CloseDroppingEdits(r.w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -453,28 +452,28 @@ TEST(PropDialogRecord, ReturnInTheNameBoxChoosesNoRow)
 TEST(PropDialogRecord, ChoosingAnotherPropellerWithUnsavedChanges)
 {
     struct Case {
-        const char* answer; // nullptr: Save disabled, no question
+        bool committed; // else typed only, Save still off: asked all the same
+        const char* answer;
         const char* shown;
         bool kept;     // the edit is still in the shown propeller
         bool written;  // the edit reached the database
     };
     const Case cases[] = {
-        {nullptr, "Bravo", false, false},
-        {"Cancel", "Alpha", true, false},
-        {"Don't save", "Bravo", false, false},
-        {"Save", "Bravo", false, true},
+        {false, "Don't save", "Bravo", false, false},
+        {true, "Cancel", "Alpha", true, false},
+        {true, "Don't save", "Bravo", false, false},
+        {true, "Save", "Bravo", false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer ? c.answer : "no question");
+        SCOPED_TRACE(std::string(c.answer) + (c.committed ? "" : ", typed only"));
         Records r;
         PropDialog* e = r.e;
         Type(e->EditF[1], QStringLiteral("6"));
-        if (c.answer)
+        if (c.committed)
             Enter(e->EditF[1], QStringLiteral("6"));
-        ASSERT_EQ(e->PushB[2]->isEnabled(), c.answer != nullptr);
-        if (c.answer)
-            r.p().ClickButton(QString::fromUtf8(c.answer));
-        if (c.answer && QString::fromUtf8(c.answer) == QStringLiteral("Save"))
+        ASSERT_EQ(e->PushB[2]->isEnabled(), c.committed);
+        r.p().ClickButton(QString::fromUtf8(c.answer));
+        if (QString::fromUtf8(c.answer) == QStringLiteral("Save"))
             r.p().ClickButton(QStringLiteral("Yes"));
         e->Combo->setCurrentIndex(2); // Bravo
         EXPECT_EQ(e->Combo->currentText(), QString::fromLatin1(c.shown));
@@ -491,10 +490,10 @@ TEST(PropDialogRecord, ChoosingAnotherPropellerWithUnsavedChanges)
             EXPECT_FALSE(e->PushB[2]->isEnabled());
         }
         EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, c.written ? 6 : 2);
+        EXPECT_EQ(r.p().Messages().first(), QStringLiteral("Save changes?"));
         // The main window follows the propeller shown.
         EXPECT_EQ(r.w->PopupProp->currentText(), QString::fromLatin1(c.shown));
-        e->PushB[2]->setEnabled(false);
-        r.w->close();
+        TestSupport::CloseDroppingEdits(r.w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -651,9 +650,8 @@ TEST(PropDialogRecord, Deleting)
         } else {
             EXPECT_EQ(e->prop->id, shown);
             EXPECT_TRUE(e->PushB[2]->isEnabled());
-            e->PushB[2]->setEnabled(false);
         }
-        r.w->close();
+        TestSupport::CloseDroppingEdits(r.w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

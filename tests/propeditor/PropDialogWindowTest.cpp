@@ -321,9 +321,7 @@ TEST(PropDialogWindow, ClosingAsksAboutUnsavedEdits)
         } else {
             EXPECT_EQ(w->db->FindName(QStringLiteral("Props"), QStringLiteral("Delta")) > 0, c.written);
         }
-        if (c.staysOpen) {
-            editor->PushB[2]->setEnabled(false);
-        } else {
+        if (!c.staysOpen) {
             const QString shown = c.stored || !c.written ? QStringLiteral("Alpha") : QStringLiteral("Delta");
             EXPECT_EQ(w->prop->name, shown);
             EXPECT_EQ(w->PopupProp->currentText(), shown);
@@ -340,30 +338,33 @@ TEST(PropDialogWindow, ClosingAsksAboutUnsavedEdits)
                 EXPECT_EQ(Globals::FromPrefs(QStringLiteral("prop")), QString::number(f.alpha));
             }
         }
-        w->close();
+        TestSupport::CloseDroppingEdits(w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
-// Edits that leave Save off cannot be stored: closing drops them without a
-// question, as "Don't save" does, and the main window computes the stored
-// propeller again. No result of a geometry stored nowhere stays under its name.
-TEST(PropDialogWindow, ClosingDropsEditsThatCannotBeSaved)
+// Edits that leave Save off cannot be stored: closing asks first, naming the
+// propeller and why; "Discard changes" drops them as "Don't save" does, and the
+// main window computes the stored propeller again. No result of a geometry
+// stored nowhere stays under its name.
+TEST(PropDialogWindow, ClosingAsksBeforeDroppingEditsThatCannotBeSaved)
 {
     struct Case {
         const char* what;
         void (*edit)(PropDialog*);
+        const char* why; // nullptr: nothing to ask about
     };
     const Case cases[] = {
-        {"nothing edited", nullptr},
+        {"nothing edited", nullptr, nullptr},
         {"a chord emptied",
          [](PropDialog* e) {
              Enter(e->EditF[4], QStringLiteral("35"));
              Type(e->EditF[5], QString());
              Enter(e->EditF[6], QStringLiteral("20")); // taken: the main window computes it
-         }},
-        {"no airfoil", [](PropDialog* e) { ChangeEvents::SetListIndex(e->PopupProfile, 0); }},
-        {"name emptied", [](PropDialog* e) { Type(e->Combo->lineEdit(), QString()); }},
+         },
+         "The chord at 50% needs a number."},
+        {"no airfoil", [](PropDialog* e) { ChangeEvents::SetListIndex(e->PopupProfile, 0); }, "It needs an airfoil."},
+        {"name emptied", [](PropDialog* e) { Type(e->Combo->lineEdit(), QString()); }, "It needs a name."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,8 +380,17 @@ TEST(PropDialogWindow, ClosingDropsEditsThatCannotBeSaved)
         auto& p = TestSupport::Prompts();
         p.shown.clear();
         w->results.count = -7; // a recalculation shows
+        if (c.why)
+            p.ClickButton(QStringLiteral("Discard changes"));
         e->close();
-        EXPECT_TRUE(p.Messages().isEmpty());
+        if (c.why) {
+            ASSERT_EQ(p.shown.size(), 1u);
+            EXPECT_EQ(p.shown[0].text, QStringLiteral("The propeller \"Alpha\" has changes that cannot be saved."));
+            EXPECT_EQ(p.shown[0].explanation, QString::fromLatin1(c.why));
+            EXPECT_EQ(p.shown[0].buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Discard changes")}));
+        } else {
+            EXPECT_TRUE(p.Messages().isEmpty());
+        }
         EXPECT_EQ(w->PropDia, nullptr);
 
         ClassProp stored(w->db.get());
@@ -439,4 +449,25 @@ TEST(PropDialogWindow, AnEditorNeverOutlivesItsMainWindow)
     EXPECT_FALSE(e);
 
     EXPECT_THROW(PropDialog(nullptr), RuntimeException);
+}
+
+// Tab goes as the screen reads: name, airfoil, diameter, blades, each station's
+// chord and angle, factor, adjustment, then the buttons, and round again.
+TEST(PropDialogWindow, TabFollowsTheScreen)
+{
+    Fixture f;
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
+    PropDialog* e = OpenEditor(w, f.alpha);
+    ASSERT_TRUE(Loaded(e));
+    Enter(e->EditF[1], QStringLiteral("3")); // Save on: every button takes part
+    ASSERT_TRUE(e->PushB[2]->isEnabled());
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+    QStringList expected{QStringLiteral("Combo"), QStringLiteral("PopupProfile"), QStringLiteral("EditF_0"),
+                         QStringLiteral("EditF_1")};
+    for (int i = 2; i <= 10; ++i)
+        expected << QStringLiteral("EditF_%1").arg(i) << QStringLiteral("EditF_%1").arg(i + 9);
+    expected << QStringLiteral("EditF_20") << QStringLiteral("EditF_21") << QStringLiteral("PushB_0")
+             << QStringLiteral("PushB_1") << QStringLiteral("PushB_2");
+    EXPECT_EQ(TestSupport::TabOrder(e->Combo), expected);
 }
