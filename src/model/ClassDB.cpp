@@ -483,10 +483,12 @@ int ClassDB::OpenDB(const QString& path)
     // The engine plays a journal found fit while it connects.
     const bool connected =
         connect(path, asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadWrite);
+    // A recovery's check counts only for the file the engine was seen to leave.
+    const bool verified = connected && outcome == DatabaseLogs::Outcome::OpenVerified && logs.Confirm(db_);
     EngineConnection::Close(probe);
     logs.Release();
     if (!connected) {
-        reason = errorMessage_ + logs.CopiesNote();
+        reason = logs.WithCopiesNote(errorMessage_);
         return cannotOpen();
     }
     if (!sameLayout()) {
@@ -501,7 +503,7 @@ int ClassDB::OpenDB(const QString& path)
     }
     tell();
     // A recovery checked the file whole as it now reads.
-    verified_ = outcome == DatabaseLogs::Outcome::OpenVerified;
+    verified_ = verified;
     // The quick check reads every page, as the full one does, but does not compare
     // each index entry with its row, which on a large file costs several times as
     // much; that comparison waits for the first write (writeGate).

@@ -21,6 +21,38 @@ QString systemReason(int error)
 
 constexpr std::int64_t kChunk = 1 << 20;
 
+// The regular file at path, opened for reading; -1 with errno set.
+int openRegular(const QString& path, struct stat& st)
+{
+    const int in = ::open(NativePath::ToNative(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (in < 0)
+        return -1;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(in);
+        errno = error;
+        return -1;
+    }
+    return in;
+}
+
+FileCopy::Reader descriptorReader(int fd)
+{
+    return [fd](std::int64_t offset, char* into, std::int64_t bytes) {
+        while (bytes > 0) {
+            const ssize_t got = ::pread(fd, into, size_t(bytes), off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            into += got;
+            offset += got;
+            bytes -= got;
+        }
+        return true;
+    };
+}
+
 } // namespace
 
 std::optional<QString> FileCopy::Copy(const Reader& read, std::int64_t size, const QString& to, unsigned mode,
@@ -63,30 +95,34 @@ std::optional<QString> FileCopy::CopyFile(const QString& from, const QString& to
 {
     if (existed)
         *existed = false;
-    const int in = ::open(NativePath::ToNative(from).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat st {};
-    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = in < 0 ? errno : S_ISREG(st.st_mode) ? errno : EINVAL;
-        if (in >= 0)
-            ::close(in);
-        return systemReason(error);
-    }
-    const Reader read = [in](std::int64_t offset, char* into, std::int64_t bytes) {
-        while (bytes > 0) {
-            const ssize_t got = ::pread(in, into, size_t(bytes), off_t(offset));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            into += got;
-            offset += got;
-            bytes -= got;
-        }
-        return true;
-    };
-    const std::optional<QString> failure = Copy(read, std::int64_t(st.st_size), to, st.st_mode, {}, existed);
+    const int in = openRegular(from, st);
+    if (in < 0)
+        return systemReason(errno);
+    const std::optional<QString> failure =
+        Copy(descriptorReader(in), std::int64_t(st.st_size), to, st.st_mode, {}, existed);
     ::close(in);
     return failure;
+}
+
+bool FileCopy::Same(const Reader& read, std::int64_t size, const QString& path)
+{
+    struct stat st {};
+    const int in = openRegular(path, st);
+    if (in < 0)
+        return false;
+    bool same = std::int64_t(st.st_size) == size;
+    const Reader there = descriptorReader(in);
+    QByteArray mine(int(std::min(kChunk, std::max<std::int64_t>(size, 1))), Qt::Uninitialized);
+    QByteArray theirs(mine.size(), Qt::Uninitialized);
+    for (std::int64_t done = 0; same && done < size;) {
+        const std::int64_t part = std::min<std::int64_t>(mine.size(), size - done);
+        same = read(done, mine.data(), part) && there(done, theirs.data(), part)
+            && std::memcmp(mine.constData(), theirs.constData(), size_t(part)) == 0;
+        done += part;
+    }
+    ::close(in);
+    return same;
 }
 
 namespace {

@@ -149,9 +149,8 @@ QString RemovalProblem(const QString& path)
     return QString();
 }
 
-bool OpenForReading(QFile& file, const QString& path, QString* error)
+int OpenDescriptor(const QString& path, QString* error)
 {
-#ifdef Q_OS_UNIX
     const QByteArray native = ToNative(path);
     // Opened by the name's own bytes, which need not be UTF-8, and without waiting:
     // a named pipe with no writer would block the open for ever. Only a regular
@@ -169,12 +168,28 @@ bool OpenForReading(QFile& file, const QString& path, QString* error)
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
             failure = errno;
     }
-    if (failure == 0 && reason.isEmpty() && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return true;
-    if (fd >= 0 && !file.isOpen())
+    if (failure == 0 && reason.isEmpty())
+        return fd;
+    if (fd >= 0)
         ::close(fd);
     if (error)
-        *error = !reason.isEmpty() ? reason : failure != 0 ? qt_error_string(failure) : file.errorString();
+        *error = !reason.isEmpty() ? reason : qt_error_string(failure);
+    return -1;
+}
+
+bool OpenForReading(QFile& file, const QString& path, QString* error)
+{
+#ifdef Q_OS_UNIX
+    QString why;
+    const int fd = OpenDescriptor(path, &why);
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    if (fd >= 0) {
+        why = file.errorString();
+        ::close(fd);
+    }
+    if (error)
+        *error = why;
     return false;
 #else
     file.setFileName(path);
@@ -184,24 +199,6 @@ bool OpenForReading(QFile& file, const QString& path, QString* error)
         *error = file.errorString();
     return false;
 #endif
-}
-
-std::optional<QByteArray> ReadWhole(const QString& path, QString* error)
-{
-    QFile file;
-    QString why;
-    if (!OpenForReading(file, path, &why)) {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 QStringList FileNames(const QString& folder)

@@ -1,50 +1,62 @@
 #pragma once
-#include <QByteArray>
+#include "FileWindow.h"
+
 #include <QString>
 #include <cstdint>
-#include <vector>
+#include <map>
 
 // The database engine's rollback journal as it lies on the disk: pages of the
 // database as they stood before a transaction, which the engine writes back when
-// it finds the journal left by a crash. Read by name; only the journal file is
-// opened, never the database.
+// it finds the journal left by a crash. Read from its own file a record at a time,
+// by the engine's rules; the database is never opened here.
 class RollbackJournal {
 public:
-    struct Record {
-        std::uint32_t page = 0; // counted from 1
-        std::int64_t offset = 0; // of the page's bytes in the journal
+    // What the engine does to the file when it plays the journal.
+    struct Playback {
+        std::uint32_t pageSize = 0; // the journal's own
+        // Past a sound first header the engine cuts or extends the file to this
+        // many pages; where it stops at that header, the length stays.
+        bool resizes = false;
+        std::uint32_t pages = 0;
+        // Each page written back, to the offset of its bytes in the journal (of
+        // the last record of that page played).
+        std::map<std::uint32_t, std::int64_t> written;
+
+        // The file's length once played, from its length before.
+        std::int64_t SizeAfter(std::int64_t fileSize) const;
     };
 
-    // Reads the journal at path; false (reason set) when it cannot be read.
+    // Opens the journal at path and reads its header; false (reason set) when it
+    // cannot be read. The file stays open while this object lives.
     bool Read(const QString& path, QString* reason = nullptr);
 
     // Begins with the journal's header.
     bool HasHeader() const { return header_; }
-    // The page size the header names, or filePageSize where it names none.
+    // The page size the header names, or filePageSize where it names none (as
+    // journals of old versions of the engine do).
     std::uint32_t PageSize(std::uint32_t filePageSize) const;
     // Names another journal of a transaction over several files.
     bool HasSuperJournal() const { return super_; }
 
-    // Whether the journal can be this file's: the page size is the file's, and
-    // where it holds page 1 as it stood before its transaction, that page's change
-    // counter is the file's own or one below it (the crash left the file either
-    // untouched or with the counter raised). Every record with a sound checksum
-    // counts, also those a header's count leaves out.
+    // Whether the journal can be this file's, judged by the journal's own page
+    // size: the engine gets past its first header, and where it holds page 1 as
+    // it stood before its transaction, that image begins with a database header
+    // naming the journal's page size and the file's own change counter or one
+    // below it (the crash left the file either untouched or with the counter
+    // raised). Every record with a sound checksum counts, also those a header's
+    // count leaves out. Never a journal that names another journal.
     bool Fits(std::uint32_t filePageSize, std::uint32_t fileChangeCounter) const;
+    // What the engine does with the journal, filePageSize being the page size the
+    // file's own header names.
+    Playback Play(std::uint32_t filePageSize) const;
 
-    // What the engine writes back, in its order (a later record of a page wins),
-    // and the page count it cuts or extends the file to; nothing when it would
-    // stop at the header.
-    std::vector<Record> Playback(std::uint32_t filePageSize) const;
-    std::uint32_t OriginalPages() const { return originalPages_; }
-    // Bytes at offset of the journal.
-    QByteArray Bytes(std::int64_t offset, std::int64_t length) const;
+    // Bytes at offset of the journal; false where it holds fewer.
+    bool Bytes(std::int64_t offset, char* into, std::int64_t length) const;
 
 private:
-    std::vector<Record> scan(std::uint32_t filePageSize, bool everyRecord) const;
+    Playback scan(std::uint32_t filePageSize, bool everyRecord, std::int64_t* firstPage1) const;
 
-    QByteArray data_;
+    mutable FileWindow file_;
     bool header_ = false;
     bool super_ = false;
-    std::uint32_t originalPages_ = 0;
 };

@@ -1,7 +1,8 @@
 #include "WriteAheadLog.h"
 
-#include "NativePath.h"
+#include "BigEndian.h"
 
+#include <algorithm>
 
 namespace {
 
@@ -9,12 +10,6 @@ constexpr std::uint32_t kMagic = 0x377f0682; // the low bit: checksums big-endia
 constexpr std::uint32_t kVersion = 3007000;
 constexpr std::int64_t kHeaderBytes = 32;
 constexpr std::int64_t kFrameHeaderBytes = 24;
-
-std::uint32_t be32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return std::uint32_t(u[0]) << 24 | std::uint32_t(u[1]) << 16 | std::uint32_t(u[2]) << 8 | u[3];
-}
 
 std::uint32_t le32(const char* p)
 {
@@ -26,8 +21,8 @@ std::uint32_t le32(const char* p)
 void checksum(bool bigEndian, const char* data, std::int64_t bytes, std::uint32_t& s1, std::uint32_t& s2)
 {
     for (std::int64_t i = 0; i + 8 <= bytes; i += 8) {
-        const std::uint32_t a = bigEndian ? be32(data + i) : le32(data + i);
-        const std::uint32_t b = bigEndian ? be32(data + i + 4) : le32(data + i + 4);
+        const std::uint32_t a = bigEndian ? BigEndian::Read32(data + i) : le32(data + i);
+        const std::uint32_t b = bigEndian ? BigEndian::Read32(data + i + 4) : le32(data + i + 4);
         s1 += a + s2;
         s2 += b + s1;
     }
@@ -37,42 +32,41 @@ void checksum(bool bigEndian, const char* data, std::int64_t bytes, std::uint32_
 
 bool WriteAheadLog::Read(const QString& path, QString* reason)
 {
-    data_.clear();
     pages_.clear();
     pageSize_ = committedPages_ = 0;
-    std::optional<QByteArray> bytes = NativePath::ReadWhole(path, reason);
-    if (!bytes)
+    if (!file_.Open(path, reason))
         return false;
-    data_ = std::move(*bytes);
-    const char* d = data_.constData();
-    const std::int64_t size = data_.size();
-    if (size < kHeaderBytes)
+    const std::int64_t size = file_.Size();
+    const char* d = file_.At(0, kHeaderBytes);
+    if (d == nullptr)
         return true;
-    const std::uint32_t magic = be32(d);
-    const std::uint32_t pageSize = be32(d + 8);
-    if ((magic & ~1u) != kMagic || be32(d + 4) != kVersion || pageSize < 512 || pageSize > 65536
+    const std::uint32_t magic = BigEndian::Read32(d);
+    const std::uint32_t pageSize = BigEndian::Read32(d + 8);
+    if ((magic & ~1u) != kMagic || BigEndian::Read32(d + 4) != kVersion || pageSize < 512 || pageSize > 65536
         || (pageSize & (pageSize - 1)) != 0)
         return true;
     const bool bigEndian = (magic & 1) != 0;
     std::uint32_t s1 = 0, s2 = 0;
     checksum(bigEndian, d, 24, s1, s2);
-    if (s1 != be32(d + 24) || s2 != be32(d + 28))
+    if (s1 != BigEndian::Read32(d + 24) || s2 != BigEndian::Read32(d + 28))
         return true;
     pageSize_ = pageSize;
-    const std::uint32_t salt1 = be32(d + 16), salt2 = be32(d + 20);
+    const std::uint32_t salt1 = BigEndian::Read32(d + 16), salt2 = BigEndian::Read32(d + 20);
     std::map<std::uint32_t, std::int64_t> pending;
-    for (std::int64_t at = kHeaderBytes; at + kFrameHeaderBytes + pageSize <= size;
-         at += kFrameHeaderBytes + pageSize) {
-        const char* frame = d + at;
-        const std::uint32_t page = be32(frame);
-        if (page == 0 || be32(frame + 8) != salt1 || be32(frame + 12) != salt2)
+    const std::int64_t frameBytes = kFrameHeaderBytes + pageSize;
+    for (std::int64_t at = kHeaderBytes; at + frameBytes <= size; at += frameBytes) {
+        const char* frame = file_.At(at, frameBytes);
+        if (frame == nullptr)
+            break;
+        const std::uint32_t page = BigEndian::Read32(frame);
+        if (page == 0 || BigEndian::Read32(frame + 8) != salt1 || BigEndian::Read32(frame + 12) != salt2)
             break;
         checksum(bigEndian, frame, 8, s1, s2);
         checksum(bigEndian, frame + kFrameHeaderBytes, pageSize, s1, s2);
-        if (s1 != be32(frame + 16) || s2 != be32(frame + 20))
+        if (s1 != BigEndian::Read32(frame + 16) || s2 != BigEndian::Read32(frame + 20))
             break;
         pending[page] = at + kFrameHeaderBytes;
-        if (const std::uint32_t commit = be32(frame + 4); commit != 0) {
+        if (const std::uint32_t commit = BigEndian::Read32(frame + 4); commit != 0) {
             for (const auto& [number, offset] : pending)
                 pages_[number] = offset;
             pending.clear();
@@ -80,4 +74,13 @@ bool WriteAheadLog::Read(const QString& path, QString* reason)
         }
     }
     return true;
+}
+
+QByteArray WriteAheadLog::Bytes(std::int64_t offset, std::int64_t length) const
+{
+    const std::int64_t there = std::max<std::int64_t>(0, std::min(length, file_.Size() - offset));
+    QByteArray bytes(qsizetype(there), Qt::Uninitialized);
+    if (there > 0 && !file_.Read(offset, bytes.data(), there))
+        return QByteArray();
+    return bytes;
 }

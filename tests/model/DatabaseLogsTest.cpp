@@ -1,4 +1,6 @@
+#include "CrashAtWrite.h"
 #include "DatabaseFixture.h"
+#include "EngineWatch.h"
 #include "ModelTestSupport.h"
 #include "TestSupport.h"
 #include "model/ClassDB.h"
@@ -7,11 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -230,8 +237,9 @@ TEST_F(DatabaseLogsTest, AnotherDatabasesLogIsNeverPlayedIntoOurFile)
             EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == logBytes);
         }
         EXPECT_TRUE(FileBytes(ours) == before);
-        if (!wal)
+        if (!wal) {
             EXPECT_EQ(Query(ours, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("30")));
+        }
         // No copy of the whole file was made to try the recovery on.
         EXPECT_TRUE(QDir(folder.Path(QString()))
                         .entryList({QStringLiteral(".hv-*")}, QDir::AllEntries | QDir::Hidden)
@@ -440,8 +448,9 @@ TEST_F(DatabaseLogsTest, OpeningAFileAgainKeepsTheLocksOnIt)
 // commits first, so that its change counter stands apart from a new file's.
 QByteArray crashedFile(const QString& file, int commits)
 {
-    if (!QFileInfo::exists(file))
+    if (!QFileInfo::exists(file)) {
         EXPECT_TRUE(ClassDB().NewDB(file));
+    }
     for (int i = 1; i <= commits; ++i)
         Exec(file, QStringLiteral("insert into Props(myid, Name) values(%1, 'Propeller %1')").arg(i));
     const QString half = file + QStringLiteral(".half");
@@ -682,6 +691,297 @@ TEST_F(DatabaseLogsTest, ARefusedFileKeepsItsJournalUnplayed)
         EXPECT_TRUE(FileBytes(crashed + QStringLiteral("-journal")) == journal);
         EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden), before);
     }
+}
+
+// A database like the shipped one: 8 airfoils, 1,584 polar rows, 7 propellers.
+void shippedLike(const QString& file)
+{
+    Exec(file, QStringLiteral(
+                   "with recursive c(i) as (select 1 union all select i+1 from c where i<1584) "
+                   "insert into Polare select i, 1 + i % 8, 50000 * (1 + i % 6), i * 0.001, 0.01 + i * 1e-5, "
+                   "i % 30 - 10 from c;"
+                   "insert into Profile(myid, name, polarcnt) select distinct profil_id, 'Airfoil ' || profil_id, 6 "
+                   "from Polare;"
+                   "with recursive c(i) as (select 1 union all select i+1 from c where i<7) "
+                   "insert into Props(myid, Name, Dia, Blattzahl, Profil_id, rpm) "
+                   "select i, 'Propeller ' || i, 200 + i, 2, i, 5000 from c"));
+}
+
+QStringList contents(const QString& file)
+{
+    return Query(file, QStringLiteral("pragma integrity_check; select count(*) from Profile; "
+                                      "select count(*) from Polare; select count(*) from Props"));
+}
+
+// The file as the engine leaves it, given the file and its journal: played
+// through a connection of its own on copies of the two.
+QByteArray asTheEngineLeavesIt(const QString& crashed, const QString& scratch)
+{
+    QFile::remove(scratch);
+    QFile::remove(scratch + QStringLiteral("-journal"));
+    EXPECT_TRUE(QFile::copy(crashed, scratch));
+    EXPECT_TRUE(QFile::copy(crashed + QStringLiteral("-journal"), scratch + QStringLiteral("-journal")));
+    Query(scratch, QStringLiteral("select count(*) from sqlite_master"));
+    EXPECT_FALSE(QFileInfo::exists(scratch + QStringLiteral("-journal")));
+    return FileBytes(scratch);
+}
+
+// Another database tool changes the page size (rollback mode) and stops at its
+// 1st, 4th or 8th write into the file: the half-written page 1 names the new page
+// size, the journal the old. The engine plays the journal in its own page size and
+// restores the file whole; the program does the same.
+TEST_F(DatabaseLogsTest, AJournalWhoseTransactionChangedThePageSizeIsPlayedAsTheEnginePlaysIt)
+{
+    db.CloseDB();
+    shippedLike(path);
+    const QStringList whole = {QStringLiteral("ok"), QStringLiteral("8"), QStringLiteral("1584"),
+                               QStringLiteral("7")};
+    ASSERT_EQ(contents(path), whole);
+    for (int n : {1, 4, 8}) {
+        SCOPED_TRACE(n);
+        const QString source = folder.Path(QStringLiteral("source %1.rpd").arg(n));
+        const QString crashed = folder.Path(QStringLiteral("crashed %1.rpd").arg(n));
+        ASSERT_TRUE(QFile::copy(path, source));
+        ASSERT_TRUE(CrashAtWrite::Run(source, "PRAGMA page_size=1024; VACUUM", n, crashed));
+        const QByteArray engine = asTheEngineLeavesIt(crashed, folder.Path(QStringLiteral("engine.rpd")));
+        ASSERT_EQ(contents(folder.Path(QStringLiteral("engine.rpd"))), whole);
+
+        TestSupport::Prompts().shown.clear();
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(crashed), ClassDB::Opened) << messages().join(QLatin1Char('|')).toStdString();
+        opened.FinishFullCheck();
+        EXPECT_FALSE(opened.IsReadOnly());
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Polare")), 1584);
+        opened.CloseDB();
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages().at(0).contains(QStringLiteral("was played into it"))) << messages().at(0).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(crashed + QStringLiteral("-journal")));
+        EXPECT_TRUE(FileBytes(crashed) == engine);
+        for (const QString& name : copiesAside(folder.Path(QString())))
+            QFile::remove(folder.Path(name));
+    }
+}
+
+// A journal that another program's transaction over several files left, naming
+// the journal of that transaction in a folder whose name is not ASCII: that
+// journal is gone (the transaction was committed), and the engine deletes ours
+// unplayed. The program never plays it as a journal of its own, so it says so,
+// and the file is checked whole in the background as after any open.
+TEST_F(DatabaseLogsTest, AJournalOfATransactionOverSeveralFilesIsNeverTakenForAPlainOne)
+{
+    for (int i = 1; i <= 5; ++i)
+        addProp(QStringLiteral("Propeller %1").arg(i));
+    db.CloseDB();
+    const QString other = folder.Path(QStringLiteral("Fl\u00fcgelprofile"));
+    ASSERT_TRUE(QDir().mkdir(other));
+    const QString main = other + QStringLiteral("/main.db");
+    Exec(main, QStringLiteral("create table t(x)"));
+    const QString crashed = folder.Path(QStringLiteral("crashed.rpd"));
+    const QByteArray transaction = "ATTACH '" + QFile::encodeName(path) + "' AS o; BEGIN; insert into t values(1); "
+                                   "update o.Props set rpm = 7000; COMMIT;";
+    ASSERT_TRUE(CrashAtWrite::Run(main, transaction, 1, crashed, path));
+    const QByteArray journal = FileBytes(crashed + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.contains(QFile::encodeName(other)));
+    const QByteArray stood = FileBytes(crashed);
+    const QByteArray engine = asTheEngineLeavesIt(crashed, folder.Path(QStringLiteral("engine.rpd")));
+    ASSERT_TRUE(engine == stood);
+
+    EngineWatch watch;
+    ClassDB opened;
+    ASSERT_EQ(opened.OpenDB(crashed), ClassDB::Opened);
+    opened.FinishFullCheck();
+    EXPECT_GE(watch.ChecksElsewhere(), 1);
+    opened.CloseDB();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("is not its own and was not played into it")))
+        << messages().at(0).toStdString();
+    EXPECT_TRUE(FileBytes(crashed) == engine);
+    const QStringList aside = copiesAside(folder.Path(QString()));
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == journal);
+}
+
+// Where the engine does not leave the file as the trial of its journal showed it
+// (here the journal changes between the trial and the engine's turn), the trial's
+// full check does not count for the open: the background check runs, and the
+// message says what happened.
+TEST_F(DatabaseLogsTest, AnOpenCountsAsCheckedOnlyWhereTheEngineLeftTheFileAsTheTrialShowedIt)
+{
+    db.CloseDB();
+    const QString journal = path + QStringLiteral("-journal");
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        QFile::remove(path);
+        crashedFile(path, 10);
+        // Called once the trial has passed, before the copy and the engine's turn.
+        FileCopy::SetFreeBytesProbe([&](const QString&) {
+            if (changed) {
+                QFile log(journal);
+                if (log.open(QIODevice::ReadWrite))
+                    log.write(QByteArray(1, '\0')); // no longer hot: the engine passes it by
+            }
+            return std::int64_t(-1);
+        });
+        TestSupport::Prompts().shown.clear();
+        EngineWatch watch;
+        ClassDB opened;
+        const int result = opened.OpenDB(path);
+        FileCopy::SetFreeBytesProbe({});
+        ASSERT_EQ(result, ClassDB::Opened);
+        opened.FinishFullCheck();
+        EXPECT_EQ(watch.ChecksElsewhere(), changed ? 1 : 0);
+        opened.CloseDB();
+        const QStringList aside = copiesAside(folder.Path(QString()));
+        ASSERT_EQ(aside.size(), 2);
+        const QString told = changed
+            ? QStringLiteral("The log file beside the database \"test.rpd\", left as after a crash, was handed to the "
+                             "database engine to play into it, but the database does not read as the check of the "
+                             "log showed it, and is checked again. The database as it stood before is kept beside it "
+                             "as \"%1\", and the log as \"%2\".")
+            : QStringLiteral("The log file beside the database \"test.rpd\", left as after a crash, was played into "
+                             "it. The database as it stood before is kept beside it as \"%1\", and the log as "
+                             "\"%2\".");
+        EXPECT_EQ(messages(), QStringList(told.arg(aside.at(0), aside.at(1))));
+        for (const QString& name : aside)
+            QFile::remove(folder.Path(name));
+        QFile::remove(journal);
+    }
+}
+
+// The position of the first record of page in a journal of 4096-byte pages.
+qsizetype recordOf(const QByteArray& journal, quint32 page)
+{
+    for (qsizetype at = 512; at + 4104 <= journal.size(); at += 4104)
+        if (qFromBigEndian<quint32>(journal.constData() + at) == page)
+            return at;
+    return -1;
+}
+
+// A journal that fits the file, but whose trial gives a file that cannot be read
+// (its page 1 lost the schema's page header; the checksums still hold), is not
+// played: the file opens as it stood, the journal kept beside it.
+TEST_F(DatabaseLogsTest, AJournalThatFitsButWhoseTrialCannotBeReadIsNotPlayed)
+{
+    db.CloseDB();
+    QByteArray journal = crashedFile(path, 10);
+    const qsizetype page1 = recordOf(journal, 1);
+    ASSERT_GT(page1, 0);
+    journal[page1 + 4 + 100] = char(0x77); // a page kind the engine does not know
+    ModelTest::WriteFile(path + QStringLiteral("-journal"), journal);
+    const QByteArray stood = FileBytes(path);
+    ClassDB opened;
+    ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+    opened.CloseDB();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("was not played into it")));
+    EXPECT_TRUE(FileBytes(path) == stood);
+    const QStringList aside = copiesAside(folder.Path(QString()));
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == journal);
+}
+
+// While set, the disk refuses to sync a folder after this many folder syncs
+// have passed, as a network share or a failing disk may.
+std::atomic<int> folderSyncsBeforeFailure{-1};
+
+} // namespace
+
+// The program's syncs come here before the C library's: this test program's own
+// definition is the one its code (and the engine) is linked to.
+extern "C" int fsync(int fd)
+{
+    struct stat st {};
+    if (folderSyncsBeforeFailure >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)
+        && folderSyncsBeforeFailure-- == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+// A journal that is not the file's own is removed once copied aside; where the
+// folder then fails its sync, the message says it was removed, and that the
+// removal may not be on the disk yet.
+TEST_F(DatabaseLogsTest, AJournalRemovedWhoseRemovalMayNotBeOnTheDiskIsToldSo)
+{
+    db.CloseDB();
+    const QString other = folder.Path(QStringLiteral("other.rpd"));
+    crashedFile(other, 3);
+    ASSERT_TRUE(QFile::rename(other + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+    folderSyncsBeforeFailure = 1; // the copies' sync passes
+    ClassDB opened;
+    const int result = opened.OpenDB(path);
+    folderSyncsBeforeFailure = -1;
+    ASSERT_EQ(result, ClassDB::Opened);
+    EXPECT_TRUE(opened.IsReadOnly());
+    opened.FinishFullCheck();
+    opened.CloseDB();
+    const QStringList aside = copiesAside(folder.Path(QString()));
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The log file beside the database \"test.rpd\" is not its own "
+                                                     "and was not played into it. It was removed, but the removal "
+                                                     "may not be on the disk yet (%1). The database is opened "
+                                                     "read-only as it stands: changes will not be stored. The "
+                                                     "database as it stood and the log are kept beside it as \"%2\" "
+                                                     "and \"%3\".")
+                                          .arg(QString::fromLocal8Bit(std::strerror(EIO)), aside.at(0), aside.at(1))));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+}
+
+// An open that fails once the copies are made (another program holds the file
+// while the engine would play the journal) says why in sentences and names the
+// copies; a second attempt on the file and journal as they were makes no new
+// pair but names the one that stands, and so does the recovery that follows.
+TEST_F(DatabaseLogsTest, OpensThatFailAfterTheCopiesKeepOnePairOfCopiesForEachStateOfTheFile)
+{
+    db.CloseDB();
+    crashedFile(path, 10);
+    // A reader of another program: the engine's shared lock, held apart.
+    ChildProcess reader({[this] {
+                             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+                             struct flock shared {};
+                             shared.l_type = F_RDLCK;
+                             shared.l_whence = SEEK_SET;
+                             shared.l_start = 0x40000000 + 2;
+                             shared.l_len = 510;
+                             return fd >= 0 && ::fcntl(fd, F_SETLK, &shared) == 0;
+                         },
+                         [] { return true; }});
+    ASSERT_TRUE(reader.Step());
+    QStringList pair;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TestSupport::Prompts().shown.clear();
+        EXPECT_EQ(ClassDB().OpenDB(path), ClassDB::CannotOpen);
+        const QStringList aside = copiesAside(folder.Path(QString()));
+        ASSERT_EQ(aside.size(), 2);
+        if (pair.isEmpty())
+            pair = aside;
+        EXPECT_EQ(aside, pair);
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"test.rpd\": database is locked. "
+                                                         "The database as it stood and the log beside it are kept "
+                                                         "as \"%1\" and \"%2\".")
+                                              .arg(pair.at(0), pair.at(1))));
+        EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+    ASSERT_TRUE(reader.Step());
+    TestSupport::Prompts().shown.clear();
+    ClassDB opened;
+    ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+    EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 10);
+    opened.CloseDB();
+    EXPECT_EQ(copiesAside(folder.Path(QString())), pair);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("was played into it")));
+    EXPECT_TRUE(messages().at(0).contains(pair.at(0)));
+
+    // Another state of the file and journal gets a pair of its own.
+    QFile::remove(path);
+    crashedFile(path, 12);
+    ASSERT_EQ(ClassDB().OpenDB(path), ClassDB::Opened);
+    EXPECT_EQ(copiesAside(folder.Path(QString())).size(), 4);
 }
 
 } // namespace
