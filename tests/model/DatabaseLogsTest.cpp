@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -256,6 +257,12 @@ public:
         if (::pipe(toChild_) != 0 || ::pipe(toParent_) != 0)
             return;
         pid_ = ::fork();
+        // Each side keeps only its own ends: a parent that goes early (a failed
+        // test) ends the child's wait for the next step.
+        ::close(pid_ == 0 ? toChild_[1] : toChild_[0]);
+        ::close(pid_ == 0 ? toParent_[0] : toParent_[1]);
+        (pid_ == 0 ? toChild_[1] : toChild_[0]) = -1;
+        (pid_ == 0 ? toParent_[0] : toParent_[1]) = -1;
         if (pid_ == 0) {
             for (const auto& step : steps) {
                 char go = 0;
@@ -271,7 +278,8 @@ public:
     ~ChildProcess()
     {
         for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]})
-            ::close(fd);
+            if (fd >= 0)
+                ::close(fd);
         if (pid_ > 0)
             ::waitpid(pid_, nullptr, 0);
     }
@@ -982,6 +990,69 @@ TEST_F(DatabaseLogsTest, OpensThatFailAfterTheCopiesKeepOnePairOfCopiesForEachSt
     crashedFile(path, 12);
     ASSERT_EQ(ClassDB().OpenDB(path), ClassDB::Opened);
     EXPECT_EQ(copiesAside(folder.Path(QString())).size(), 4);
+}
+
+// A field of /proc/self/status ("VmHWM", "VmRSS") in bytes; -1 when not found.
+std::int64_t statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// A log of a gigabyte beside the file (a real header, then a hole the engine plays
+// nothing from): the open reads it a piece at a time, and its peak memory, measured
+// in a process of its own, grows by far less than the log.
+TEST_F(DatabaseLogsTest, AGigabyteLogBesideTheFileTakesLittleMemory)
+{
+    db.CloseDB();
+    constexpr qint64 kGigabyte = qint64(1) << 30;
+    const QString walFile = folder.Path(QStringLiteral("wal.rpd"));
+    ASSERT_TRUE(QFile::copy(path, walFile));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(walFile).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=wal; insert into Props(myid) values(1);", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    const QByteArray walHeader = FileBytes(walFile + QStringLiteral("-wal")).left(32);
+    sqlite3_close(writer);
+    ASSERT_EQ(walHeader.size(), 32);
+
+    for (const char* ending : {"-journal", "-wal"}) {
+        SCOPED_TRACE(ending);
+        const QString log = path + QLatin1String(ending);
+        if (QLatin1String(ending) == QLatin1String("-journal")) {
+            crashedFile(path, 10);
+            // No room for a copy of a gigabyte: the trial runs, then the file opens as it stands.
+            FileCopy::SetFreeBytesProbe([](const QString&) { return std::int64_t(4096); });
+        } else {
+            ModelTest::WriteFile(log, walHeader);
+        }
+        ASSERT_TRUE(QFile::resize(log, kGigabyte));
+        ChildProcess child({[this] {
+            QFile reset(QStringLiteral("/proc/self/clear_refs"));
+            if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+                return false;
+            reset.close();
+            const std::int64_t before = statusBytes("VmRSS");
+            ClassDB opened;
+            const bool open = opened.OpenDB(path) == ClassDB::Opened;
+            opened.FinishFullCheck();
+            opened.CloseDB();
+            const std::int64_t grown = statusBytes("VmHWM") - before;
+            std::fprintf(stderr, "peak memory of the open: %lld MB more\n", static_cast<long long>(grown >> 20));
+            return open && before > 0 && grown < 150 * (std::int64_t(1) << 20);
+        }});
+        EXPECT_TRUE(child.Step());
+        FileCopy::SetFreeBytesProbe({});
+        QFile::remove(log);
+        QFile::remove(path + QStringLiteral("-shm"));
+    }
 }
 
 } // namespace
