@@ -11,6 +11,7 @@
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 #include "platform/RollbackJournal.h"
+#include "platform/SystemError.h"
 #include "platform/TrialFolders.h"
 #include "platform/WriteAheadLog.h"
 
@@ -29,11 +30,6 @@ namespace {
 
 // A recovery by another program of the same file is waited for this long.
 constexpr int kWaitForOthersMs = 120000;
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 qint64 sizeOf(const QString& path)
 {
@@ -206,14 +202,14 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
     if (sqlite3_db_readonly(probe, "main") == 1) {
         const QString why = NativePath::AccessProblem(file, W_OK);
         return leftAsItWas(QStringLiteral("the file cannot be written (%1)")
-                               .arg(why.isEmpty() ? systemReason(EACCES) : why));
+                               .arg(why.isEmpty() ? SystemError::Text(EACCES) : why));
     }
     QString reason;
     if (!journal_.Read(journal, &reason))
         return leftAsItWas(QStringLiteral("it cannot be read (%1)").arg(reason));
     char bytes[DatabaseHeader::kBytes] = {};
     if (!EngineConnection::Read(probe, 0, bytes, sizeof bytes))
-        return leftAsItWas(systemReason(EIO));
+        return leftAsItWas(SystemError::Text(EIO));
     const DatabaseHeader header(bytes, sizeof bytes);
 
     // The trial: the file as the journal would leave it, checked whole, with nothing
@@ -279,7 +275,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                                          "into it, but it could not be removed (%2). It is opened read-only as it "
                                          "stands: changes will not be stored. The database as it stood and the log "
                                          "are kept beside it as \"%3\" and \"%4\".")
-                              .arg(name, systemReason(errno), names.copy, names.log));
+                              .arg(name, SystemError::Text(errno), names.copy, names.log));
     // Until the removal is on the disk, a power cut could bring the log back, and
     // any program would then play it.
     if (const std::optional<QString> unsynced = FileReplace::SyncFolder(QFileInfo(file).absolutePath()))
@@ -357,7 +353,7 @@ bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString&
         }
         return true;
     }
-    reason = systemReason(EEXIST);
+    reason = SystemError::Text(EEXIST);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "FileReplace.h"
 #include "NativePath.h"
+#include "SystemError.h"
 
 #include <QByteArray>
 #include <cerrno>
@@ -13,11 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 constexpr std::int64_t kChunk = 1 << 20;
 
@@ -65,14 +61,14 @@ std::optional<QString> FileCopy::Copy(const Reader& read, std::int64_t size, con
     if (out < 0) {
         if (existed)
             *existed = errno == EEXIST;
-        return systemReason(errno);
+        return SystemError::Text(errno);
     }
     QByteArray buffer(int(std::min(kChunk, std::max<std::int64_t>(size, 1))), Qt::Uninitialized);
     std::optional<QString> failure;
     for (std::int64_t done = 0; done < size && !failure;) {
         const std::int64_t part = std::min<std::int64_t>(buffer.size(), size - done);
         if (!read(done, buffer.data(), part)) {
-            failure = systemReason(EIO);
+            failure = SystemError::Text(EIO);
             break;
         }
         failure = FileReplace::WriteAll(out, QByteArray::fromRawData(buffer.constData(), qsizetype(part)));
@@ -81,9 +77,9 @@ std::optional<QString> FileCopy::Copy(const Reader& read, std::int64_t size, con
             step(done);
     }
     if (!failure && ::fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP)
-        failure = systemReason(errno);
+        failure = SystemError::Text(errno);
     if (::close(out) != 0 && !failure && errno != EINTR)
-        failure = systemReason(errno);
+        failure = SystemError::Text(errno);
     if (failure)
         ::unlink(target.constData());
     else if (step)
@@ -98,7 +94,7 @@ std::optional<QString> FileCopy::CopyFile(const QString& from, const QString& to
     struct stat st {};
     const int in = openRegular(from, st);
     if (in < 0)
-        return systemReason(errno);
+        return SystemError::Text(errno);
     const std::optional<QString> failure =
         Copy(descriptorReader(in), std::int64_t(st.st_size), to, st.st_mode, {}, existed);
     ::close(in);

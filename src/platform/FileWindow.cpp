@@ -1,6 +1,7 @@
 #include "FileWindow.h"
 
 #include "NativePath.h"
+#include "SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +29,7 @@ bool FileWindow::Open(const QString& path, QString* error)
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         if (error)
-            *error = qt_error_string(errno);
+            *error = SystemError::Text(errno);
         Close();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "NativePath.h"
 
+#include "SystemError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,14 +127,14 @@ QString AccessProblem(const QString& path, int mode)
     const QByteArray native = ToNative(path);
     struct stat status {};
     if (::stat(native.constData(), &status) != 0)
-        return qt_error_string(errno);
+        return SystemError::Text(errno);
     if (S_ISDIR(status.st_mode))
-        return qt_error_string(EISDIR);
+        return SystemError::Text(EISDIR);
     if (!S_ISREG(status.st_mode))
         return QStringLiteral("Not a regular file");
     // As the file-system identity would be refused, without opening the file.
     if (::faccessat(AT_FDCWD, native.constData(), mode, AT_EACCESS) != 0)
-        return qt_error_string(errno);
+        return SystemError::Text(errno);
     return QString();
 }
 
@@ -145,7 +147,7 @@ QString RemovalProblem(const QString& path)
         return QString();
     const uid_t me = ::geteuid();
     if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && folder.st_uid != me && file.st_uid != me)
-        return qt_error_string(EPERM);
+        return SystemError::Text(EPERM);
     return QString();
 }
 
@@ -173,7 +175,7 @@ int OpenDescriptor(const QString& path, QString* error)
     if (fd >= 0)
         ::close(fd);
     if (error)
-        *error = !reason.isEmpty() ? reason : qt_error_string(failure);
+        *error = !reason.isEmpty() ? reason : SystemError::Text(failure);
     return -1;
 }
 
