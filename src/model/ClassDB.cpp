@@ -506,8 +506,9 @@ int ClassDB::OpenDB(const QString& path)
     verified_ = verified;
     // The quick check reads every page, as the full one does, but does not compare
     // each index entry with its row, which on a large file costs several times as
-    // much; that comparison waits for the first write (writeGate).
-    const Integrity integrity = checkIntegrity(Check::Quick);
+    // much; that comparison waits for the first write (writeGate). A recovery's
+    // full check already read what the file now holds.
+    const Integrity integrity = verified_ ? Integrity::Intact : checkIntegrity(Check::Quick);
     if (integrity == Integrity::Unknown) {
         Prompts::Current().MsgBox(openFailure(path, errorMessage_));
         return CheckFailed;

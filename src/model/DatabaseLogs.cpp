@@ -21,6 +21,7 @@
 #include <QSet>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -90,12 +91,21 @@ bool DatabaseLogs::Confirm(sqlite3* db)
 {
     const std::int64_t pageSize = playback_.pageSize;
     bool same = pageSize > 0 && EngineConnection::Size(db) == triedSize_;
+    // The file read in runs of pages, which most journals hold many of.
+    constexpr std::int64_t kRunPages = 256;
+    QByteArray there(qsizetype(pageSize * kRunPages), Qt::Uninitialized);
     QByteArray played(qsizetype(pageSize), Qt::Uninitialized);
-    QByteArray there(qsizetype(pageSize), Qt::Uninitialized);
-    for (auto it = playback_.written.begin(); same && it != playback_.written.end(); ++it)
-        same = journal_.Bytes(it->second, played.data(), pageSize)
-            && EngineConnection::Read(db, std::int64_t(it->first - 1) * pageSize, there.data(), pageSize)
-            && played == there;
+    for (auto it = playback_.written.begin(); same && it != playback_.written.end();) {
+        auto end = std::next(it);
+        while (end != playback_.written.end() && end->first == std::prev(end)->first + 1
+               && std::int64_t(end->first - it->first) < kRunPages)
+            ++end;
+        const std::int64_t pages = std::int64_t(std::prev(end)->first - it->first) + 1;
+        same = EngineConnection::Read(db, std::int64_t(it->first - 1) * pageSize, there.data(), pages * pageSize);
+        for (const char* page = there.constData(); same && it != end; ++it, page += pageSize)
+            same = journal_.Bytes(it->second, played.data(), pageSize)
+                && std::memcmp(played.constData(), page, size_t(pageSize)) == 0;
+    }
     if (!same)
         message_ = QStringLiteral("The log file beside the database \"%1\", left as after a crash, was handed to "
                                   "the database engine to play into it, but the database does not read as the check "
