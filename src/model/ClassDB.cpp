@@ -3,8 +3,8 @@
 
 #include "DatabaseLogs.h"
 
+#include "engine/DatabaseHeader.h"
 #include "platform/AppVersion.h"
-#include "platform/DatabaseHeader.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 

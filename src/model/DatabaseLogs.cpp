@@ -1,19 +1,19 @@
 #include "DatabaseLogs.h"
 
 #include "ClassDB.h"
-#include "EngineConnection.h"
-#include "JournalOverlay.h"
 
-#include "platform/DatabaseHeader.h"
+#include "engine/DatabaseHeader.h"
+#include "engine/EngineConnection.h"
+#include "engine/JournalOverlay.h"
+#include "engine/RollbackJournal.h"
+#include "engine/WriteAheadLog.h"
 #include "platform/FileCopy.h"
 #include "platform/FileReplace.h"
 #include "platform/HeldFiles.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
-#include "platform/RollbackJournal.h"
 #include "platform/SystemError.h"
 #include "platform/TrialFolders.h"
-#include "platform/WriteAheadLog.h"
 
 #include <QDateTime>
 #include <QDir>

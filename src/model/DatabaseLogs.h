@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/FileTurn.h"
-#include "platform/RollbackJournal.h"
+#include "engine/RollbackJournal.h"
 
 #include <QString>
 #include <cstdint>

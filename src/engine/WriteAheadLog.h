@@ -1,5 +1,5 @@
 #pragma once
-#include "FileWindow.h"
+#include "platform/FileWindow.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "CrashAtWrite.h"
 #include "ModelTestSupport.h"
 #include "TestSupport.h"
-#include "model/EngineConnection.h"
-#include "model/JournalOverlay.h"
-#include "platform/DatabaseHeader.h"
-#include "platform/RollbackJournal.h"
+#include "engine/DatabaseHeader.h"
+#include "engine/EngineConnection.h"
+#include "engine/JournalOverlay.h"
+#include "engine/RollbackJournal.h"
 
 #include <QFile>
 #include <QFileInfo>

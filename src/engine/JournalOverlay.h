@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/RollbackJournal.h"
+#include "RollbackJournal.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/RollbackJournal.h"
+#include "engine/RollbackJournal.h"
 
 #include <QFile>
 #include <QTemporaryDir>
