@@ -1,7 +1,10 @@
+#include "CrashAtWrite.h"
+#include "ModelTestSupport.h"
 #include "TestSupport.h"
 #include "engine/RollbackJournal.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -129,12 +132,20 @@ TEST(RollbackJournalTest, FitsByItsOwnPageSizeOnlyTheFileItWasWrittenFor)
 }
 
 // The name of a journal over several files counts as the engine reads it: its
-// bytes summed as signed chars, at most 512 of them, the first not 0.
+// bytes summed as signed chars, at most 512 of them, the first not 0. Each row is
+// held against the engine too, which plays a plain journal but deletes unplayed
+// one whose named journal is gone.
 TEST(RollbackJournalTest, TheNameOfAJournalOverSeveralFilesIsReadAsTheEngineReadsIt)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("x-journal"));
-    const QByteArray plain = journal(4096, {{3, "x"}});
+    const QString file = dir.filePath(QStringLiteral("base.db"));
+    ModelTest::Exec(file, QStringLiteral("create table t(x); with recursive c(i) as (select 1 union all select i+1 "
+                                         "from c where i<50) insert into t select randomblob(1000) from c"));
+    const QString crashed = dir.filePath(QStringLiteral("crashed.db"));
+    ASSERT_TRUE(CrashAtWrite::Run(file, "update t set x = randomblob(1000);", 2, crashed));
+    const QByteArray stood = ModelTest::FileBytes(crashed);
+    const QByteArray plain = ModelTest::FileBytes(crashed + QStringLiteral("-journal"));
+
     const QByteArray umlaut = QByteArrayLiteral("/data/Fl\xc3\xbcgelprofile/main.db-mj1A2B3C4D");
     quint32 unsignedSum = 0;
     for (char c : umlaut)
@@ -145,6 +156,7 @@ TEST(RollbackJournalTest, TheNameOfAJournalOverSeveralFilesIsReadAsTheEngineRead
         QByteArray tail;
         bool named;
     } cases[] = {
+        {"none", QByteArray(), false},
         {"a plain name", superName("/data/main.db-mj01", signedSum("/data/main.db-mj01")), true},
         {"a name with bytes above 127", superName(umlaut, signedSum(umlaut)), true},
         {"summed as unsigned: the engine's sum fails", superName(umlaut, unsignedSum), false},
@@ -152,11 +164,17 @@ TEST(RollbackJournalTest, TheNameOfAJournalOverSeveralFilesIsReadAsTheEngineRead
         {"513 bytes", superName(longest + "n", signedSum(longest + "n")), false},
         {"its first byte 0", superName(QByteArray(1, '\0') + "x", signedSum("x")), false},
     };
+    const QString trial = dir.filePath(QStringLiteral("trial.db"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        QFile::remove(trial);
+        ASSERT_TRUE(QFile::copy(crashed, trial));
         RollbackJournal journal;
-        read(journal, path, plain + c.tail);
+        read(journal, trial + QStringLiteral("-journal"), plain + c.tail);
         EXPECT_EQ(journal.HasSuperJournal(), c.named);
+        ModelTest::Query(trial, QStringLiteral("select count(*) from sqlite_master"));
+        EXPECT_FALSE(QFileInfo::exists(trial + QStringLiteral("-journal")));
+        EXPECT_EQ(ModelTest::FileBytes(trial) == stood, c.named);
     }
 }
 
