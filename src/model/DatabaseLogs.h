@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/FileTurn.h"
 #include "engine/RollbackJournal.h"
+#include "platform/FileTurn.h"
 
 #include <QString>
 #include <cstdint>

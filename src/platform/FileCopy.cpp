@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include "FileReplace.h"
+#include "FileWindow.h"
 #include "NativePath.h"
 #include "SystemError.h"
 
@@ -16,38 +17,6 @@
 namespace {
 
 constexpr std::int64_t kChunk = 1 << 20;
-
-// The regular file at path, opened for reading; -1 with errno set.
-int openRegular(const QString& path, struct stat& st)
-{
-    const int in = ::open(NativePath::ToNative(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (in < 0)
-        return -1;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
-        ::close(in);
-        errno = error;
-        return -1;
-    }
-    return in;
-}
-
-FileCopy::Reader descriptorReader(int fd)
-{
-    return [fd](std::int64_t offset, char* into, std::int64_t bytes) {
-        while (bytes > 0) {
-            const ssize_t got = ::pread(fd, into, size_t(bytes), off_t(offset));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            into += got;
-            offset += got;
-            bytes -= got;
-        }
-        return true;
-    };
-}
 
 } // namespace
 
@@ -91,33 +60,30 @@ std::optional<QString> FileCopy::CopyFile(const QString& from, const QString& to
 {
     if (existed)
         *existed = false;
-    struct stat st {};
-    const int in = openRegular(from, st);
-    if (in < 0)
-        return SystemError::Text(errno);
-    const std::optional<QString> failure =
-        Copy(descriptorReader(in), std::int64_t(st.st_size), to, st.st_mode, {}, existed);
-    ::close(in);
-    return failure;
+    FileWindow source;
+    QString reason;
+    if (!source.Open(from, &reason))
+        return reason;
+    const Reader read = [&source](std::int64_t offset, char* into, std::int64_t bytes) {
+        return source.Read(offset, into, bytes);
+    };
+    return Copy(read, source.Size(), to, source.Mode(), {}, existed);
 }
 
 bool FileCopy::Same(const Reader& read, std::int64_t size, const QString& path)
 {
-    struct stat st {};
-    const int in = openRegular(path, st);
-    if (in < 0)
+    FileWindow there;
+    if (!there.Open(path) || there.Size() != size)
         return false;
-    bool same = std::int64_t(st.st_size) == size;
-    const Reader there = descriptorReader(in);
     QByteArray mine(int(std::min(kChunk, std::max<std::int64_t>(size, 1))), Qt::Uninitialized);
-    QByteArray theirs(mine.size(), Qt::Uninitialized);
+    bool same = true;
     for (std::int64_t done = 0; same && done < size;) {
         const std::int64_t part = std::min<std::int64_t>(mine.size(), size - done);
-        same = read(done, mine.data(), part) && there(done, theirs.data(), part)
-            && std::memcmp(mine.constData(), theirs.constData(), size_t(part)) == 0;
+        const char* theirs = there.At(done, part);
+        same = theirs != nullptr && read(done, mine.data(), part)
+            && std::memcmp(mine.constData(), theirs, size_t(part)) == 0;
         done += part;
     }
-    ::close(in);
     return same;
 }
 

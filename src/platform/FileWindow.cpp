@@ -34,6 +34,7 @@ bool FileWindow::Open(const QString& path, QString* error)
         return false;
     }
     size_ = std::int64_t(st.st_size);
+    mode_ = unsigned(st.st_mode & 07777);
     return true;
 }
 
@@ -43,6 +44,7 @@ void FileWindow::Close()
         ::close(fd_);
     fd_ = -1;
     size_ = 0;
+    mode_ = 0;
     window_.clear();
     start_ = 0;
 }

@@ -19,6 +19,8 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     std::int64_t Size() const { return size_; }
+    // Its permission bits.
+    unsigned Mode() const { return mode_; }
 
     // The bytes at offset, valid until the next call; nullptr where the file holds
     // fewer or cannot be read. For reading along the file.
@@ -30,6 +32,7 @@ public:
 private:
     int fd_ = -1;
     std::int64_t size_ = 0;
+    unsigned mode_ = 0;
     QByteArray window_;
     std::int64_t start_ = 0;
 };

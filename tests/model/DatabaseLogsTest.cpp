@@ -303,17 +303,25 @@ private:
     pid_t pid_ = -1;
 };
 
+// A lock of type over bytes of the engine's lock range (which begins at its
+// pending byte, 1 GiB into the file).
+struct flock engineLock(short type, off_t from, off_t bytes)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000 + from;
+    lock.l_len = bytes;
+    return lock;
+}
+
 // Whether another process sees this process's write lock on the file (the
 // engine's reserved byte, taken by a transaction that has written).
 bool writeLockSeenFromOutside(const QString& file)
 {
     ChildProcess child({[file] {
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
-        struct flock probe {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        probe.l_start = 0x40000000 + 1;
-        probe.l_len = 1;
+        struct flock probe = engineLock(F_WRLCK, 1, 1);
         return fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     }});
     return child.Step();
@@ -949,11 +957,7 @@ TEST_F(DatabaseLogsTest, OpensThatFailAfterTheCopiesKeepOnePairOfCopiesForEachSt
     // A reader of another program: the engine's shared lock, held apart.
     ChildProcess reader({[this] {
                              const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-                             struct flock shared {};
-                             shared.l_type = F_RDLCK;
-                             shared.l_whence = SEEK_SET;
-                             shared.l_start = 0x40000000 + 2;
-                             shared.l_len = 510;
+                             const struct flock shared = engineLock(F_RDLCK, 2, 510);
                              return fd >= 0 && ::fcntl(fd, F_SETLK, &shared) == 0;
                          },
                          [] { return true; }});
