@@ -134,12 +134,13 @@ RollbackJournal::Playback RollbackJournal::scan(std::uint32_t filePageSize, bool
         std::int64_t count = BigEndian::Read32(header + 8);
         const std::uint32_t nonce = BigEndian::Read32(header + 12);
         if (first) {
+            const std::uint32_t pages = BigEndian::Read32(header + 16);
             const std::uint32_t sectorSize = BigEndian::Read32(header + 20);
             playback.pageSize = PageSize(filePageSize);
             if (!powerOfTwoIn(playback.pageSize, 512, 65536) || !powerOfTwoIn(sectorSize, 32, 65536))
                 break;
             playback.resizes = true;
-            playback.pages = BigEndian::Read32(header + 16);
+            playback.pages = pages;
             sector = sectorSize;
         }
         const std::uint32_t pageSize = playback.pageSize;
