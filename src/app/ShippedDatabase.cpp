@@ -9,6 +9,7 @@
 #include "model/TextLineReader.h"
 #include "platform/NativePath.h"
 #include "platform/NumberText.h"
+#include "platform/StaleFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,17 +81,13 @@ void removeStaleParts(const QString& target)
     const QRegularExpression ours(QStringLiteral("^%1\\.([0-9]{1,10})\\.part(-journal|-wal|-shm)?$")
                                       .arg(QRegularExpression::escape(info.fileName())));
     const qint64 self = QCoreApplication::applicationPid();
-    const QDir folder = info.dir();
-    for (const QString& name : folder.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
-        const QRegularExpressionMatch match = ours.match(name);
-        if (!match.hasMatch())
-            continue;
-        const qint64 pid = match.captured(1).toLongLong();
-        if (pid <= 0 || pid > INT32_MAX)
-            continue;
-        if (pid == self || !processRuns(pid))
-            QFile::remove(folder.filePath(name));
-    }
+    StaleFiles::Sweep(info.absolutePath(),
+                      {[&ours](const QString& name) { return ours.match(name).hasMatch(); },
+                       [&](const QString& name, const struct stat&) {
+                           const qint64 pid = ours.match(name).captured(1).toLongLong();
+                           return pid > 0 && pid <= INT32_MAX && (pid == self || !processRuns(pid));
+                       },
+                       {}});
 }
 
 // Files of the folder whose names end in the extension, sorted. The folder import

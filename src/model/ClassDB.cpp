@@ -3,8 +3,8 @@
 
 #include "DatabaseLogs.h"
 
+#include "engine/DatabaseHeader.h"
 #include "platform/AppVersion.h"
-#include "platform/DatabaseHeader.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
@@ -497,10 +497,12 @@ int ClassDB::OpenDB(const QString& path)
     // The engine plays a journal found fit while it connects.
     const bool connected =
         connect(path, asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadWrite);
+    // A recovery's check counts only for the file the engine was seen to leave.
+    const bool verified = connected && outcome == DatabaseLogs::Outcome::OpenVerified && logs.Confirm(db_);
     EngineConnection::Close(probe);
     logs.Release();
     if (!connected) {
-        reason = errorMessage_ + logs.CopiesNote();
+        reason = logs.WithCopiesNote(errorMessage_);
         return cannotOpen();
     }
     if (!sameLayout()) {
@@ -515,11 +517,12 @@ int ClassDB::OpenDB(const QString& path)
     }
     tell();
     // A recovery checked the file whole as it now reads.
-    verified_ = outcome == DatabaseLogs::Outcome::OpenVerified;
+    verified_ = verified;
     // The quick check reads every page, as the full one does, but does not compare
     // each index entry with its row, which on a large file costs several times as
-    // much; that comparison waits for the first write (writeGate).
-    const Integrity integrity = checkIntegrity(Check::Quick);
+    // much; that comparison waits for the first write (writeGate). A recovery's
+    // full check already read what the file now holds.
+    const Integrity integrity = verified_ ? Integrity::Intact : checkIntegrity(Check::Quick);
     if (integrity == Integrity::Unknown) {
         Prompts::Current().MsgBox(openFailure(path, errorMessage_));
         return CheckFailed;

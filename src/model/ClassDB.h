@@ -1,7 +1,7 @@
 #pragma once
 #include "DatabaseRecord.h"
 #include "DbValue.h"
-#include "EngineConnection.h"
+#include "engine/EngineConnection.h"
 #include "RecordSet.h"
 
 #include <QHash>

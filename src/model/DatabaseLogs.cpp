@@ -1,24 +1,27 @@
 #include "DatabaseLogs.h"
 
 #include "ClassDB.h"
-#include "EngineConnection.h"
-#include "JournalOverlay.h"
 
-#include "platform/DatabaseHeader.h"
+#include "engine/DatabaseHeader.h"
+#include "engine/EngineConnection.h"
+#include "engine/JournalOverlay.h"
+#include "engine/RollbackJournal.h"
+#include "engine/WriteAheadLog.h"
 #include "platform/FileCopy.h"
 #include "platform/FileReplace.h"
 #include "platform/HeldFiles.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
-#include "platform/RollbackJournal.h"
+#include "platform/SystemError.h"
 #include "platform/TrialFolders.h"
-#include "platform/WriteAheadLog.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -28,11 +31,6 @@ namespace {
 
 // A recovery by another program of the same file is waited for this long.
 constexpr int kWaitForOthersMs = 120000;
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 qint64 sizeOf(const QString& path)
 {
@@ -75,12 +73,46 @@ DatabaseLogs::~DatabaseLogs()
     Release();
 }
 
-QString DatabaseLogs::CopiesNote() const
+QString DatabaseLogs::WithCopiesNote(const QString& reason) const
 {
     if (copies_.copy.isEmpty())
-        return QString();
-    return QStringLiteral(" The database as it stood and the log beside it are kept as \"%1\" and \"%2\".")
-        .arg(copies_.copy, copies_.log);
+        return reason;
+    QString text = reason.trimmed();
+    if (!text.isEmpty())
+        text += text.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
+    return text
+        + QStringLiteral("The database as it stood and the log beside it are kept as \"%1\" and \"%2\".")
+              .arg(copies_.copy, copies_.log);
+}
+
+// The pages the trial read from the journal, and the file's length, as the engine
+// left them: the rest of the file the engine does not touch.
+bool DatabaseLogs::Confirm(sqlite3* db)
+{
+    const std::int64_t pageSize = playback_.pageSize;
+    bool same = pageSize > 0 && EngineConnection::Size(db) == triedSize_;
+    // The file read in runs of pages, which most journals hold many of.
+    constexpr std::int64_t kRunPages = 256;
+    QByteArray there(qsizetype(pageSize * kRunPages), Qt::Uninitialized);
+    QByteArray played(qsizetype(pageSize), Qt::Uninitialized);
+    for (auto it = playback_.written.begin(); same && it != playback_.written.end();) {
+        auto end = std::next(it);
+        while (end != playback_.written.end() && end->first == std::prev(end)->first + 1
+               && std::int64_t(end->first - it->first) < kRunPages)
+            ++end;
+        const std::int64_t pages = std::int64_t(std::prev(end)->first - it->first) + 1;
+        same = EngineConnection::Read(db, std::int64_t(it->first - 1) * pageSize, there.data(), pages * pageSize);
+        for (const char* page = there.constData(); same && it != end; ++it, page += pageSize)
+            same = journal_.Bytes(it->second, played.data(), pageSize)
+                && std::memcmp(played.constData(), page, size_t(pageSize)) == 0;
+    }
+    if (!same)
+        message_ = QStringLiteral("The log file beside the database \"%1\", left as after a crash, was handed to "
+                                  "the database engine to play into it, but the database does not read as the check "
+                                  "of the log showed it, and is checked again. The database as it stood before is "
+                                  "kept beside it as \"%2\", and the log as \"%3\".")
+                       .arg(QFileInfo(path_).fileName(), copies_.copy, copies_.log);
+    return same;
 }
 
 void DatabaseLogs::Release()
@@ -180,29 +212,30 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
     if (sqlite3_db_readonly(probe, "main") == 1) {
         const QString why = NativePath::AccessProblem(file, W_OK);
         return leftAsItWas(QStringLiteral("the file cannot be written (%1)")
-                               .arg(why.isEmpty() ? systemReason(EACCES) : why));
+                               .arg(why.isEmpty() ? SystemError::Text(EACCES) : why));
     }
-    RollbackJournal log;
     QString reason;
-    if (!log.Read(journal, &reason))
+    if (!journal_.Read(journal, &reason))
         return leftAsItWas(QStringLiteral("it cannot be read (%1)").arg(reason));
     char bytes[DatabaseHeader::kBytes] = {};
     if (!EngineConnection::Read(probe, 0, bytes, sizeof bytes))
-        return leftAsItWas(systemReason(EIO));
+        return leftAsItWas(SystemError::Text(EIO));
     const DatabaseHeader header(bytes, sizeof bytes);
-    const std::uint32_t pageSize = header.PageSize();
 
     // The trial: the file as the journal would leave it, checked whole, with nothing
-    // written and nothing copied.
+    // written and nothing copied. The engine plays a journal in the journal's own
+    // page size, whatever a half-written file's page 1 names.
     bool recover = false;
     ClassDB::Verdict after = ClassDB::Verdict::Unreadable;
-    if (log.Fits(pageSize, header.ChangeCounter())) {
+    if (journal_.Fits(header.PageSize(), header.ChangeCounter())) {
         if (!progress_)
             progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
         const QString checking = QStringLiteral("Checking the log file left beside \"%1\" …").arg(name);
         const std::function<void()> tick = [&] { progress_->Step(checking, 0, 0); };
         tick();
-        const JournalOverlay overlay(probe, log, pageSize);
+        playback_ = journal_.Play(header.PageSize());
+        const JournalOverlay overlay(probe, journal_, playback_);
+        triedSize_ = overlay.Size();
         after = ClassDB::Judge(file, EngineConnection::Mode::AsItStands, overlay.VfsName(), true, tick);
         recover = after == ClassDB::Verdict::Intact;
         if (after == ClassDB::Verdict::Damaged)
@@ -247,15 +280,21 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
         return after == ClassDB::Verdict::Intact ? Outcome::OpenVerified : Outcome::Open;
     }
     const QByteArray native = NativePath::ToNative(journal);
-    const bool removed = ::unlink(native.constData()) == 0 || errno == ENOENT;
-    std::optional<QString> failure = removed ? FileReplace::SyncFolder(QFileInfo(file).absolutePath())
-                                             : std::optional<QString>(systemReason(errno));
-    if (failure)
+    if (::unlink(native.constData()) != 0 && errno != ENOENT)
         return asItStands(QStringLiteral("The log file beside the database \"%1\" is not its own and was not played "
                                          "into it, but it could not be removed (%2). It is opened read-only as it "
                                          "stands: changes will not be stored. The database as it stood and the log "
                                          "are kept beside it as \"%3\" and \"%4\".")
-                              .arg(name, *failure, names.copy, names.log));
+                              .arg(name, SystemError::Text(errno), names.copy, names.log));
+    // Until the removal is on the disk, a power cut could bring the log back, and
+    // any program would then play it.
+    if (const std::optional<QString> unsynced = FileReplace::SyncFolder(QFileInfo(file).absolutePath()))
+        return asItStands(QStringLiteral("The log file beside the database \"%1\" is not its own and was not played "
+                                         "into it. It was removed, but the removal may not be on the disk yet (%2). "
+                                         "The database is opened read-only as it stands: changes will not be stored. "
+                                         "The database as it stood and the log are kept beside it as \"%3\" and "
+                                         "\"%4\".")
+                              .arg(name, *unsynced, names.copy, names.log));
     message_ = QStringLiteral("The log file beside the database \"%1\" is not its own and was not played into it; "
                               "the database opens as it was. The database as it stood and the log are kept beside "
                               "it as \"%2\" and \"%3\".")
@@ -283,6 +322,14 @@ bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString&
     const QString text = QStringLiteral("Copying \"%1\" before its recovery …").arg(shown.fileName());
     if (!progress_)
         progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
+    // Copies of the file and the journal as they are now stand already where an
+    // earlier open made them and then failed: they serve again.
+    if (findCopies(probe, folder, stem, suffix, journal, names)) {
+        if (elsewhere)
+            names = Names{QDir(folder).filePath(names.copy), QDir(folder).filePath(names.log)};
+        copies_ = names;
+        return true;
+    }
     for (int n = 1; n < 1000; ++n) {
         const QString tail = QStringLiteral(" before recovery %1%2%3")
                                  .arg(stamp, n > 1 ? QStringLiteral(" %1").arg(n) : QString(), suffix);
@@ -316,6 +363,43 @@ bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString&
         }
         return true;
     }
-    reason = systemReason(EEXIST);
+    reason = SystemError::Text(EEXIST);
+    return false;
+}
+
+// A pair "STEM before recovery ….SUFFIX" with its ".journal" beside folder's file
+// that holds the file's and the journal's bytes as they are now; names set to the
+// pair's names.
+bool DatabaseLogs::findCopies(sqlite3* probe, const QString& folder, const QString& stem, const QString& suffix,
+                              const QString& journal, Names& names) const
+{
+    const QString middle = QStringLiteral(" before recovery ");
+    const QString logEnding = QStringLiteral(".journal");
+    const std::int64_t size = EngineConnection::Size(probe);
+    const qint64 journalSize = sizeOf(journal);
+    const QDir dir(folder);
+    QStringList found = NativePath::FileNames(folder);
+    found.sort();
+    const QSet<QString> present(found.cbegin(), found.cend());
+    for (const QString& copy : std::as_const(found)) {
+        const qsizetype at = copy.indexOf(middle);
+        if (at < 0 || !stem.startsWith(copy.left(at)) || !copy.endsWith(suffix) || !present.contains(copy + logEnding)
+            || sizeOf(dir.filePath(copy)) != size || sizeOf(dir.filePath(copy + logEnding)) != journalSize)
+            continue;
+        const bool same = FileCopy::Same(
+                              [probe](std::int64_t offset, char* into, std::int64_t bytes) {
+                                  return EngineConnection::Read(probe, offset, into, bytes);
+                              },
+                              size, dir.filePath(copy))
+            && FileCopy::Same(
+                   [this](std::int64_t offset, char* into, std::int64_t bytes) {
+                       return journal_.Bytes(offset, into, bytes);
+                   },
+                   journalSize, dir.filePath(copy + logEnding));
+        if (same) {
+            names = Names{copy, copy + logEnding};
+            return true;
+        }
+    }
     return false;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/RollbackJournal.h"
 #include "platform/FileTurn.h"
 
 #include <QString>
@@ -14,12 +15,16 @@ class ProgressReport;
 //
 // Opened for writing, the engine plays a hot journal into the file whoever left
 // it, and reads any write-ahead log in place of the file's own pages. So:
-// - A journal is played only when it fits this file (its page size, and the
-//   change counter of the page 1 it holds) and a trial of it, read through an
-//   overlay without writing anything, gives a file of ours at least as sound as
-//   it stands. Before it is played, the file and the journal are copied beside it
-//   under names the engine does not pair, so that the copy opens unchanged. A
-//   journal that fails is kept with that copy and removed from beside the file.
+// - A journal is played only when it fits this file, judged by the journal's own
+//   page size (and the page 1 it holds: its header and change counter), names no
+//   journal over several files, and a trial of it, read through an overlay
+//   without writing anything, gives a file of ours at least as sound as it
+//   stands. Before it is played, the file and the journal are copied beside it
+//   under names the engine does not pair, so that the copy opens unchanged; one
+//   pair of copies for each state of the two. A journal that fails is kept with
+//   that copy and removed from beside the file. The open counts as checked by
+//   the trial only where the engine is then seen to have left the file as the
+//   trial showed it.
 // - The program never switches a file to write-ahead logging, so a log of that
 //   kind whose committed frames would change the file is another program's: it
 //   is neither played nor removed, and the file opens read-only as it stands;
@@ -30,7 +35,7 @@ class DatabaseLogs {
 public:
     enum class Outcome {
         Open,         // open as usual
-        OpenVerified, // as usual, and the full check has passed on what it will read
+        OpenVerified, // as usual, and the full check has passed on what it will read once Confirm()ed
         AsItStands,   // read-only, past the logs
         Refused,      // Result() tells the open's result; Message() why
     };
@@ -43,11 +48,15 @@ public:
     // probe: a connection on the file, not yet used, whose handle reads it.
     Outcome Settle(sqlite3* probe);
     int Result() const { return result_; }
+    // After OpenVerified, on the connection that then opened the file: whether the
+    // engine left it as the trial showed it. Where it did not, the trial's check
+    // does not count and the message says so.
+    bool Confirm(sqlite3* db);
     // What to tell the user once the file is open (or refused); empty for nothing.
     QString Message() const { return message_; }
-    // Where copies were made beside the file: a sentence that names them, for a
-    // message of the open's that says why it failed after all.
-    QString CopiesNote() const;
+    // Why the open failed after all, with a sentence that names the copies made
+    // beside the file, where there are any.
+    QString WithCopiesNote(const QString& reason) const;
     // Lets another program waiting for this one's recovery go on: once the engine
     // has played the journal (the connection made), or at the end.
     void Release();
@@ -60,6 +69,8 @@ private:
     Outcome settleJournal(sqlite3* probe, const QString& file);
     bool changesFile(sqlite3* probe, const QString& wal) const;
     bool copyAside(sqlite3* probe, const QString& file, const QString& journal, Names& names, QString& reason);
+    bool findCopies(sqlite3* probe, const QString& folder, const QString& stem, const QString& suffix,
+                    const QString& journal, Names& names) const;
     Outcome refuse(int result, const QString& why);
     Outcome asItStands(const QString& why);
 
@@ -67,6 +78,9 @@ private:
     QString message_;
     Names copies_;
     int result_ = 0;
+    RollbackJournal journal_;
+    RollbackJournal::Playback playback_; // as the trial played it
+    std::int64_t triedSize_ = -1;
     FileTurn turn_; // on the journal, while this program recovers it
     std::unique_ptr<ProgressReport> progress_;
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include "EngineConnection.h"
+#include "engine/EngineConnection.h"
 
 #include <QString>
 #include <atomic>

@@ -1,7 +1,9 @@
 #include "FileCopy.h"
 
 #include "FileReplace.h"
+#include "FileWindow.h"
 #include "NativePath.h"
+#include "SystemError.h"
 
 #include <QByteArray>
 #include <cerrno>
@@ -13,11 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 constexpr std::int64_t kChunk = 1 << 20;
 
@@ -33,14 +30,14 @@ std::optional<QString> FileCopy::Copy(const Reader& read, std::int64_t size, con
     if (out < 0) {
         if (existed)
             *existed = errno == EEXIST;
-        return systemReason(errno);
+        return SystemError::Text(errno);
     }
     QByteArray buffer(int(std::min(kChunk, std::max<std::int64_t>(size, 1))), Qt::Uninitialized);
     std::optional<QString> failure;
     for (std::int64_t done = 0; done < size && !failure;) {
         const std::int64_t part = std::min<std::int64_t>(buffer.size(), size - done);
         if (!read(done, buffer.data(), part)) {
-            failure = systemReason(EIO);
+            failure = SystemError::Text(EIO);
             break;
         }
         failure = FileReplace::WriteAll(out, QByteArray::fromRawData(buffer.constData(), qsizetype(part)));
@@ -49,9 +46,9 @@ std::optional<QString> FileCopy::Copy(const Reader& read, std::int64_t size, con
             step(done);
     }
     if (!failure && ::fsync(out) != 0 && errno != EINVAL && errno != ENOTSUP)
-        failure = systemReason(errno);
+        failure = SystemError::Text(errno);
     if (::close(out) != 0 && !failure && errno != EINTR)
-        failure = systemReason(errno);
+        failure = SystemError::Text(errno);
     if (failure)
         ::unlink(target.constData());
     else if (step)
@@ -63,30 +60,31 @@ std::optional<QString> FileCopy::CopyFile(const QString& from, const QString& to
 {
     if (existed)
         *existed = false;
-    const int in = ::open(NativePath::ToNative(from).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat st {};
-    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = in < 0 ? errno : S_ISREG(st.st_mode) ? errno : EINVAL;
-        if (in >= 0)
-            ::close(in);
-        return systemReason(error);
-    }
-    const Reader read = [in](std::int64_t offset, char* into, std::int64_t bytes) {
-        while (bytes > 0) {
-            const ssize_t got = ::pread(in, into, size_t(bytes), off_t(offset));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            into += got;
-            offset += got;
-            bytes -= got;
-        }
-        return true;
+    FileWindow source;
+    QString reason;
+    if (!source.Open(from, &reason))
+        return reason;
+    const Reader read = [&source](std::int64_t offset, char* into, std::int64_t bytes) {
+        return source.Read(offset, into, bytes);
     };
-    const std::optional<QString> failure = Copy(read, std::int64_t(st.st_size), to, st.st_mode, {}, existed);
-    ::close(in);
-    return failure;
+    return Copy(read, source.Size(), to, source.Mode(), {}, existed);
+}
+
+bool FileCopy::Same(const Reader& read, std::int64_t size, const QString& path)
+{
+    FileWindow there;
+    if (!there.Open(path) || there.Size() != size)
+        return false;
+    QByteArray mine(int(std::min(kChunk, std::max<std::int64_t>(size, 1))), Qt::Uninitialized);
+    bool same = true;
+    for (std::int64_t done = 0; same && done < size;) {
+        const std::int64_t part = std::min<std::int64_t>(mine.size(), size - done);
+        const char* theirs = there.At(done, part);
+        same = theirs != nullptr && read(done, mine.data(), part)
+            && std::memcmp(mine.constData(), theirs, size_t(part)) == 0;
+        done += part;
+    }
+    return same;
 }
 
 namespace {

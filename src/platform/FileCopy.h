@@ -22,6 +22,8 @@ public:
                                        const Step& step = {}, bool* existed = nullptr);
     // The file at from (not a database that a connection may hold) copied so.
     static std::optional<QString> CopyFile(const QString& from, const QString& to, bool* existed = nullptr);
+    // Whether the regular file at path holds exactly the size bytes read through read.
+    static bool Same(const Reader& read, std::int64_t size, const QString& path);
 
     // The room left for this user in folder, in bytes; -1 when unknown.
     static std::int64_t FreeBytes(const QString& folder);

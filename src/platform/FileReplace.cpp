@@ -2,13 +2,13 @@
 
 #include "NativePath.h"
 #include "Prompts.h"
+#include "StaleFiles.h"
+#include "SystemError.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -17,11 +17,6 @@
 namespace FileReplace {
 
 namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Only a regular file (or a link to one) is replaced. Anything else is looked at
 // without being opened: a pipe with no reader would block the open, and a device
@@ -51,38 +46,26 @@ constexpr char kTemporaryStart[] = ".hv-";
 constexpr char kTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kTemporaryLength = 8;
 
-bool isTemporaryName(const char* name)
+bool isTemporaryName(const QString& name)
 {
-    const std::size_t start = sizeof kTemporaryStart - 1;
-    if (std::strncmp(name, kTemporaryStart, start) != 0 || std::strlen(name) != start + kTemporaryLength)
+    const qsizetype start = qsizetype(sizeof kTemporaryStart - 1);
+    if (!name.startsWith(QLatin1String(kTemporaryStart)) || name.size() != start + kTemporaryLength)
         return false;
-    for (const char* c = name + start; *c != 0; ++c)
-        if (std::strchr(kTemporaryLetters, *c) == nullptr)
+    for (qsizetype i = start; i < name.size(); ++i)
+        if (name.at(i).unicode() > 0x7f || std::strchr(kTemporaryLetters, char(name.at(i).unicode())) == nullptr)
             return false;
     return true;
 }
 
 // A save that was killed leaves its temporary file, as large as the file it was
-// to replace, and nothing else would ever remove it. Only files of our own naming,
-// regular and not links, old enough that no save can still be writing them, and
-// the saving user's own: in a shared folder (or for the superuser) another user's
-// file of that name is none of this save's business.
+// to replace. None is still being written after a day.
 void removeStaleTemporaries(const QByteArray& folder)
 {
-    constexpr time_t kStaleSeconds = 24 * 60 * 60;
-    DIR* dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
-    if (dir == nullptr)
-        return;
-    const time_t now = ::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!isTemporaryName(entry->d_name))
-            continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-            && st.st_uid == ::geteuid() && now - st.st_mtime > kStaleSeconds)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
+    StaleFiles::Sweep(NativePath::FromNative(folder),
+                      {isTemporaryName, [](const QString&, const struct stat& status) {
+                           return StaleFiles::OlderThan(status, 24 * 60 * 60);
+                       },
+                       {}});
 }
 
 // The rename is an entry of the folder: until the folder is synced, a power cut
@@ -94,7 +77,7 @@ std::optional<QString> syncFolder(const QByteArray& folder)
         return std::nullopt; // a folder we may write but not read: nothing to sync through
     std::optional<QString> reason;
     if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
-        reason = systemReason(errno);
+        reason = SystemError::Text(errno);
     ::close(fd);
     return reason;
 }
@@ -130,7 +113,7 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes, std::
         // A rename would pass by the file's own write protection.
         const int probe = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (probe < 0)
-            return systemReason(errno);
+            return SystemError::Text(errno);
         ::close(probe);
     }
     const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
@@ -139,7 +122,7 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes, std::
     // Private until it has the old file's permissions; a new file gets the usual ones.
     const int fd = createTemporary(folder, exists ? 0600 : 0666, temporary);
     if (fd < 0)
-        return systemReason(errno);
+        return SystemError::Text(errno);
     std::optional<QString> reason;
     if (exists) {
         // Owner and group where the system lets us (the owner only for the
@@ -151,17 +134,17 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes, std::
         }
         // The permission bits alone: a saved file never runs as its owner.
         if (::fchmod(fd, old.st_mode & 0777) != 0)
-            reason = systemReason(errno);
+            reason = SystemError::Text(errno);
     }
     if (!reason)
         reason = WriteAll(fd, bytes);
     // A file system that cannot sync says so with EINVAL; only a real loss counts.
     if (!reason && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
-        reason = systemReason(errno);
+        reason = SystemError::Text(errno);
     if (::close(fd) != 0 && !reason && errno != EINTR)
-        reason = systemReason(errno);
+        reason = SystemError::Text(errno);
     if (!reason && ::rename(temporary.constData(), target.constData()) != 0)
-        reason = systemReason(errno);
+        reason = SystemError::Text(errno);
     if (reason) {
         ::unlink(temporary.constData());
         return reason;
@@ -183,9 +166,9 @@ std::optional<QString> WriteAll(int fd, const QByteArray& bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
-            return systemReason(errno);
+            return SystemError::Text(errno);
         if (written == 0)
-            return systemReason(ENOSPC);
+            return SystemError::Text(ENOSPC);
         data += written;
         left -= written;
     }

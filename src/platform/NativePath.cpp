@@ -1,5 +1,7 @@
 #include "NativePath.h"
 
+#include "SystemError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,14 +127,14 @@ QString AccessProblem(const QString& path, int mode)
     const QByteArray native = ToNative(path);
     struct stat status {};
     if (::stat(native.constData(), &status) != 0)
-        return qt_error_string(errno);
+        return SystemError::Text(errno);
     if (S_ISDIR(status.st_mode))
-        return qt_error_string(EISDIR);
+        return SystemError::Text(EISDIR);
     if (!S_ISREG(status.st_mode))
         return QStringLiteral("Not a regular file");
     // As the file-system identity would be refused, without opening the file.
     if (::faccessat(AT_FDCWD, native.constData(), mode, AT_EACCESS) != 0)
-        return qt_error_string(errno);
+        return SystemError::Text(errno);
     return QString();
 }
 
@@ -145,13 +147,12 @@ QString RemovalProblem(const QString& path)
         return QString();
     const uid_t me = ::geteuid();
     if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && folder.st_uid != me && file.st_uid != me)
-        return qt_error_string(EPERM);
+        return SystemError::Text(EPERM);
     return QString();
 }
 
-bool OpenForReading(QFile& file, const QString& path, QString* error)
+int OpenDescriptor(const QString& path, QString* error)
 {
-#ifdef Q_OS_UNIX
     const QByteArray native = ToNative(path);
     // Opened by the name's own bytes, which need not be UTF-8, and without waiting:
     // a named pipe with no writer would block the open for ever. Only a regular
@@ -169,12 +170,28 @@ bool OpenForReading(QFile& file, const QString& path, QString* error)
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
             failure = errno;
     }
-    if (failure == 0 && reason.isEmpty() && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return true;
-    if (fd >= 0 && !file.isOpen())
+    if (failure == 0 && reason.isEmpty())
+        return fd;
+    if (fd >= 0)
         ::close(fd);
     if (error)
-        *error = !reason.isEmpty() ? reason : failure != 0 ? qt_error_string(failure) : file.errorString();
+        *error = !reason.isEmpty() ? reason : SystemError::Text(failure);
+    return -1;
+}
+
+bool OpenForReading(QFile& file, const QString& path, QString* error)
+{
+#ifdef Q_OS_UNIX
+    QString why;
+    const int fd = OpenDescriptor(path, &why);
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    if (fd >= 0) {
+        why = file.errorString();
+        ::close(fd);
+    }
+    if (error)
+        *error = why;
     return false;
 #else
     file.setFileName(path);
@@ -184,24 +201,6 @@ bool OpenForReading(QFile& file, const QString& path, QString* error)
         *error = file.errorString();
     return false;
 #endif
-}
-
-std::optional<QByteArray> ReadWhole(const QString& path, QString* error)
-{
-    QFile file;
-    QString why;
-    if (!OpenForReading(file, path, &why)) {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 QStringList FileNames(const QString& folder)

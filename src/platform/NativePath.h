@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 class QFile;
 
@@ -22,9 +21,9 @@ QString Readable(const QString& name);
 // the system's text in error. Only a regular file (or a link to one) is opened: a
 // folder, pipe or device is refused without waiting for a writer.
 bool OpenForReading(QFile& file, const QString& path, QString* error);
-// The whole content of the regular file at path, opened as OpenForReading opens
-// it; nullopt with the system's text in error when it cannot be read.
-std::optional<QByteArray> ReadWhole(const QString& path, QString* error);
+// The same as a descriptor of the system's, which the caller closes; -1 with the
+// system's text in error.
+int OpenDescriptor(const QString& path, QString* error);
 
 // Why the file could not be opened for reading (mode R_OK) or writing (W_OK),
 // found without opening it: it is missing, a folder, not a regular file, or the

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/FileWindow.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -7,10 +9,12 @@
 // The database engine's write-ahead log as it lies on the disk: frames of pages
 // that committed transactions wrote, which the engine reads in place of the
 // file's own pages. Only frames that the log's salts and running checksums
-// vouch for, up to the last commit, count: the rest the engine ignores.
+// vouch for, up to the last commit, count: the rest the engine ignores. Read from
+// its own file a frame at a time.
 class WriteAheadLog {
 public:
-    // Reads the log at path; false (reason set) when it cannot be read.
+    // Opens the log at path and reads its frames; false (reason set) when it
+    // cannot be read. The file stays open while this object lives.
     bool Read(const QString& path, QString* reason = nullptr);
 
     std::uint32_t PageSize() const { return pageSize_; }
@@ -19,10 +23,11 @@ public:
     const std::map<std::uint32_t, std::int64_t>& Pages() const { return pages_; }
     // The file's page count after the last commit (0 when nothing is committed).
     std::uint32_t CommittedPages() const { return committedPages_; }
-    QByteArray Bytes(std::int64_t offset, std::int64_t length) const { return data_.mid(offset, length); }
+    // Bytes at offset of the log; fewer where it holds fewer.
+    QByteArray Bytes(std::int64_t offset, std::int64_t length) const;
 
 private:
-    QByteArray data_;
+    FileWindow file_;
     std::uint32_t pageSize_ = 0;
     std::uint32_t committedPages_ = 0;
     std::map<std::uint32_t, std::int64_t> pages_;

@@ -1,8 +1,10 @@
+#include "CrashAtWrite.h"
 #include "ModelTestSupport.h"
 #include "TestSupport.h"
-#include "model/EngineConnection.h"
-#include "model/JournalOverlay.h"
-#include "platform/RollbackJournal.h"
+#include "engine/DatabaseHeader.h"
+#include "engine/EngineConnection.h"
+#include "engine/JournalOverlay.h"
+#include "engine/RollbackJournal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +53,10 @@ QByteArray overlaid(const QString& file)
     sqlite3* probe = EngineConnection::Open(file, EngineConnection::Mode::ReadWrite);
     RollbackJournal journal;
     EXPECT_TRUE(journal.Read(file + QStringLiteral("-journal")));
-    const JournalOverlay overlay(probe, journal, 4096);
+    char header[DatabaseHeader::kBytes] = {};
+    EXPECT_TRUE(EngineConnection::Read(probe, 0, header, sizeof header));
+    const RollbackJournal::Playback playback = journal.Play(DatabaseHeader(header, sizeof header).PageSize());
+    const JournalOverlay overlay(probe, journal, playback);
     QByteArray bytes(qsizetype(overlay.Size()), Qt::Uninitialized);
     EXPECT_TRUE(overlay.Read(0, bytes.data(), bytes.size()));
     EngineConnection::Close(probe);
@@ -66,6 +71,19 @@ void setBytes(const QString& path, qint64 at, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+void resize(const QString& path, qint64 size)
+{
+    ASSERT_TRUE(QFile::resize(path, size));
+}
+
+void expectSameAsPlayed(const QString& crashed)
+{
+    const QByteArray expected = played(crashed);
+    const QByteArray shown = overlaid(crashed);
+    EXPECT_EQ(shown.size(), expected.size());
+    EXPECT_TRUE(shown == expected);
+}
+
 // The trial of a recovery reads the file through the overlay: it must be the file
 // that playing the journal gives, byte for byte, whatever the journal holds.
 TEST(JournalOverlayTest, ShowsTheFileAsPlayingTheJournalLeavesIt)
@@ -75,27 +93,41 @@ TEST(JournalOverlayTest, ShowsTheFileAsPlayingTheJournalLeavesIt)
     Exec(file, QStringLiteral("create table t(x); with recursive c(i) as (select 1 union all select i+1 from c "
                               "where i<200) insert into t select randomblob(2000) from c"));
     const QString crashed = folder.Path(QStringLiteral("crashed.db"));
+    const QString journal = crashed + QStringLiteral("-journal");
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"pages changed", [] {}},
-        {"record count 0: nothing played, the file cut back",
-         [&] { setBytes(crashed + QStringLiteral("-journal"), 8, QByteArray(4, '\0')); }},
-        {"a checksum broken: playing stops there",
-         [&] { setBytes(crashed + QStringLiteral("-journal"), 512 + 4 + 4096 + 8 + 4 + 896, "\x01\x02"); }},
-        {"record count all ones", [&] { setBytes(crashed + QStringLiteral("-journal"), 8, QByteArray(4, '\xff')); }},
+        {"record count 0: nothing played, the file cut back", [&] { setBytes(journal, 8, QByteArray(4, '\0')); }},
+        {"a checksum broken: playing stops there", [&] { setBytes(journal, 512 + 4 + 4096 + 8 + 4 + 896, "\x01\x02"); }},
+        {"record count all ones", [&] { setBytes(journal, 8, QByteArray(4, '\xff')); }},
+        {"shorter than one sector: the engine stops at its header", [&] { resize(journal, 400); }},
+        {"a sector size the engine stops at", [&] { setBytes(journal, 20, QByteArray("\0\0\0\x30", 4)); }},
+        {"the file short of a whole page: the engine does not extend it",
+         [&] { resize(crashed, QFileInfo(crashed).size() - 1000); }},
     };
     for (const char* save : {"update t set x=randomblob(2000) where rowid % 3 = 0;",
                              "insert into t select randomblob(3000) from t;", "delete from t where rowid > 20;"}) {
         for (const auto& [what, change] : cases) {
             SCOPED_TRACE(std::string(save) + " / " + what);
             crash(file, crashed, save);
+            const QByteArray before = FileBytes(crashed);
             change();
-            const QByteArray expected = played(crashed);
-            const QByteArray shown = overlaid(crashed);
-            EXPECT_EQ(shown.size(), expected.size());
-            EXPECT_TRUE(shown == expected);
-            if (std::string_view(what) == "pages changed")
-                EXPECT_FALSE(expected == FileBytes(crashed));
+            expectSameAsPlayed(crashed);
+            if (std::string_view(what) == "pages changed") {
+                EXPECT_FALSE(played(crashed) == before);
+            }
         }
+    }
+
+    // A transaction that changed the page size, stopped at its 1st, 4th or 8th write
+    // into the file: the engine plays the journal in the journal's page size,
+    // whatever page size the half-written page 1 names.
+    const QString vacuumed = folder.Path(QStringLiteral("vacuumed.db"));
+    for (int n : {1, 4, 8}) {
+        SCOPED_TRACE(n);
+        QFile::remove(vacuumed);
+        ASSERT_TRUE(QFile::copy(file, vacuumed));
+        ASSERT_TRUE(CrashAtWrite::Run(vacuumed, "PRAGMA page_size=1024; VACUUM", n, crashed));
+        expectSameAsPlayed(crashed);
     }
 }
 

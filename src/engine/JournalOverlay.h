@@ -1,21 +1,21 @@
 #pragma once
-#include <QByteArray>
+#include "RollbackJournal.h"
+
 #include <cstdint>
-#include <map>
 #include <memory>
 
-class RollbackJournal;
 struct sqlite3;
 
 // A database file as the engine would leave it by playing a journal into it,
-// read without writing anything: the journal's pages over the file's own, cut or
-// extended to the journal's page count. While it lives, connections opened with
-// VfsName() see the file so (open them as the file stands, with no locks).
+// read without writing anything: the journal's pages, in the journal's page size,
+// over the file's own, the length changed as the engine changes it. While it
+// lives, connections opened with VfsName() see the file so (open them as the file
+// stands, with no locks).
 class JournalOverlay {
 public:
     // source: a connection on the file, through whose handle its pages are read;
-    // journal outlives the overlay.
-    JournalOverlay(sqlite3* source, const RollbackJournal& journal, std::uint32_t pageSize);
+    // journal and playback (what the engine does with it) outlive the overlay.
+    JournalOverlay(sqlite3* source, const RollbackJournal& journal, const RollbackJournal::Playback& playback);
     ~JournalOverlay();
     JournalOverlay(const JournalOverlay&) = delete;
     JournalOverlay& operator=(const JournalOverlay&) = delete;
@@ -29,10 +29,9 @@ public:
 
 private:
     sqlite3* source_;
-    std::uint32_t pageSize_;
-    std::int64_t size_;
-    std::int64_t fileSize_;
     const RollbackJournal& journal_;
-    std::map<std::uint32_t, std::int64_t> pages_; // page to its offset in the journal
+    const RollbackJournal::Playback& playback_;
+    std::int64_t fileSize_;
+    std::int64_t size_;
     std::unique_ptr<Vfs> vfs_;
 };

@@ -2,8 +2,7 @@
 
 #include "EngineConnection.h"
 
-#include "platform/RollbackJournal.h"
-
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <sqlite3.h>
@@ -102,7 +101,8 @@ int overlayDevice(sqlite3_file*)
 const sqlite3_io_methods kOverlayMethods = {
     1,           overlayClose,   overlayRead,  overlayWrite,         overlayTruncate, overlaySync,
     overlayFileSize, overlayLock, overlayLock, overlayCheckReserved, overlayControl,  overlaySector,
-    overlayDevice,
+    overlayDevice,   nullptr,     nullptr,     nullptr,              nullptr,         nullptr,
+    nullptr,
 };
 
 // The main file is the overlay; the engine's other files (its temporary ones)
@@ -170,17 +170,15 @@ std::atomic<int> overlayCount{0};
 
 } // namespace
 
-JournalOverlay::JournalOverlay(sqlite3* source, const RollbackJournal& journal, std::uint32_t pageSize)
+JournalOverlay::JournalOverlay(sqlite3* source, const RollbackJournal& journal,
+                               const RollbackJournal::Playback& playback)
     : source_(source)
-    , pageSize_(pageSize)
-    , size_(std::int64_t(journal.OriginalPages()) * pageSize)
-    , fileSize_(EngineConnection::Size(source))
     , journal_(journal)
+    , playback_(playback)
+    , fileSize_(EngineConnection::Size(source))
+    , size_(playback.SizeAfter(fileSize_))
     , vfs_(std::make_unique<Vfs>())
 {
-    // A later record of a page is played over an earlier one.
-    for (const RollbackJournal::Record& record : journal.Playback(pageSize))
-        pages_[record.page] = record.offset;
     vfs_->base = sqlite3_vfs_find(nullptr);
     vfs_->owner = this;
     vfs_->name = "hv-journal-overlay-" + std::to_string(++overlayCount);
@@ -219,16 +217,14 @@ std::int64_t JournalOverlay::Size() const
 
 bool JournalOverlay::Read(std::int64_t offset, char* into, std::int64_t bytes) const
 {
+    const std::int64_t pageSize = playback_.pageSize;
     while (bytes > 0) {
-        const std::uint32_t page = std::uint32_t(offset / pageSize_) + 1;
-        const std::int64_t within = offset % pageSize_;
-        const std::int64_t part = std::min<std::int64_t>(bytes, pageSize_ - within);
-        auto it = pages_.find(page);
-        if (it != pages_.end()) {
-            const QByteArray bytesThere = journal_.Bytes(it->second + within, part);
-            if (bytesThere.size() != part)
+        // A journal the engine stops at writes nothing back.
+        const std::int64_t part = pageSize > 0 ? std::min<std::int64_t>(bytes, pageSize - offset % pageSize) : bytes;
+        auto it = pageSize > 0 ? playback_.written.find(std::uint32_t(offset / pageSize) + 1) : playback_.written.end();
+        if (it != playback_.written.end()) {
+            if (!journal_.Bytes(it->second + offset % pageSize, into, part))
                 return false;
-            std::memcpy(into, bytesThere.constData(), size_t(part));
         } else {
             // The file's own bytes; past its end, the zeros an extension leaves.
             const std::int64_t there = std::max<std::int64_t>(0, std::min(part, fileSize_ - offset));

@@ -1,5 +1,7 @@
 #include "DatabaseHeader.h"
 
+#include "BigEndian.h"
+
 #include <cstring>
 
 DatabaseHeader::DatabaseHeader(const char* bytes, int length)
@@ -10,8 +12,7 @@ DatabaseHeader::DatabaseHeader(const char* bytes, int length)
     database_ = true;
     if (length < 28)
         return;
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    const std::uint32_t size = std::uint32_t(b[16]) << 8 | b[17];
+    const std::uint32_t size = BigEndian::Read16(bytes + 16);
     pageSize_ = size == 1 ? 65536 : size;
-    changeCounter_ = std::uint32_t(b[24]) << 24 | std::uint32_t(b[25]) << 16 | std::uint32_t(b[26]) << 8 | b[27];
+    changeCounter_ = BigEndian::Read32(bytes + 24);
 }
