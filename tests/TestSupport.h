@@ -2,8 +2,11 @@
 #include "platform/ScriptedPrompts.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QLineEdit;
@@ -38,5 +41,24 @@ constexpr Confirm EveryConfirm[] = {Confirm::Return, Confirm::Enter, Confirm::Le
 // Confirms field so: Return, the keypad's Enter, the focus leaving it for the
 // next field, or closing window.
 void ConfirmField(QLineEdit* field, Confirm how, QWidget* window);
+
+// Answers the modal dialogs that come up while it lives, one step each in the order
+// given, from inside the dialog's own event loop: for the real dialogs of the
+// prompt layer's Qt form. A dialog that its step leaves open, or one for which no
+// step is left, fails the test and is closed, so that no test waits on a dialog.
+class ModalAnswers {
+public:
+    using Step = std::function<void(QWidget* dialog)>;
+    explicit ModalAnswers(std::vector<Step> steps);
+    // The steps not used fail the test.
+    ~ModalAnswers();
+
+private:
+    void poll();
+    QObject context_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    std::vector<QPointer<QWidget>> answered_;
+};
 
 } // namespace TestSupport
