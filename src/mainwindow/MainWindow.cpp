@@ -998,14 +998,18 @@ bool MainWindow::_FilePrint_Action()
 
 void MainWindow::DrawPrintout(Graphics& g)
 {
+    // Long names are shortened so that the page keeps every number of the heading,
+    // with as much margin on the right as on the left.
+    const double room = g.Width() - 40;
     g.Bold = true;
     g.TextSize = 14;
-    g.DrawString(prop->name, 20, 32);
+    g.DrawString(NumberFit::CutAtEnd(prop->name, g, room), 20, 32);
     g.Bold = false;
     g.TextSize = 10;
-    g.DrawString(EditF_n->text() + QStringLiteral("rpm    Profile ") + prop->prof.name + QStringLiteral("    H/D0.7 ")
-                     + StaticText2->text() + QStringLiteral("    ") + StaticText6->text(),
-                 20, 56);
+    const QString before = EditF_n->text() + QStringLiteral("rpm    Profile ");
+    const QString after = QStringLiteral("    H/D0.7 ") + StaticText2->text() + QStringLiteral("    ") + StaticText6->text();
+    const double nameRoom = room - g.StringWidth(before) - g.StringWidth(after);
+    g.DrawString(before + NumberFit::CutAtEnd(prop->prof.name, g, nameRoom) + after, 20, 56);
     // At most 80 % of the canvas size, smaller when the printable area is.
     const double cw = canv->width();
     const double ch = canv->height();
