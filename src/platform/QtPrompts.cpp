@@ -44,8 +44,8 @@ public:
 // Qt's own file dialog reads a typed name with a quote in it as a list of quoted
 // names ("a" "b"): `APC 10" x 6".csv` would be saved as " x 6". A quote is a
 // character of file names like any other, so a name typed with one names the file
-// as typed; only an open dialog whose typed text names no file leaves it to Qt's
-// reading. A platform's own dialog gives the name as typed by itself.
+// as typed; only where the typed text names no file that is there to open is it
+// left to Qt's reading. A platform's own dialog gives the name as typed by itself.
 class FileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
