@@ -4,6 +4,7 @@
 // both charts with the point marked), and dropping a picture of 7000 x 5000 pixels
 // onto the airfoil's picture well.
 #include "BenchDatabase.h"
+#include "SilentPrompts.h"
 #include "airfoileditor/PolarDiagram.h"
 #include "airfoileditor/ProfDialog.h"
 #include "charts/MyCombo.h"
@@ -80,6 +81,11 @@ BENCHMARK(BM_SelectPoint)->Unit(benchmark::kMicrosecond);
 
 void BM_DropLargePicture(benchmark::State& state)
 {
+    // The dropped picture is an unsaved change: closing the editor at the end would ask.
+    struct Silent {
+        std::unique_ptr<Prompts> before = Prompts::Install(std::make_unique<SilentPrompts>());
+        ~Silent() { Prompts::Install(std::move(before)); }
+    } silent;
     Scene scene;
     const QString path = scene.dir.filePath(QStringLiteral("large.png"));
     {
