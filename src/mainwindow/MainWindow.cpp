@@ -551,8 +551,8 @@ void MainWindow::DrawProfileHint(Graphics& g, int32_t width, int32_t height)
 void MainWindow::ClearResults()
 {
     results.count = 0;
-    BevelButton1->setEnabled(false);
     results.rpm = prop->lastrpm;
+    BevelButton1->setEnabled(false);
     if (!canv_pict.isNull())
         canv_pict.fill(Qt::white);
     canv->Clear();

@@ -47,8 +47,9 @@ sqlite3* EngineConnection::Open(const QString& path, Mode mode, QString* error, 
     // "unable to open": it keeps room beside it for the name of the file's journal.
     const QString resolved = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     const QByteArray engineName = QFile::encodeName(resolved);
-    if (const sqlite3_vfs* fs = sqlite3_vfs_find(vfs);
-        fs != nullptr && engineName.size() > fs->mxPathname - qsizetype(sizeof("-journal") - 1)) {
+    const sqlite3_vfs* fs = sqlite3_vfs_find(vfs);
+    const qsizetype longest = fs != nullptr ? fs->mxPathname - qsizetype(sizeof("-journal") - 1) : -1;
+    if (longest >= 0 && engineName.size() > longest) {
         if (error) {
             const QString length =
                 engineName.size() == resolved.size()
@@ -56,7 +57,7 @@ sqlite3* EngineConnection::Open(const QString& path, Mode mode, QString* error, 
                     : QStringLiteral("%1 characters, %2 bytes").arg(resolved.size()).arg(engineName.size());
             *error = QStringLiteral("its path is too long for the database engine (%1; the engine takes at most %2).")
                          .arg(length)
-                         .arg(fs->mxPathname - qsizetype(sizeof("-journal") - 1));
+                         .arg(longest);
         }
         return nullptr;
     }

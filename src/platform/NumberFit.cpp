@@ -1,6 +1,6 @@
 #include "NumberFit.h"
-#include "Graphics.h"
 
+#include "Graphics.h"
 #include "NumberText.h"
 
 #include <QFontMetrics>
