@@ -570,6 +570,15 @@ TEST(MainWindowDisplay, WithoutAPropellerNothingOfOneIsShown)
         SCOPED_TRACE("reopened after that");
         MainWindow* w = OpenWindow(data, only);
         expectNothing(w);
+        // A propeller stored again is shown whole, its speed of rotation in the field.
+        const int32_t next = AddPropeller(w->db.get(), QStringLiteral("Next"), AddAirfoil(w->db.get(), QStringLiteral("B")));
+        w->DBchanged();
+        ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findData(next));
+        EXPECT_GT(w->results.count, 0);
+        EXPECT_EQ(w->EditF_n->text(), QStringLiteral("8000"));
+        EXPECT_TRUE(w->EditF_n->isEnabled());
+        EXPECT_TRUE(w->BevelButton1->isEnabled());
+        EXPECT_EQ(w->StaticText1->text(), QStringLiteral("B"));
         w->close();
     }
 }
