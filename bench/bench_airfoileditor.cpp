@@ -1,8 +1,10 @@
 // The airfoil editor at work on airfoils of six polars of 33 points: choosing
 // another airfoil in the name list (load, fields, point table and the open polar
 // diagram redrawn), and selecting a row of the point table (the diagram redraws
-// both charts with the point marked).
+// both charts with the point marked), and dropping a picture of 7000 x 5000 pixels
+// onto the airfoil's picture well.
 #include "BenchDatabase.h"
+#include "SilentPrompts.h"
 #include "airfoileditor/PolarDiagram.h"
 #include "airfoileditor/ProfDialog.h"
 #include "charts/MyCombo.h"
@@ -13,6 +15,8 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -74,5 +78,29 @@ void BM_SelectPoint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SelectPoint)->Unit(benchmark::kMicrosecond);
+
+void BM_DropLargePicture(benchmark::State& state)
+{
+    // The dropped picture is an unsaved change: closing the editor at the end would ask.
+    struct Silent {
+        std::unique_ptr<Prompts> before = Prompts::Install(std::make_unique<SilentPrompts>());
+        ~Silent() { Prompts::Install(std::move(before)); }
+    } silent;
+    Scene scene;
+    const QString path = scene.dir.filePath(QStringLiteral("large.png"));
+    {
+        QImage large(7000, 5000, QImage::Format_RGB888);
+        large.fill(Qt::white);
+        QPainter p(&large);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::red);
+        p.drawEllipse(QRect(2500, 1500, 2000, 2000));
+        p.end();
+        large.save(path);
+    }
+    for (auto _ : state)
+        scene.editor->Canv_DropObject(path);
+}
+BENCHMARK(BM_DropLargePicture)->Unit(benchmark::kMillisecond);
 
 } // namespace

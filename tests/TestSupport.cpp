@@ -4,6 +4,7 @@
 #include "platform/WindowBase.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -11,7 +12,9 @@
 #include <QPaintEngine>
 #include <QTransform>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -164,6 +167,41 @@ void ConfirmField(QLineEdit* field, Confirm how, QWidget* window)
         break;
     }
     case Confirm::CloseWindow: window->close(); break;
+    }
+}
+
+ModalAnswers::ModalAnswers(std::vector<Step> steps)
+    : steps_(std::move(steps))
+{
+    QTimer::singleShot(1, &context_, [this] { poll(); });
+}
+
+ModalAnswers::~ModalAnswers()
+{
+    EXPECT_EQ(next_, steps_.size()) << "dialogs that never came";
+}
+
+// A single shot each time: a timer never fires inside its own slot, and a step may
+// wait in the event loop of the next dialog it brings up.
+void ModalAnswers::poll()
+{
+    QTimer::singleShot(1, &context_, [this] { poll(); });
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool seen = std::any_of(answered_.begin(), answered_.end(), [&](const QPointer<QWidget>& w) { return w == modal; });
+    if (modal != nullptr && modal->isVisible() && !seen) {
+        answered_.emplace_back(modal);
+        QPointer<QWidget> dialog = modal;
+        if (next_ < steps_.size())
+            steps_[next_++](modal);
+        else
+            ADD_FAILURE() << "a dialog nobody answers: " << modal->windowTitle().toStdString();
+        if (dialog && dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog is still open: " << dialog->windowTitle().toStdString();
+            if (auto* d = qobject_cast<QDialog*>(dialog.data()))
+                d->reject();
+            else
+                dialog->close();
+        }
     }
 }
 

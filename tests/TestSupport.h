@@ -2,8 +2,11 @@
 #include "platform/ScriptedPrompts.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QLineEdit;
@@ -54,5 +57,24 @@ public:
 // Closes window as a user who keeps nothing of what was typed; the running test's
 // prompts are back afterwards.
 void CloseDroppingEdits(QWidget* window);
+
+// Answers the modal dialogs that come up while it lives, one step each in the order
+// given, from inside the dialog's own event loop: for the real dialogs of the
+// prompt layer's Qt form. A dialog that its step leaves open, or one for which no
+// step is left, fails the test and is closed, so that no test waits on a dialog.
+class ModalAnswers {
+public:
+    using Step = std::function<void(QWidget* dialog)>;
+    explicit ModalAnswers(std::vector<Step> steps);
+    // The steps not used fail the test.
+    ~ModalAnswers();
+
+private:
+    void poll();
+    QObject context_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    std::vector<QPointer<QWidget>> answered_;
+};
 
 } // namespace TestSupport

@@ -1,10 +1,12 @@
 #include "PictureFit.h"
 
-#include "model/ClassProfile.h"
 #include "platform/NumberText.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 using NumberText::ToInt32;
 
@@ -36,12 +38,41 @@ void PictureFit::Draw(QImage& target, const QImage& source)
         return;
     const PictureFit fit = For(source.width(), source.height(), target.width(), target.height());
     QPainter painter(&target);
-    if (!fit.crop) {
-        // The bands above and below show a blank picture, not what was there before.
-        QImage blank(ClassProfile::PicWidth, ClassProfile::PicHeight, QImage::Format_RGB888);
-        blank.fill(Qt::white);
-        painter.drawImage(QPoint(0, 0), blank);
-    }
+    // Whatever its shape, the dropped picture alone: its transparent parts and the
+    // bands beside a wide one show white, never what was there before.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(target.rect(), Qt::white);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!fit.target.isEmpty())
         painter.drawImage(fit.target, source, fit.source);
+}
+
+PictureFit::Read PictureFit::From(const QByteArray& bytes, int targetWidth)
+{
+    Read read;
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return read;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    read.size = reader.size();
+    // Twice the target's width keeps the detail a smooth fit down to it needs; both
+    // the crop and the band take their rows in proportion to the width.
+    QSize decoded = read.size;
+    const int wanted = 2 * std::max(1, targetWidth);
+    if (read.size.isValid() && read.size.width() > wanted) {
+        const double f = double(wanted) / read.size.width();
+        reader.setScaledSize(QSize(wanted, std::max(1, int(std::lround(read.size.height() * f)))));
+        // Decoded at that size only by a reader that scales as it reads.
+        if (reader.supportsOption(QImageIOHandler::ScaledSize))
+            decoded = reader.scaledSize();
+    }
+    if (reader.read(&read.image) && read.image.width() >= 1 && read.image.height() >= 1)
+        return read;
+    read.image = QImage();
+    // The reader's own limit on the memory of one picture, at four bytes a pixel.
+    const double limit = double(QImageReader::allocationLimit()) * 1024 * 1024;
+    read.tooLarge = decoded.isValid() && limit > 0 && double(decoded.width()) * decoded.height() * 4 > limit;
+    return read;
 }

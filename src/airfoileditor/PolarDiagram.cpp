@@ -12,6 +12,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/MenuCommands.h"
+#include "platform/NumberFit.h"
 #include "platform/NumberText.h"
 #include "platform/PainterGraphics.h"
 #include "platform/PrintSurface.h"
@@ -223,7 +224,8 @@ void PolarDiagram::DrawPrintout(Graphics& g)
 {
     g.Bold = true;
     g.TextSize = 14;
-    g.DrawString(windowTitle(), 20, 32);
+    // A long name is shortened to the page, not run past its edge.
+    g.DrawString(NumberFit::CutAtEnd(windowTitle(), g, g.Width() - 40), 20, 32);
     g.Bold = false;
     // The canvas's picture as it stands, at most 80 % of its size.
     const double cw = Canv->width();

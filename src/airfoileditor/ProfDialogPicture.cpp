@@ -8,7 +8,6 @@
 #include "app/ImageTypes.h"
 #include "charts/ClassDiaCanvas.h"
 #include "model/ClassProfile.h"
-#include "model/Globals.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
@@ -48,13 +47,23 @@ void ProfDialog::Canv_DropObject(const QString& path)
         prompts.MsgBox(QStringLiteral("The file \"%1\" is too large for an airfoil picture.").arg(name));
         return;
     }
-    const QImage source = Globals::String2Pic(file.read(MaxPictureFileBytes + 1));
-    if (source.isNull() || source.width() < 1 || source.height() < 1) {
+    const bool hasPicture = !prof->pic.isNull() && prof->pic.width() >= 1 && prof->pic.height() >= 1;
+    const PictureFit::Read read =
+        PictureFit::From(file.read(MaxPictureFileBytes + 1), hasPicture ? prof->pic.width() : ClassProfile::PicWidth);
+    if (read.tooLarge) {
+        prompts.MsgBox(QStringLiteral("The picture \"%1\" is too large to be read: %2 × %3 pixels.")
+                           .arg(name)
+                           .arg(read.size.width())
+                           .arg(read.size.height()));
+        return;
+    }
+    const QImage& source = read.image;
+    if (source.isNull()) {
         prompts.MsgBox(QStringLiteral("The file \"%1\" could not be read as a picture.").arg(name));
         return;
     }
 
-    if (prof->pic.isNull() || prof->pic.width() < 1 || prof->pic.height() < 1)
+    if (!hasPicture)
         prof->Makepic();
     // A stored picture may come in a form that cannot be drawn into (a palette image).
     const QImage::Format format = prof->pic.format();

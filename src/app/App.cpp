@@ -298,8 +298,18 @@ bool App::OpenDocument(const QString& path)
 
 bool App::Event_OpenDocument(const QString& path)
 {
-    if (!isFile(path))
+    if (path.isEmpty())
         return false;
+    // A document handed over that is no file at all is said, as one that is no
+    // database is; dropped without a word, it would leave the user guessing.
+    if (!isFile(path)) {
+        const QFileInfo info(QDir::cleanPath(path));
+        Prompts::Current().MsgBox(
+            (info.isDir() ? QStringLiteral("Cannot open the database: %1 is a folder.")
+                          : QStringLiteral("Cannot open the database: %1 was not found."))
+                .arg(info.fileName()));
+        return false;
+    }
     if (FileType::TypeOfPath(path).compare(QLatin1String("hvdata"), Qt::CaseInsensitive) != 0)
         return false;
     // Remembered before the open, so a file that fails is named again next time.

@@ -41,7 +41,26 @@ sqlite3* EngineConnection::Open(const QString& path, Mode mode, QString* error, 
 {
     // The engine reads a name that starts with "file:" as an address with
     // options; an absolute path never does.
-    QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QFileInfo info(path);
+    QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    // The engine refuses a longer name, with links resolved, only as a file it is
+    // "unable to open": it keeps room beside it for the name of the file's journal.
+    const QString resolved = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QByteArray engineName = QFile::encodeName(resolved);
+    const sqlite3_vfs* fs = sqlite3_vfs_find(vfs);
+    const qsizetype longest = fs != nullptr ? fs->mxPathname - qsizetype(sizeof("-journal") - 1) : -1;
+    if (longest >= 0 && engineName.size() > longest) {
+        if (error) {
+            const QString length =
+                engineName.size() == resolved.size()
+                    ? QStringLiteral("%1 characters").arg(resolved.size())
+                    : QStringLiteral("%1 characters, %2 bytes").arg(resolved.size()).arg(engineName.size());
+            *error = QStringLiteral("its path is too long for the database engine (%1; the engine takes at most %2).")
+                         .arg(length)
+                         .arg(longest);
+        }
+        return nullptr;
+    }
     int flags = SQLITE_OPEN_READWRITE;
     switch (mode) {
     case Mode::ReadWrite: break;

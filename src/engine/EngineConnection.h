@@ -20,8 +20,9 @@ public:
         AsItStands // read-only, without locks, past any log beside it
     };
 
-    // The connection, or nullptr with the engine's text in error. vfs names a
-    // file system of the engine's other than its own.
+    // The connection, or nullptr with the engine's text in error (ours for a path
+    // longer than the engine takes, which it would call only "unable to open"). vfs
+    // names a file system of the engine's other than its own.
     static sqlite3* Open(const QString& path, Mode mode, QString* error = nullptr, const char* vfs = nullptr);
     static void Close(sqlite3* db);
 

@@ -399,12 +399,16 @@ void ListWindow::DrawPrintout(Graphics& g, const std::function<bool()>& newPage)
         g.Bold = false;
     };
 
+    // Long names are shortened to the page, with as much margin on the right as on
+    // the left.
+    const double room = g.Width() - 40;
     g.Bold = true;
     g.TextSize = 14;
-    g.DrawString(prpname, 20, 32);
+    g.DrawString(NumberFit::CutAtEnd(prpname, g, room), 20, 32);
     g.Bold = false;
     g.TextSize = 10;
-    g.DrawString(QStringLiteral("Profile ") + prfname, 20, 56);
+    const QString profile = QStringLiteral("Profile ");
+    g.DrawString(profile + NumberFit::CutAtEnd(prfname, g, room - g.StringWidth(profile)), 20, 56);
     g.DrawString(NumberText::Str(qint64(rpm)) + QStringLiteral("rpm"), 20, 80);
     headings(kHeadingY);
 

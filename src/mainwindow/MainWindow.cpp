@@ -83,9 +83,11 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect 
     return label;
 }
 
+// The top of an axis for values: their largest; 1 for a result without points, so
+// that its diagrams still show their grid, scales and titles.
 double maxOf(const PerformanceResults::Array& values, int32_t count)
 {
-    return Globals::GetMax(values, count);
+    return count > 0 ? Globals::GetMax(values, count) : 1.0;
 }
 
 } // namespace
@@ -217,6 +219,9 @@ void MainWindow::Event_Open()
     }
     // Selecting the remembered propeller loads, computes and shows it.
     Globals::SetToTag(PopupProp, NumberText::Val(Globals::FromPrefs(QStringLiteral("prop"))));
+    // None loaded ("New" on an empty file opens the editor): no placeholder stays.
+    if (prop->id < 1)
+        Result2Display();
 }
 
 void MainWindow::showTitle()
@@ -466,6 +471,9 @@ void MainWindow::PopupProp_Change()
 // were computed at, not the field's text, which may have been typed since.
 void MainWindow::BevelButton1_Action()
 {
+    // Grey without results: a table would hold nothing but its headings.
+    if (results.count < 1)
+        return;
     if (ListWindow* table = ListWindow::Open(prop->name, prop->prof.name, results.rpm)) {
         table->main = this;
         table->PopulateBox(results);
@@ -493,19 +501,33 @@ void MainWindow::DensityChanged()
     Result2Display();
 }
 
+// What is shown is the propeller of the list: without one (none stored, the "-"
+// row, one just deleted or still being made in the editor) the window shows nothing
+// of a propeller, neither results nor labels nor the airfoil hint.
 void MainWindow::Result2Display()
 {
+    if (!listed(prop->id)) {
+        StaticText1->setText(QString());
+        StaticText2->setText(QString());
+        StaticText6->setText(QString());
+        // Plain setText raises no change handler: "n" and the propeller keep their speed.
+        EditF_n->setText(QString());
+        EditF_n->setEnabled(false);
+        ClearResults();
+        return;
+    }
+    EditF_n->setEnabled(true);
     const QString bladeAngle = QStringLiteral("Blade angle adjust ") + NumberText::Str(prop->tau) + QStringLiteral("°");
-    if (prop->id >= 1 && prop->prof.id >= 1) {
+    if (prop->prof.id >= 1) {
         werte();
-        if (results.count >= 1) {
-            if (!canv_pict.isNull()) {
-                PainterGraphics g(&canv_pict);
-                DiaShow(g);
-            }
-        } else {
-            ClearResults();
+        // A result without points still shows its diagrams' frames, and why.
+        if (!canv_pict.isNull()) {
+            PainterGraphics g(&canv_pict);
+            DiaShow(g);
+            if (results.count < 1)
+                DrawNoResult(g, NoResultText());
         }
+        BevelButton1->setEnabled(results.count >= 1);
         canv_pic->SetBackdrop(prop->prof.pic);
         StaticText1->setText(prop->prof.name);
         StaticText2->setText(NumberText::FormatSignificant(prop->HD[7], QStringLiteral("##.00")));
@@ -522,8 +544,41 @@ void MainWindow::Result2Display()
     StaticText2->setText(QString());
     StaticText6->setText(bladeAngle);
     ClearResults();
-    if (prop->prof.id < 1)
-        canv->DrawOnScreen([this](Graphics& g) { DrawProfileHint(g, canv->width(), canv->height()); });
+    canv->DrawOnScreen([this](Graphics& g) { DrawProfileHint(g, canv->width(), canv->height()); });
+}
+
+QString MainWindow::NoResultText() const
+{
+    using Empty = PerformanceResults::Empty;
+    switch (results.empty) {
+    case Empty::NoThrust:
+        return QStringLiteral("The propeller gives no positive thrust at %1 rpm.").arg(NumberText::Str(qint64(results.rpm)));
+    case Empty::NoSpeed: return QStringLiteral("No result: the speed of rotation is not above 0.");
+    case Empty::NoSize: return QStringLiteral("No result: the propeller needs a diameter and blades.");
+    case Empty::NoPolars: return QStringLiteral("No result: the airfoil has no polar points.");
+    case Empty::NoAir: return QStringLiteral("No result: the air density must be above 0.");
+    default: return QString();
+    }
+}
+
+void MainWindow::DrawNoResult(Graphics& g, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    g.ForeColor = 0xFF0000;
+    g.Bold = true;
+    g.Italic = false;
+    g.Underline = false;
+    g.TextSize = 12;
+    // In the middle of the large diagram's plot, on white where it crosses the grid.
+    const double plotWidth = diagramselect == 0 ? LargeW - 40 : LargeW;
+    const double width = g.StringWidth(text);
+    const int32_t x = NumberText::ToInt32(LargeX + std::max(0.0, (plotWidth - width) / 2));
+    const int32_t y = LargeY + LargeH / 2;
+    const int32_t top = NumberText::ToInt32(std::floor(y - g.CapHeight())) - 3;
+    const int32_t bottom = y + NumberText::ToInt32(std::ceil(g.Descent())) + 3;
+    g.ClearRect(x - 4, top, NumberText::ToInt32(std::ceil(width)) + 8, bottom - top);
+    g.DrawString(text, x, y);
 }
 
 void MainWindow::DrawProfileHint(Graphics& g, int32_t width, int32_t height)
@@ -542,6 +597,7 @@ void MainWindow::ClearResults()
 {
     results.count = 0;
     results.rpm = prop->lastrpm;
+    BevelButton1->setEnabled(false);
     if (!canv_pict.isNull())
         canv_pict.fill(Qt::white);
     canv->Clear();
@@ -614,13 +670,11 @@ void MainWindow::Plot_S(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h)
         return;
     const PerformanceResults& r = results;
     d->Placement(x, y, w - 40, h);
-    if (r.count > 0) {
-        d->scaleX(0, maxOf(r.vl, r.count), 0);
-        d->scaleY(0, 1.0, 10);
-        d->SetScaleY(1, 0, maxOf(r.S, r.count));
-        d->SetScaleY(2, 0, maxOf(r.P, r.count));
-        d->SetScaleY(3, 0, 1.0);
-    }
+    d->scaleX(0, maxOf(r.vl, r.count), 0);
+    d->scaleY(0, 1.0, 10);
+    d->SetScaleY(1, 0, maxOf(r.S, r.count));
+    d->SetScaleY(2, 0, maxOf(r.P, r.count));
+    d->SetScaleY(3, 0, 1.0);
     // The efficiency axis stands clear of the power labels: beyond the top one, and where
     // a wider one would reach its ticks, beyond that one as far as the offset goes.
     int32_t offset = ThirdAxisOffset(Stringwidth(NumberText::Str(d->maxY2Val), 11));
@@ -662,10 +716,8 @@ void MainWindow::Plot_Eta(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t 
         return;
     const PerformanceResults& r = results;
     d->Placement(x, y, w, h);
-    if (r.count > 0) {
-        d->scaleX(0, maxOf(r.J, r.count), 0);
-        d->scaleY(0, 1.0, 10);
-    }
+    d->scaleX(0, maxOf(r.J, r.count), 0);
+    d->scaleY(0, 1.0, 10);
     d->DrawGrid(g, GridGrey, 1);
     d->DrawTitle(g, 0, 0, Black, 14, true, false, false, QString::fromLatin1(DiagramTitles[1]));
     d->DrawXAxis(g, 0, Black, 2);
@@ -708,10 +760,8 @@ void coefficientDiagram(ClassDiagram& d, Graphics& g, const PerformanceResults& 
                         int32_t y, int32_t w, int32_t h)
 {
     d.Placement(x, y, w, h);
-    if (r.count > 0) {
-        d.scaleX(0, maxOf(r.J, r.count), 0);
-        d.scaleY(0, maxOf(c.scaleTo, r.count), 0);
-    }
+    d.scaleX(0, maxOf(r.J, r.count), 0);
+    d.scaleY(0, maxOf(c.scaleTo, r.count), 0);
     d.DrawGrid(g, GridGrey, 1);
     d.DrawTitle(g, 0, 0, c.titleColor, 14, true, false, false, QString::fromLatin1(c.title));
     d.DrawXTitle(g, Black, 12, 0, 0, true, false, false, QStringLiteral("J"));
@@ -787,10 +837,8 @@ void iconOverJ(ClassDiagram& d, Graphics& g, const PerformanceResults& r, const 
                std::initializer_list<const Array*> curves, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     d.Placement(x, y, w, h);
-    if (r.count > 0) {
-        d.scaleX(0, maxOf(r.J, r.count), 0);
-        d.scaleY(0, yMax, 0);
-    }
+    d.scaleX(0, maxOf(r.J, r.count), 0);
+    d.scaleY(0, yMax, 0);
     iconFrame(d, g, icon);
     if (r.count > 0) {
         int32_t style = 0;
@@ -808,13 +856,11 @@ void MainWindow::Plot_S_Icon(Graphics& g, int32_t x, int32_t y, int32_t w, int32
         return;
     const PerformanceResults& r = results;
     d->Placement(x, y, w, h);
-    if (r.count > 0) {
-        d->scaleX(0, maxOf(r.vl, r.count), 0);
-        d->scaleY(0, 1, 10);
-        d->SetScaleY(1, 0, maxOf(r.S, r.count));
-        d->SetScaleY(2, 0, maxOf(r.P, r.count));
-        d->SetScaleY(3, 0, 1);
-    }
+    d->scaleX(0, maxOf(r.vl, r.count), 0);
+    d->scaleY(0, 1, 10);
+    d->SetScaleY(1, 0, maxOf(r.S, r.count));
+    d->SetScaleY(2, 0, maxOf(r.P, r.count));
+    d->SetScaleY(3, 0, 1);
     iconFrame(*d, g, {DiagramTitles[0], Black, Blue, Red});
     if (r.count > 0) {
         d->Plot(g, Blue, 1, 0, r.vl, r.S, r.count, 1);
@@ -870,6 +916,19 @@ void MainWindow::Prop2Popup()
 void MainWindow::DBchanged()
 {
     Prop2Popup();
+    // The propeller shown was deleted: nothing of it stays on screen.
+    if (IsOpen && prop->id >= 1 && !listed(prop->id))
+        Result2Display();
+}
+
+bool MainWindow::listed(int32_t id) const
+{
+    if (id < 1)
+        return false;
+    for (int row = 0; row < PopupProp->count(); ++row)
+        if (PopupProp->itemData(row).toLongLong() == id)
+            return true;
+    return false;
 }
 
 void MainWindow::PropChanged()
@@ -1087,14 +1146,18 @@ bool MainWindow::_FilePrint_Action()
 
 void MainWindow::DrawPrintout(Graphics& g)
 {
+    // Long names are shortened so that the page keeps every number of the heading,
+    // with as much margin on the right as on the left.
+    const double room = g.Width() - 40;
     g.Bold = true;
     g.TextSize = 14;
-    g.DrawString(prop->name, 20, 32);
+    g.DrawString(NumberFit::CutAtEnd(prop->name, g, room), 20, 32);
     g.Bold = false;
     g.TextSize = 10;
-    g.DrawString(EditF_n->text() + QStringLiteral("rpm    Profile ") + prop->prof.name + QStringLiteral("    H/D0.7 ")
-                     + StaticText2->text() + QStringLiteral("    ") + StaticText6->text(),
-                 20, 56);
+    const QString before = EditF_n->text() + QStringLiteral("rpm    Profile ");
+    const QString after = QStringLiteral("    H/D0.7 ") + StaticText2->text() + QStringLiteral("    ") + StaticText6->text();
+    const double nameRoom = room - g.StringWidth(before) - g.StringWidth(after);
+    g.DrawString(before + NumberFit::CutAtEnd(prop->prof.name, g, nameRoom) + after, 20, 56);
     // At most 80 % of the canvas size, smaller when the printable area is.
     const double cw = canv->width();
     const double ch = canv->height();

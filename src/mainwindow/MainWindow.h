@@ -97,10 +97,12 @@ public:
     // The air density was confirmed in the preferences: results computed with
     // another one are computed again.
     void DensityChanged();
-    // Recomputes and shows the current propeller, or clears the display.
+    // Recomputes and shows the current propeller; without one in the list, shows
+    // nothing of a propeller.
     void Result2Display();
     void ClearResults();
-    // Clears g to the canvas's size and draws the large diagram and three thumbnails.
+    // Clears g to the canvas's size and draws the large diagram and three thumbnails
+    // (without result points: their grids, scales and titles).
     void DiaShow(Graphics& g);
     void Plot_S(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
     void Plot_Eta(Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h);
@@ -121,8 +123,12 @@ public:
     // Distance of the efficiency axis from the plot's right edge for a top power
     // label of that width.
     static int32_t ThirdAxisOffset(int32_t labelWidth);
-    // The hint shown over the canvas for a propeller without an airfoil.
+    // The hint shown over the canvas for a stored propeller without an airfoil.
     static void DrawProfileHint(Graphics& g, int32_t width, int32_t height);
+    // Why the last calculation gave no result point; empty when it gave some.
+    QString NoResultText() const;
+    // text in the middle of the large diagram, where its curves would be.
+    void DrawNoResult(Graphics& g, const QString& text);
     // The diagram that a press at (x, y) makes large from selected; -1 for none.
     static int32_t DiagramAfterClick(int32_t selected, int32_t x, int32_t y);
 
@@ -161,6 +167,8 @@ private:
     void Layout();
     void _CreateControls0();
     void showTitle();
+    // Whether the propeller list holds the stored propeller id.
+    bool listed(int32_t id) const;
     // The open propeller editor, or nullptr.
     PropDialog* propEditor() const;
     // Reads the propeller's airfoil again as stored (id 0 when it is gone).

@@ -63,12 +63,22 @@ double integrate(const double* y)
 // Undefined quantities (divisions by zero, logarithms of zero) follow from a
 // non-positive speed, size, density or blade count, and an airfoil without a
 // first polar leaves nothing to look up: such a propeller has no result.
-bool computable(const ClassProp& prop, double rho)
+PerformanceResults::Empty missing(const ClassProp& prop, double rho)
 {
+    using Empty = PerformanceResults::Empty;
     const ClassProfile& prof = prop.prof;
     const ClassPolare* first = prof.Polare[0].get();
-    return prop.id >= 1 && prof.n_res > 0 && first != nullptr && first->n_points > 0 && prop.lastrpm > 0
-        && prop.Dia > 0 && prop.Radius > 0 && rho > 0 && prop.Blattzahl > 0;
+    if (prop.id < 1)
+        return Empty::NotStored;
+    if (!(prop.lastrpm > 0))
+        return Empty::NoSpeed;
+    if (!(prop.Dia > 0) || !(prop.Radius > 0) || !(prop.Blattzahl > 0))
+        return Empty::NoSize;
+    if (!(prof.n_res > 0) || first == nullptr || !(first->n_points > 0))
+        return Empty::NoPolars;
+    if (!(rho > 0))
+        return Empty::NoAir;
+    return Empty::NotEmpty;
 }
 
 template <class Lookup>
@@ -77,8 +87,10 @@ PerformanceResults sweep(ClassProp& prop, double rho, Lookup lookup)
     VectorState::ClearUpperHalves();
     PerformanceResults r;
     r.rpm = prop.lastrpm;
-    if (!computable(prop, rho))
+    r.empty = missing(prop, rho);
+    if (r.empty != PerformanceResults::Empty::NotEmpty)
         return r;
+    r.empty = PerformanceResults::Empty::NoThrust;
 
     const double B = prop.Blattzahl;
     const double n = prop.lastrpm;
@@ -179,6 +191,7 @@ PerformanceResults sweep(ClassProp& prop, double rho, Lookup lookup)
             break;
         v = v + step;
         r.count = int32_t(c) + 1;
+        r.empty = PerformanceResults::Empty::NotEmpty;
     }
     return r;
 }

@@ -24,4 +24,9 @@ struct PerformanceResults {
     Array etaid{}; // ideal efficiency
     int32_t count = 0;
     int32_t rpm = 0; // speed of rotation of the sweep
+
+    // Why count is 0: what the propeller, its airfoil or the air lack for a sweep,
+    // or the sweep ran and its first point gave no positive thrust.
+    enum class Empty { NotEmpty, NotStored, NoSpeed, NoSize, NoPolars, NoAir, NoThrust };
+    Empty empty = Empty::NotStored;
 };

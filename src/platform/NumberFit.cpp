@@ -1,5 +1,6 @@
 #include "NumberFit.h"
 
+#include "Graphics.h"
 #include "NumberText.h"
 
 #include <QFontMetrics>
@@ -255,6 +256,16 @@ QString NumberFit::Shown(const QString& text, const Measure& measure, double wid
     if (!number)
         return cutAtEnd(text, measure, width);
     return shortened(bare, *number, measure, width, decimalPoint);
+}
+
+QString NumberFit::CutAtEnd(const QString& text, const Measure& measure, double width)
+{
+    return measure(text) <= width ? text : cutAtEnd(text, measure, width);
+}
+
+QString NumberFit::CutAtEnd(const QString& text, Graphics& g, double width)
+{
+    return CutAtEnd(text, [&g](const QString& t) { return g.StringWidth(t); }, width);
 }
 
 QString NumberFit::ShownWithin(const QString& text, const QFontMetrics& metrics, int width)

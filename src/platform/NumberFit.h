@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 
+class Graphics;
 class QFontMetrics;
 class QHelpEvent;
 class QLabel;
@@ -55,6 +56,11 @@ public:
     // The same for text measured by measure, as on a printout.
     static QString Shown(const QString& text, const Measure& measure, double width,
                          const QString& decimalPoint = QString());
+    // A text that is no number, a name: whole where it fits, else cut at its end
+    // with "…" (the ellipsis alone where not even one character fits).
+    static QString CutAtEnd(const QString& text, const Measure& measure, double width);
+    // The same, measured on g in its current text style.
+    static QString CutAtEnd(const QString& text, Graphics& g, double width);
     // A text with a number among words ("Blade angle adjust -2.5°"): the words stay
     // and the number is shortened as Shown does; where the words do not fit either,
     // the text is shortened at its end before the number.

@@ -1,8 +1,11 @@
 #include "QtPrompts.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -12,6 +15,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 namespace {
 QWidget* parentWindow()
@@ -19,21 +23,125 @@ QWidget* parentWindow()
     return QApplication::activeWindow();
 }
 
-QString startPath(const FileDialogSpec& spec)
+constexpr QChar BreakHere(0x200B); // zero width space: a line may break here
+
+// The box wraps long names; what the user copies from it is the message as written.
+class MessageBox : public QMessageBox {
+public:
+    template <class... Args>
+    explicit MessageBox(Args&&... args)
+        : QMessageBox(std::forward<Args>(args)...)
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        connect(clipboard, &QClipboard::dataChanged, this, [clipboard] {
+            QString text = clipboard->text();
+            if (text.contains(BreakHere))
+                clipboard->setText(text.remove(BreakHere));
+        });
+    }
+};
+
+// Qt's own file dialog reads a typed name with a quote in it as a list of quoted
+// names ("a" "b"): `APC 10" x 6".csv` would be saved as " x 6". A quote is a
+// character of file names like any other, so a name typed with one names the file
+// as typed; only where the typed text names no file that is there to open is it
+// left to Qt's reading. A platform's own dialog gives the name as typed by itself.
+class FileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // The file chosen: as typed when the typed name was taken whole.
+    QString Chosen() const
+    {
+        if (!typedPath_.isEmpty())
+            return typedPath_;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.constFirst();
+    }
+
+    void accept() override
+    {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit != nullptr && edit->isVisible() ? edit->text() : QString();
+        if (!typed.contains(QLatin1Char('"'))) {
+            QFileDialog::accept();
+            return;
+        }
+        QString path = QDir::cleanPath(directory().absoluteFilePath(typed));
+        QFileInfo info(path);
+        if (info.isDir()) {
+            setDirectory(path);
+            edit->clear();
+            return;
+        }
+        // As Qt adds it: to a name without any dot.
+        if (!defaultSuffix().isEmpty() && !info.fileName().contains(QLatin1Char('.'))) {
+            path += QLatin1Char('.') + defaultSuffix();
+            info = QFileInfo(path);
+        }
+        if (acceptMode() == AcceptOpen || fileMode() == ExistingFile || fileMode() == ExistingFiles) {
+            if (!info.exists()) {
+                QFileDialog::accept();
+                return;
+            }
+        } else if (info.exists() && !testOption(DontConfirmOverwrite)) {
+            MessageBox question(QMessageBox::Warning, windowTitle(),
+                                QtPrompts::Wrappable(QStringLiteral("\"%1\" already exists.\nDo you want to replace it?")
+                                                         .arg(info.fileName())),
+                                QMessageBox::Yes | QMessageBox::No, this);
+            question.setTextFormat(Qt::PlainText);
+            question.setDefaultButton(QMessageBox::No);
+            if (question.exec() != QMessageBox::Yes)
+                return;
+        }
+        typedPath_ = path;
+        QDialog::accept();
+    }
+
+private:
+    QString typedPath_;
+};
+
+QString chosenFile(FileDialog& dialog, const FileDialogSpec& spec)
 {
-    if (spec.suggestedName.isEmpty())
-        return spec.initialFolder;
-    if (spec.initialFolder.isEmpty())
-        return spec.suggestedName;
-    return QDir(spec.initialFolder).filePath(spec.suggestedName);
+    if (!spec.suggestedName.isEmpty())
+        dialog.selectFile(spec.suggestedName);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.Chosen();
 }
 } // namespace
 
+QString QtPrompts::Wrappable(const QString& text)
+{
+    // Longer than any word; a run this long is a name, a path or a number.
+    constexpr qsizetype LongRun = 30;
+    QString out;
+    out.reserve(text.size() + text.size() / 2);
+    for (qsizetype i = 0; i < text.size();) {
+        if (text.at(i).isSpace()) {
+            out += text.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        for (qsizetype k = i; k < end; ++k) {
+            out += text.at(k);
+            // Never inside a character, nor before a mark that belongs to it.
+            if (end - i > LongRun && k + 1 < end && !text.at(k).isHighSurrogate() && !text.at(k + 1).isMark())
+                out += BreakHere;
+        }
+        i = end;
+    }
+    return out;
+}
+
 void QtPrompts::MsgBox(const QString& text)
 {
-    QMessageBox box(parentWindow());
+    MessageBox box(parentWindow());
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(Wrappable(text));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
@@ -41,11 +149,11 @@ void QtPrompts::MsgBox(const QString& text)
 MessageDialogSpec::Button QtPrompts::ShowMessageDialog(const MessageDialogSpec& spec)
 {
     using Button = MessageDialogSpec::Button;
-    QMessageBox box(parentWindow());
+    MessageBox box(parentWindow());
     box.setTextFormat(Qt::PlainText);
-    box.setText(spec.message);
+    box.setText(Wrappable(spec.message));
     if (!spec.explanation.isEmpty())
-        box.setInformativeText(spec.explanation);
+        box.setInformativeText(Wrappable(spec.explanation));
     switch (spec.icon) {
     case 1: box.setIcon(QMessageBox::Warning); break;
     case 2: box.setIcon(QMessageBox::Critical); break;
@@ -75,24 +183,22 @@ MessageDialogSpec::Button QtPrompts::ShowMessageDialog(const MessageDialogSpec& 
 
 QString QtPrompts::OpenFile(const FileDialogSpec& spec)
 {
-    return QFileDialog::getOpenFileName(parentWindow(), spec.title, startPath(spec), spec.filter);
+    FileDialog dialog(parentWindow(), spec.title, spec.initialFolder, spec.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chosenFile(dialog, spec);
 }
 
 QString QtPrompts::SaveFile(const FileDialogSpec& spec)
 {
-    if (spec.defaultSuffix.isEmpty())
-        return QFileDialog::getSaveFileName(parentWindow(), spec.title, startPath(spec), spec.filter);
-    // The dialog adds the suffix before it asks about replacing a file, so the
-    // question names the file that will be replaced.
-    QFileDialog dialog(parentWindow(), spec.title, spec.initialFolder, spec.filter);
+    FileDialog dialog(parentWindow(), spec.title, spec.initialFolder, spec.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    if (!spec.suggestedName.isEmpty())
-        dialog.selectFile(spec.suggestedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    // Added before the dialog asks about replacing a file, so the question names
+    // the file that will be replaced.
+    if (!spec.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(spec.defaultSuffix);
+    return chosenFile(dialog, spec);
 }
 
 QString QtPrompts::SelectFolder(const FileDialogSpec& spec)
@@ -127,6 +233,11 @@ public:
     explicit DialogProgress(const QString& title)
         : dialog_(QString(), QString(), 0, kScale, parentWindow())
     {
+        // Plain text, like every message, and a long name wraps inside the dialog.
+        auto* label = new QLabel(&dialog_);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        dialog_.setLabel(label);
         dialog_.setWindowTitle(title);
         dialog_.setWindowModality(Qt::ApplicationModal);
         dialog_.setMinimumDuration(500);
@@ -144,7 +255,7 @@ public:
         clock_.restart();
         if (text != text_) {
             text_ = text;
-            dialog_.setLabelText(text);
+            dialog_.setLabelText(QtPrompts::Wrappable(text));
         }
         if (total <= 0) {
             // A busy bar: the dialog acts (shows, paints) only on a value that changes.

@@ -1,7 +1,9 @@
 #pragma once
 #include "Prompts.h"
 
-// Prompts shown as real Qt dialogs. Message text is always plain text.
+// Prompts shown as real Qt dialogs. Message text is always plain text, and a long
+// name in it wraps inside the box. A file name typed with quotes in it names that
+// file.
 class QtPrompts : public Prompts {
 public:
     void MsgBox(const QString& text) override;
@@ -12,4 +14,8 @@ public:
     bool PageSetup(QPageLayout& layout) override;
     bool PrintDialog(QPrinter& printer) override;
     std::unique_ptr<ProgressReport> StartProgress(const QString& title) override;
+
+    // text with a break allowed between the characters of every run of characters
+    // too long for a line of its own (a file name), and nowhere else.
+    static QString Wrappable(const QString& text);
 };

@@ -9,6 +9,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/MenuCommands.h"
+#include "platform/NumberFit.h"
 #include "platform/NumberText.h"
 #include "platform/PainterGraphics.h"
 #include "platform/PrintSurface.h"
@@ -366,7 +367,8 @@ void PropDiagram::DrawPrintout(Graphics& g)
     g.ForeColor = Black;
     g.Bold = true;
     g.TextSize = 14;
-    g.DrawString(windowTitle(), 20, 32);
+    // A long name is shortened to the page, not run past its edge.
+    g.DrawString(NumberFit::CutAtEnd(windowTitle(), g, g.Width() - 40), 20, 32);
     g.Bold = false;
     if (canv_pict.isNull())
         return;

@@ -459,6 +459,12 @@ TEST(PolarDiagram, PrintsTitleAndPictureOnOnePage)
         ASSERT_EQ(pictures.size(), 1u);
         EXPECT_EQ(pictures[0].v, (std::vector<int>{20, 56, c.picWidth, c.picHeight})) << c.width << "x" << c.height;
     }
+    // An airfoil name too long for the page is shortened at its end.
+    d->setWindowTitle(QString(220, QLatin1Char('N')) + QStringLiteral(" Polar Diagram"));
+    RecordingGraphics narrow(540, 420);
+    d->DrawPrintout(narrow);
+    const auto title = narrow.OpsOf(Kind::String).at(0).text;
+    EXPECT_EQ(title, QString(int((540 - 40) / RecordingGraphics::CharWidth(14)) - 1, QLatin1Char('N')) + QChar(0x2026));
 
     auto& p = TestSupport::Prompts();
     QTemporaryDir dir;

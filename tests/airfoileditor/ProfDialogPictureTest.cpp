@@ -5,6 +5,7 @@
 #include "airfoileditor/PictureFit.h"
 
 #include <QDropEvent>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -57,6 +58,34 @@ QStringList RowColors(const QImage& image)
     }
     runs << QStringLiteral("%1*%2").arg(last).arg(count);
     return runs;
+}
+
+// A picture transparent but for a red disc filling its middle.
+QImage RedDisc(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF0000));
+    const int d = std::min(width, height);
+    p.drawEllipse(QRect((width - d) / 2, (height - d) / 2, d, d));
+    return image;
+}
+
+// Pixels that are neither white, red nor a mix of the two (the disc's soft edge):
+// what is left of another picture.
+int Foreign(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qGreen(c) != qBlue(c) || qRed(c) < qGreen(c) || qAlpha(c) != 255)
+                ++n;
+        }
+    return n;
 }
 
 struct Fixture {
@@ -151,6 +180,85 @@ TEST(ProfDialogPicture, TheTargetIsMadeWhenMissingAndKeepsItsSize)
     f.e->Canv_DropObject(small);
     EXPECT_EQ(f.e->prof->pic.size(), QSize(90, 20));
     EXPECT_EQ(RowColors(f.e->prof->pic), QStringList{"blue*20"});
+}
+
+// A dropped picture replaces the picture whole, whatever its shape and size:
+// transparent parts and the bands beside it are white, none of the old picture
+// shows through, also where a stored picture is larger than a new one.
+TEST(ProfDialogPicture, TheDroppedPictureAloneOnWhite)
+{
+    Fixture f;
+    const QImage old = f.e->prof->pic;
+    struct Case {
+        const char* what;
+        QSize source;
+        QSize target;
+    };
+    const Case cases[] = {
+        {"tall, cropped", {200, 600}, {180, 40}},
+        {"wide, a band", {1800, 100}, {180, 40}},
+        {"wide, onto a larger stored picture", {1800, 100}, {360, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.e->prof->SetPic(old.scaled(c.target));
+        ASSERT_GT(Foreign(f.e->prof->pic), 0);
+        const QString path = f.Save(RedDisc(c.source.width(), c.source.height()), QStringLiteral("disc.png"));
+        f.e->Canv_DropObject(path);
+        const QImage& pic = f.e->prof->pic;
+        EXPECT_EQ(pic.size(), c.target);
+        EXPECT_EQ(Foreign(pic), 0);
+        EXPECT_EQ(pic.pixel(pic.width() / 2, pic.height() / 2) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(pic.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    }
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+}
+
+// A large picture is read already scaled down to what the well needs, rather than
+// refused for the memory it would take at its full size.
+TEST(ProfDialogPicture, ALargePictureIsTaken)
+{
+    Fixture f;
+    QImage large(7000, 5000, QImage::Format_RGB888);
+    large.fill(Qt::white);
+    {
+        QPainter p(&large);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFF0000));
+        p.drawEllipse(QRect(2500, 1500, 2000, 2000));
+    }
+    const QString path = f.Save(large, QStringLiteral("large.png"));
+    large = QImage();
+    f.e->Canv_DropObject(path);
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+    const QImage& pic = f.e->prof->pic;
+    EXPECT_EQ(Foreign(pic), 0);
+    EXPECT_EQ(pic.pixel(90, 20) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pic.pixel(10, 20) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_TRUE(f.e->PushSave->isEnabled());
+}
+
+// Where a picture is still refused for its size (here under a small limit: one the
+// reader cannot scale as it reads, one narrower than the well), the message says so.
+TEST(ProfDialogPicture, APictureTooLargeToReadIsNamedWithItsSize)
+{
+    Fixture f;
+    struct Limit {
+        int old = QImageReader::allocationLimit();
+        Limit() { QImageReader::setAllocationLimit(1); }
+        ~Limit() { QImageReader::setAllocationLimit(old); }
+    } limit;
+    QImage tall(300, 1000, QImage::Format_RGB32);
+    tall.fill(Qt::red);
+    QImage square(2000, 2000, QImage::Format_RGB32);
+    square.fill(Qt::red);
+    const QString paths[] = {f.Save(tall, QStringLiteral("tall.png")), f.Save(square, QStringLiteral("square.bmp"))};
+    auto& p = TestSupport::Prompts();
+    for (const QString& path : paths)
+        f.e->Canv_DropObject(path);
+    EXPECT_EQ(p.Messages(), (QStringList{"The picture \"tall.png\" is too large to be read: 300 × 1000 pixels.",
+                                         "The picture \"square.bmp\" is too large to be read: 2000 × 2000 pixels."}));
+    EXPECT_EQ(RowColors(f.e->prof->pic), QStringList{"#336699*40"});
 }
 
 // Files that are no pictures, too large or unreadable get a message and change nothing.

@@ -313,12 +313,12 @@ TEST(AppCommands, ACancelledQuitOrCloseLeavesEveryWindowAsItWas)
     ASSERT_TRUE(props && foils);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !props->inhibit && !foils->Timer1->isActive(); }, 2000));
     std::vector<QPointer<QWidget>> windows{w.data(), props.data(), foils.data()};
+    // The file holds no propeller, so the result tables come as the button opens them
+    // where there are results.
     for (int i = 0; i < 8; ++i) {
-        const QList<QWidget*> before = QApplication::topLevelWidgets();
-        w->BevelButton1->click();
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<ListWindow*>(top) && !before.contains(top))
-                windows.emplace_back(top);
+        ListWindow* table = ListWindow::Open(QStringLiteral("P"), QStringLiteral("A"), 8000);
+        table->main = w;
+        windows.emplace_back(table);
     }
     ASSERT_EQ(windows.size(), 11u);
     auto& p = TestSupport::Prompts();

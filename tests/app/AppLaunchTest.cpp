@@ -174,7 +174,7 @@ TEST(AppLaunch, AStartWhoseDatabaseDoesNotOpenAsksForAnother)
 {
     static const char kNotLaidOut[] =
         "Database format not compatible: \"HarnveldData.rpd\" is not laid out as a Harnveld database.";
-    enum class Bad { ZeroBytes, Text, Trigger };
+    enum class Bad { ZeroBytes, Text, Trigger, Folder, Missing };
     const struct {
         const char* name;
         Bad bad;
@@ -187,6 +187,9 @@ TEST(AppLaunch, AStartWhoseDatabaseDoesNotOpenAsksForAnother)
          "Cannot open the database \"HarnveldData.rpd\": it is not a database file."},
         {"file with a trigger", Bad::Trigger, false, kNotLaidOut},
         {"file with a trigger handed over at launch", Bad::Trigger, true, kNotLaidOut},
+        {"folder handed over at launch", Bad::Folder, true, "Cannot open the database: HarnveldData.rpd is a folder."},
+        {"missing file handed over at launch", Bad::Missing, true,
+         "Cannot open the database: HarnveldData.rpd was not found."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +208,8 @@ TEST(AppLaunch, AStartWhoseDatabaseDoesNotOpenAsksForAnother)
             db.CloseDB();
             break;
         }
+        case Bad::Folder: ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("HarnveldData.rpd"))); break;
+        case Bad::Missing: break;
         }
         const QByteArray badBytes = readFile(bad);
         // The remembered file comes from the preferences file, as at a real start.
@@ -257,7 +262,10 @@ TEST(AppLaunch, DocumentHandedOverOpensAtOnceAndFurtherDocumentsOpenFurtherWindo
     app->SetAutoQuit(false);
 
     app->OpenDocument(text); // another type: nothing, no message
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
     app->OpenDocument(dir.filePath(QStringLiteral("missing.rpd")));
+    EXPECT_EQ(TestSupport::Prompts().Messages(), QStringList{"Cannot open the database: missing.rpd was not found."});
+    TestSupport::Prompts().shown.clear();
     EXPECT_TRUE(mainWindows().isEmpty());
     EXPECT_FALSE(app->AutoQuit());
 

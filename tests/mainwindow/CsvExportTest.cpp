@@ -5,8 +5,12 @@
 #include "mainwindow/ListWindow.h"
 #include "mainwindow/PerformanceResults.h"
 #include "model/Globals.h"
+#include "platform/QtPrompts.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QFile>
 #include <QLocale>
 #include <QPushButton>
@@ -205,6 +209,47 @@ TEST(CsvExport, TheDialogSuggestsTheNameWithoutPathSeparators)
         w->close();
     }
     EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+}
+
+// Through the real save dialog: the name offered for a propeller named with inch
+// marks is the file written, and a second export asks about replacing that file.
+TEST(CsvExport, APropellerNamedWithInchMarksIsSavedUnderTheNameOffered)
+{
+    QTemporaryDir dir;
+    App::SetProgramFolder(dir.path());
+    Prompts::Install(std::make_unique<QtPrompts>());
+    setDelimiter(0);
+    const QString name = QStringLiteral("APC 10\" x 6\"");
+    const QString file = dir.filePath(name + QStringLiteral(".csv"));
+    ListWindow* w = filledTable(name, 3);
+    QStringList offered;
+    QString asked;
+    auto acceptOffered = [&](QWidget* dialog) {
+        ASSERT_NE(qobject_cast<QFileDialog*>(dialog), nullptr);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(field, nullptr);
+        offered << field->text();
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    {
+        TestSupport::ModalAnswers answers({acceptOffered});
+        w->SaveCSV();
+    }
+    EXPECT_EQ(readAll(file), w->CsvText());
+    {
+        TestSupport::ModalAnswers answers({acceptOffered, [&](QWidget* dialog) {
+                                               auto* box = qobject_cast<QMessageBox*>(dialog);
+                                               ASSERT_NE(box, nullptr);
+                                               asked = box->text().remove(QChar(0x200B));
+                                               box->button(QMessageBox::Yes)->click();
+                                           }});
+        w->SaveCSV();
+    }
+    EXPECT_EQ(offered, QStringList(2, name + QStringLiteral(".csv")));
+    EXPECT_TRUE(asked.startsWith("\"" + name + ".csv\" already exists.")) << asked.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{name + QStringLiteral(".csv")});
+    App::SetProgramFolder(QString());
+    w->close();
 }
 
 TEST(CsvExport, AnEmptyTableShowsNoDialog)

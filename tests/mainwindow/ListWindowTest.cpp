@@ -597,6 +597,30 @@ TEST(ListWindow, PrintoutLayout)
     EXPECT_EQ(g.OpsOf(RecordingGraphics::Kind::String).size(), 3u + 8u + 3u * 8u);
 }
 
+// Names too long for the page are shortened at their end, so that the heading stays
+// on the paper; the rpm under them stays whole.
+TEST(ListWindow, LongNamesAreShortenedToThePage)
+{
+    const QString prop = QStringLiteral("Propeller ") + QString(220, QLatin1Char('p'));
+    const QString foil = QStringLiteral("Airfoil ") + QString(212, QLatin1Char('a'));
+    ListWindow* w = ListWindow::Open(prop, foil, 8000);
+    w->PopulateBox(sampleResults());
+    for (int width : {600, 450}) {
+        SCOPED_TRACE(width);
+        RecordingGraphics g(width, 800);
+        w->DrawPrintout(g, [] { return false; });
+        const auto strings = g.OpsOf(RecordingGraphics::Kind::String);
+        ASSERT_GE(strings.size(), 3u);
+        for (const auto& op : strings)
+            EXPECT_LE(op.v[0] + op.text.size() * RecordingGraphics::CharWidth(op.textSize), width - 20) << op.text.toStdString();
+        EXPECT_TRUE(strings[0].text.startsWith(QStringLiteral("Propeller pp")));
+        EXPECT_TRUE(strings[0].text.endsWith(QChar(0x2026)));
+        EXPECT_TRUE(strings[1].text.startsWith(QStringLiteral("Profile Airfoil aa")));
+        EXPECT_TRUE(strings[1].text.endsWith(QChar(0x2026)));
+        EXPECT_EQ(strings[2].text, QStringLiteral("8000rpm"));
+    }
+}
+
 // On paper too a number too wide for its column keeps its whole digits, and keeps
 // a blank's room to the column before it, so that two numbers never read as one.
 TEST(ListWindow, PrintedNumbersFitTheirColumns)

@@ -10,6 +10,7 @@
 #include "platform/ChangeEvents.h"
 #include "platform/NumberText.h"
 #include "platform/RecordingGraphics.h"
+#include "propeditor/PropDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -351,14 +352,16 @@ TEST(MainWindowDisplay, ChoosingPropellersAndTheRowsWithoutOne)
     choose(QStringLiteral("Alpha"));
     EXPECT_EQ(w->prop->id, f.alpha);
 
-    // Not stored, with a stored airfoil: labels emptied, picture cleared, no hint.
+    // No propeller: nothing of one shown, picture cleared, no hint.
     const QImage before = w->canv_pict.copy();
     choose(QStringLiteral("-"));
     EXPECT_EQ(w->prop->id, 0);
     EXPECT_EQ(w->results.count, 0);
     EXPECT_EQ(w->StaticText1->text(), QString());
     EXPECT_EQ(w->StaticText2->text(), QString());
-    EXPECT_EQ(w->StaticText6->text(), QStringLiteral("Blade angle adjust 1.5°"));
+    EXPECT_EQ(w->StaticText6->text(), QString());
+    EXPECT_EQ(w->EditF_n->text(), QString());
+    EXPECT_FALSE(w->BevelButton1->isEnabled());
     EXPECT_FALSE(AllWhite(before));
     EXPECT_TRUE(AllWhite(w->canv_pict));
     const QImage shown = w->canv->grab().toImage();
@@ -376,6 +379,8 @@ TEST(MainWindowDisplay, ChoosingPropellersAndTheRowsWithoutOne)
     EXPECT_EQ(CountColor(hinted.copy(0, 0, 640, 150), qRgb(255, 0, 0)), 0); // centred, not at the top
     EXPECT_EQ(f.StoredRpm(f.noFoil), 7000);
     EXPECT_EQ(w->EditF_n->text(), QStringLiteral("7000"));
+    EXPECT_EQ(w->StaticText6->text(), QStringLiteral("Blade angle adjust 0°"));
+    EXPECT_FALSE(w->BevelButton1->isEnabled());
 
     // Back to a computed propeller: the hint is gone and the diagrams are back.
     choose(QStringLiteral("Bravo"));
@@ -463,15 +468,153 @@ TEST(MainWindowDisplay, ResultTableButton)
     EXPECT_EQ(tables[0]->prfname, QStringLiteral("Worked example"));
     EXPECT_EQ(tables[0]->box->rowCount(), 43);
 
-    // Without results (the "-" row): a table without rows, titled with the rpm shown.
+    // Without results (the "-" row) the button is grey: a table would have no rows.
     ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->count() - 2);
-    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("80005"));
+    EXPECT_FALSE(w->BevelButton1->isEnabled());
     w->BevelButton1_Action();
-    tables = ResultTables();
-    ASSERT_EQ(tables.size(), 2u);
-    const ListWindow* second = tables[0]->box->rowCount() == 0 ? tables[0] : tables[1];
-    EXPECT_EQ(second->box->rowCount(), 0);
-    EXPECT_EQ(second->rpm, 80005);
+    EXPECT_EQ(ResultTables().size(), 1u);
+    ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QStringLiteral("Alpha")));
+    EXPECT_TRUE(w->BevelButton1->isEnabled());
+}
+
+namespace {
+
+// Grid pixels of each of the four diagrams in the canvas picture: the large one,
+// then the thumbnails from the top.
+std::vector<int> GridPixels(const QImage& picture)
+{
+    const QRgb grid = qRgb(0xCC, 0xCC, 0xCC);
+    std::vector<int> n = {CountColor(picture.copy(184, 36, 420, 300), grid, 0)};
+    for (int top : {36, 146, 256})
+        n.push_back(CountColor(picture.copy(20, top, 121, 81), grid, 0));
+    return n;
+}
+
+} // namespace
+
+// A calculation without result points still shows the four diagrams' frames, and
+// says where the curves would be why there are none; the result table is grey.
+TEST(MainWindowDisplay, AResultWithoutPointsShowsItsFramesAndSaysWhy)
+{
+    Database data;
+    SetUpGlobals();
+    int32_t flat = 0, bare = 0;
+    data.Fill([&](ClassDB* db) {
+        // A symmetrical section: no lift at no angle, as a flat blade has none.
+        ClassProfile symmetric(db);
+        symmetric.name = QStringLiteral("Symmetric");
+        symmetric.n_res = 1;
+        symmetric.re[0] = 100000;
+        symmetric.Profil2DB();
+        ClassPolare polar(db);
+        for (const Point& pt : {Point{-8, -0.8, 0.02}, Point{0, 0, 0.01}, Point{8, 0.8, 0.02}}) {
+            const auto j = std::size_t(polar.n_points++);
+            polar.alpha[j] = pt.alpha;
+            polar.ca[j] = pt.ca;
+            polar.cw[j] = pt.cw;
+        }
+        polar.Polare2DB(symmetric.id, symmetric.re[0]);
+        flat = AddPropeller(db, QStringLiteral("Flat"), symmetric.id);
+        ClassProp prop(db);
+        prop.DB2Prop(flat);
+        prop.beta_u.fill(0); // every blade angle 0: pitch 0
+        prop.Prop2DB();
+        ClassProfile none(db);
+        none.name = QStringLiteral("No polars");
+        none.Profil2DB();
+        bare = AddPropeller(db, QStringLiteral("Bare"), none.id);
+    });
+    struct Case {
+        int32_t* id;
+        const char* why;
+    };
+    const Case cases[] = {
+        {&flat, "The propeller gives no positive thrust at 8000 rpm."},
+        {&bare, "No result: the airfoil has no polar points."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MainWindow* w = OpenWindow(data, *c.id);
+        EXPECT_EQ(w->results.count, 0);
+        EXPECT_EQ(w->NoResultText(), QString::fromUtf8(c.why));
+        for (int n : GridPixels(w->canv_pict))
+            EXPECT_GT(n, 100);
+        // The words, red, in the large diagram.
+        EXPECT_GT(CountColor(w->canv_pict.copy(184, 150, 420, 60), qRgb(255, 0, 0), 60), 100);
+        EXPECT_FALSE(w->BevelButton1->isEnabled());
+        EXPECT_FALSE(w->StaticText1->text().isEmpty()); // the airfoil is there
+        // In the middle of the large diagram's plot, whichever is large, on white.
+        for (int32_t large : {0, 2}) {
+            w->diagramselect = large;
+            RecordingGraphics g(640, 364);
+            w->DrawNoResult(g, w->NoResultText());
+            const auto text = g.Strings(w->NoResultText());
+            ASSERT_EQ(text.size(), 1u);
+            EXPECT_EQ(text[0].v[1], 186);
+            EXPECT_EQ(text[0].v[0], 184 + NumberText::ToInt32(((large == 0 ? 380 : 420) - g.StringWidth(text[0].text)) / 2));
+            EXPECT_EQ(g.ops[0].kind, RecordingGraphics::Kind::ClearRect);
+        }
+        w->close();
+    }
+}
+
+// Without a propeller (a new database, the last one deleted in the editor, the file
+// reopened after that) the window shows nothing of one: no results, no airfoil hint,
+// no placeholders, and a grey result table.
+TEST(MainWindowDisplay, WithoutAPropellerNothingOfOneIsShown)
+{
+    auto expectNothing = [](MainWindow* w) {
+        EXPECT_EQ(w->results.count, 0);
+        EXPECT_TRUE(AllWhite(w->canv_pict));
+        EXPECT_TRUE(AllWhite(w->canv->grab().toImage())); // no hint either
+        EXPECT_TRUE(AllWhite(w->canv_pic->grab().toImage()));
+        for (const QLabel* label : {w->StaticText1, w->StaticText2, w->StaticText6})
+            EXPECT_EQ(label->text(), QString()) << label->objectName().toStdString();
+        EXPECT_EQ(w->EditF_n->text(), QString());
+        EXPECT_FALSE(w->BevelButton1->isEnabled());
+    };
+    SetUpGlobals();
+    Database data;
+    {
+        SCOPED_TRACE("a new database");
+        MainWindow* w = OpenWindow(data, 5);
+        ASSERT_TRUE(Globals::WindowExists(w->PropDia)); // "New": the editor on a new propeller
+        expectNothing(w);
+        w->close();
+    }
+    int32_t only = 0;
+    data.Fill([&](ClassDB* db) { only = AddPropeller(db, QStringLiteral("Only"), AddAirfoil(db, QStringLiteral("A"))); });
+    {
+        SCOPED_TRACE("the last one deleted");
+        MainWindow* w = OpenWindow(data, only);
+        w->show(); // as the application shows it: the editor tells only an open window
+        ASSERT_GT(w->results.count, 0);
+        w->ItemEditWindow(QStringLiteral("Props"), only);
+        auto* editor = qobject_cast<PropDialog*>(w->PropDia.data());
+        ASSERT_NE(editor, nullptr);
+        TestSupport::Prompts().ClickButton(QStringLiteral("Delete"));
+        editor->DeleteItem();
+        ASSERT_EQ(w->PopupProp->count(), 2); // "-" and "New" are left
+        expectNothing(w);
+        editor->close();
+        expectNothing(w);
+        w->close();
+    }
+    {
+        SCOPED_TRACE("reopened after that");
+        MainWindow* w = OpenWindow(data, only);
+        expectNothing(w);
+        // A propeller stored again is shown whole, its speed of rotation in the field.
+        const int32_t next = AddPropeller(w->db.get(), QStringLiteral("Next"), AddAirfoil(w->db.get(), QStringLiteral("B")));
+        w->DBchanged();
+        ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findData(next));
+        EXPECT_GT(w->results.count, 0);
+        EXPECT_EQ(w->EditF_n->text(), QStringLiteral("8000"));
+        EXPECT_TRUE(w->EditF_n->isEnabled());
+        EXPECT_TRUE(w->BevelButton1->isEnabled());
+        EXPECT_EQ(w->StaticText1->text(), QStringLiteral("B"));
+        w->close();
+    }
 }
 
 // A pitch ratio, a blade-angle adjustment or an rpm wider than its place is shown

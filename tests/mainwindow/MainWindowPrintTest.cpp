@@ -57,6 +57,35 @@ TEST_F(MainWindowPrint, PageHoldsTitleInformationLineAndTheFittedPicture)
     }
 }
 
+// A propeller name of 230 characters and an airfoil name of 220: both are shortened
+// at their end so that every number of the heading is on the paper.
+TEST(MainWindowPrintNames, LongNamesAreShortenedSoTheHeadingKeepsItsNumbers)
+{
+    SetUpGlobals();
+    Database data;
+    const QString prop = QStringLiteral("Propeller ") + QString(220, QLatin1Char('p'));
+    const QString foil = QStringLiteral("Airfoil ") + QString(212, QLatin1Char('a'));
+    int32_t id = 0;
+    data.Fill([&](ClassDB* db) { id = AddPropeller(db, prop, AddAirfoil(db, foil), 8000, 1.5); });
+    MainWindow* w = OpenWindow(data, id);
+    ASSERT_GT(w->results.count, 0);
+    const QString numbers = "    H/D0.7 " + w->StaticText2->text() + "    Blade angle adjust 1.5°";
+    for (int width : {595, 842}) {
+        SCOPED_TRACE(width);
+        RecordingGraphics g(width, 800);
+        w->DrawPrintout(g);
+        const auto strings = g.OpsOf(RecordingGraphics::Kind::String);
+        ASSERT_EQ(strings.size(), 2u);
+        for (const auto& op : strings)
+            EXPECT_LE(op.v[0] + op.text.size() * RecordingGraphics::CharWidth(op.textSize), width - 20) << op.text.toStdString();
+        EXPECT_TRUE(strings[0].text.startsWith(QStringLiteral("Propeller pp")));
+        EXPECT_TRUE(strings[0].text.endsWith(QChar(0x2026)));
+        EXPECT_TRUE(strings[1].text.startsWith(QStringLiteral("8000rpm    Profile Airfoil aa")));
+        EXPECT_TRUE(strings[1].text.endsWith(QChar(0x2026) + numbers)) << strings[1].text.toStdString();
+    }
+    w->close();
+}
+
 TEST_F(MainWindowPrint, PrintsOnePageIntoAPdfAndCancelPrintsNothing)
 {
     auto& p = TestSupport::Prompts();

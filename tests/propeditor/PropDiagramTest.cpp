@@ -438,6 +438,12 @@ TEST(PropDiagram, PrintsTitleAndPictureOnOnePage)
         ASSERT_EQ(pictures.size(), 1u);
         EXPECT_EQ(pictures[0].v, (std::vector<int>{20, 56, c.picWidth, c.picHeight})) << c.width << "x" << c.height;
     }
+    // A name too long for the page is shortened at its end.
+    g->setWindowTitle(QString(230, QLatin1Char('N')));
+    RecordingGraphics narrow(540, 420);
+    g->DrawPrintout(narrow);
+    const auto title = narrow.OpsOf(K::String).at(0).text;
+    EXPECT_EQ(title, QString(int((540 - 40) / RecordingGraphics::CharWidth(14)) - 1, QLatin1Char('N')) + QChar(0x2026));
 
     auto& p = TestSupport::Prompts();
     const QString pdf = d.f.data.dir.filePath(QStringLiteral("diagram.pdf"));
