@@ -1,7 +1,9 @@
 #pragma once
+#include "DatabaseJudge.h"
 #include "DatabaseRecord.h"
 #include "DbValue.h"
 #include "EngineConnection.h"
+#include "IntegrityVerdict.h"
 #include "RecordSet.h"
 
 #include <QHash>
@@ -13,8 +15,6 @@
 #include <optional>
 #include <vector>
 
-class IntegrityCheck;
-class QTimer;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -108,13 +108,6 @@ public:
     QString DatabaseFile() const { return path_; }
     QString DisplayName() const; // the file's name, for window titles
 
-    // What a connection opened so (through the file system vfs, when given) reads
-    // in the file: the layout only, or with full, every page and index entry too.
-    enum class Verdict { Foreign, Unreadable, Damaged, Intact };
-    // tick is called now and then while a full check runs.
-    static Verdict Judge(const QString& path, EngineConnection::Mode mode, const char* vfs, bool full,
-                         const std::function<void()>& tick = {});
-
     // --- Layout ---
     bool CreateTable(const QString& table, const QString& columns);
     // "name type" entries joined by ",", as the format check compares them.
@@ -188,9 +181,8 @@ public:
     };
 
 private:
-    enum class Integrity { Intact, Damaged, Unknown };
-    enum class Check { Quick, Full };
-    bool connect(const QString& path, EngineConnection::Mode mode, const char* vfs = nullptr);
+    friend class IntegrityVerdict;
+    bool connect(const QString& path, EngineConnection::Mode mode);
     bool reopenReadOnly();
     void closeConnection();
     void clearStatements();
@@ -198,23 +190,15 @@ private:
     bool run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
     void setError(const QString& message);
     void setEngineError(); // the connection's text and code of what just failed
+    void setFailure(const DatabaseJudge::Failure& failure);
     void clearError();
     void showError();
     bool runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
-    bool plainSchema();
     bool sameLayout();
     static QString openFailure(const QString& path, const QString& reason);
     static QString createFailure(const QString& path, const QString& reason);
-    Integrity checkIntegrity(Check check);
-    Integrity fullCheck();
-    void startFullCheck();
-    void fullCheckEnded();
-    void checkLater();
-    void startDueRetry();
-    bool writeGate();
-    void becomeDamaged();
-    QString damageMessage() const;
-    QString doubleKey();
+    bool damaged() const { return verdict_.Current() == IntegrityVerdict::State::Damaged; }
+    QString doubleKey(bool* astray);
     bool missingIndexes();
     bool ensureIndexes();
 
@@ -227,12 +211,6 @@ private:
     bool errorShown_ = false;  // the last failure has been told already
     QString errorMessage_;
     bool showErrors_ = true;
-    bool opened_ = false;      // OpenDB or NewDB done: failures now speak for the file
-    bool verified_ = false;    // the full check passed in this session
-    bool damaged_ = false;
-    bool damageTold_ = false;
     bool asItStands_ = false;  // read past the logs beside it, without locks
-    std::unique_ptr<IntegrityCheck> check_; // the full check while it runs after the open
-    std::unique_ptr<QTimer> retry_;         // the next try of a check that found the file busy
-    int retries_ = 0;
+    IntegrityVerdict verdict_{*this}; // open from OpenDB or NewDB on: failures then speak for the file
 };

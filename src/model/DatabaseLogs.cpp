@@ -1,6 +1,7 @@
 #include "DatabaseLogs.h"
 
 #include "ClassDB.h"
+#include "DatabaseJudge.h"
 #include "EngineConnection.h"
 #include "JournalOverlay.h"
 
@@ -174,8 +175,8 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                           .arg(name, why));
     };
     // A file we would refuse anyway is refused as it stands, logs and all.
-    const ClassDB::Verdict before = ClassDB::Judge(file, EngineConnection::Mode::AsItStands, nullptr, false);
-    if (before == ClassDB::Verdict::Foreign)
+    const DatabaseJudge::Verdict before = DatabaseJudge::Judge(file, EngineConnection::Mode::AsItStands, nullptr, false);
+    if (before == DatabaseJudge::Verdict::Foreign)
         return refuse(ClassDB::FormatMismatch, QString());
     if (sqlite3_db_readonly(probe, "main") == 1) {
         const QString why = NativePath::AccessProblem(file, W_OK);
@@ -195,7 +196,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
     // The trial: the file as the journal would leave it, checked whole, with nothing
     // written and nothing copied.
     bool recover = false;
-    ClassDB::Verdict after = ClassDB::Verdict::Unreadable;
+    DatabaseJudge::Verdict after = DatabaseJudge::Verdict::Unreadable;
     if (log.Fits(pageSize, header.ChangeCounter())) {
         if (!progress_)
             progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
@@ -203,13 +204,13 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
         const std::function<void()> tick = [&] { progress_->Step(checking, 0, 0); };
         tick();
         const JournalOverlay overlay(probe, log, pageSize);
-        after = ClassDB::Judge(file, EngineConnection::Mode::AsItStands, overlay.VfsName(), true, tick);
-        recover = after == ClassDB::Verdict::Intact;
-        if (after == ClassDB::Verdict::Damaged)
-            recover = ClassDB::Judge(file, EngineConnection::Mode::AsItStands, nullptr, true, tick)
-                != ClassDB::Verdict::Intact;
+        after = DatabaseJudge::Judge(file, EngineConnection::Mode::AsItStands, overlay.VfsName(), true, tick);
+        recover = after == DatabaseJudge::Verdict::Intact;
+        if (after == DatabaseJudge::Verdict::Damaged)
+            recover = DatabaseJudge::Judge(file, EngineConnection::Mode::AsItStands, nullptr, true, tick)
+                != DatabaseJudge::Verdict::Intact;
     }
-    if (!recover && before == ClassDB::Verdict::Unreadable)
+    if (!recover && before == DatabaseJudge::Verdict::Unreadable)
         return refuse(ClassDB::CannotOpen,
                       QStringLiteral("Cannot open the database \"%1\": it cannot be read, neither as it stands nor "
                                      "with the log file beside it. It was left as it was.")
@@ -244,7 +245,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                                   "it. The database as it stood before is kept beside it as \"%2\", and the log as "
                                   "\"%3\".")
                        .arg(name, names.copy, names.log);
-        return after == ClassDB::Verdict::Intact ? Outcome::OpenVerified : Outcome::Open;
+        return after == DatabaseJudge::Verdict::Intact ? Outcome::OpenVerified : Outcome::Open;
     }
     const QByteArray native = NativePath::ToNative(journal);
     const bool removed = ::unlink(native.constData()) == 0 || errno == ENOENT;

@@ -20,6 +20,18 @@ public:
         AsItStands // read-only, without locks, past any log beside it
     };
 
+    // How long a connection waits for a lock that another connection holds: a
+    // statement that finds another writer, busyMs; a commit that has written
+    // and waits only for readers to end (another window's or program's full
+    // check of a large file), readersMs.
+    struct Waits {
+        int busyMs = 2000;
+        int readersMs = 20000;
+    };
+    static Waits CurrentWaits();
+    // For connections opened from now on. Returns the old setting.
+    static Waits SetWaits(const Waits& waits);
+
     // The connection, or nullptr with the engine's text in error. vfs names a
     // file system of the engine's other than its own.
     static sqlite3* Open(const QString& path, Mode mode, QString* error = nullptr, const char* vfs = nullptr);

@@ -1,5 +1,7 @@
 #include "IntegrityCheck.h"
 
+#include "DatabaseJudge.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -67,17 +69,13 @@ void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode)
         handle_ = db;
     }
     Outcome outcome = Outcome::Unknown;
-    sqlite3_stmt* stmt = nullptr;
-    if (!stop_ && sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &stmt, nullptr) == SQLITE_OK) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
-            outcome = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok"
-                ? Outcome::Intact
-                : Outcome::Damaged;
-        else if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
-            outcome = Outcome::Damaged;
+    if (!stop_) {
+        switch (DatabaseJudge::CheckIntegrity(db, DatabaseJudge::Check::Full)) {
+        case DatabaseJudge::Integrity::Intact: outcome = Outcome::Intact; break;
+        case DatabaseJudge::Integrity::Damaged: outcome = Outcome::Damaged; break;
+        case DatabaseJudge::Integrity::Unknown: break;
+        }
     }
-    sqlite3_finalize(stmt);
     {
         const std::lock_guard<std::mutex> lock(connection_);
         handle_ = nullptr;
