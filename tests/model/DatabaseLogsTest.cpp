@@ -1,0 +1,687 @@
+#include "DatabaseFixture.h"
+#include "ModelTestSupport.h"
+#include "TestSupport.h"
+#include "model/ClassDB.h"
+#include "platform/FileCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using ModelTest::Exec;
+using ModelTest::FileBytes;
+using ModelTest::Query;
+
+namespace {
+
+// The logs the engine leaves beside a database: its crash journal, another
+// program's journal or write-ahead log, and the copies made before recovery.
+using DatabaseLogsTest = ModelTest::DatabaseFixture;
+
+// A copy of file and of its journal, taken while a save that no longer fits in
+// memory is half written: what a crash leaves behind.
+void halfWrittenCopy(const QString& file, const QString& copy, const QByteArray& save)
+{
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA cache_size=5; begin; " + save, nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(file, copy));
+    ASSERT_TRUE(QFile::copy(file + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+    sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    ASSERT_GT(FileBytes(copy + QStringLiteral("-journal")).size(), 0);
+}
+
+// Another program's database with n rows of 3000 bytes.
+void otherProgramsDatabase(const QString& file, int n)
+{
+    Exec(file, QStringLiteral("create table t(x);"
+                              "with recursive c(i) as (select 1 union all select i+1 from c where i<%1) "
+                              "insert into t select randomblob(3000) from c")
+                   .arg(n));
+}
+
+// The copies made beside a file before a log was played into it, or set aside.
+QStringList copiesAside(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("* before recovery *")}, QDir::Files, QDir::Name);
+}
+
+// A journal left by a writer that stopped halfway is played back by the engine
+// into whatever file it opens for writing: only a file that begins as a database
+// gets that far, and then it is recovered as it should be, once the file and its
+// journal are copied beside it.
+TEST_F(DatabaseLogsTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
+{
+    {
+        ClassDB::Transaction transaction(db);
+        for (int i = 1; i <= 100; ++i)
+            addProp(QString(3000, QLatin1Char('a' + i % 26)));
+        ASSERT_TRUE(transaction.Commit());
+    }
+    db.CloseDB();
+    const QByteArray stored = FileBytes(path);
+    const QString copy = folder.Path(QStringLiteral("copy.rpd"));
+    halfWrittenCopy(path, copy, "update Props set Name='changed';");
+    const QByteArray journal = FileBytes(copy + QStringLiteral("-journal"));
+    const QByteArray halfWritten = FileBytes(copy);
+    ASSERT_FALSE(halfWritten == stored); // pages of the unfinished save are in it
+
+    const QString text = folder.Path(QStringLiteral("HarnveldData.rpd"));
+    const QString empty = folder.Path(QStringLiteral("empty.rpd"));
+    ModelTest::WriteFile(text, QByteArray(540000, 'x'));
+    ModelTest::WriteFile(empty, QByteArray());
+    for (const QString& file : {text, empty}) {
+        SCOPED_TRACE(file.toStdString());
+        TestSupport::Prompts().shown.clear();
+        ASSERT_TRUE(QFile::copy(copy + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
+        const QByteArray before = FileBytes(file);
+        ClassDB other;
+        EXPECT_EQ(other.OpenDB(file), file == text ? ClassDB::CannotOpen : ClassDB::FormatMismatch);
+        const QStringList told = file == text ? QStringList(QStringLiteral("Cannot open the database "
+                                                                           "\"HarnveldData.rpd\": it is not a "
+                                                                           "database file."))
+                                              : QStringList();
+        EXPECT_EQ(messages(), told);
+        EXPECT_TRUE(FileBytes(file) == before);
+        EXPECT_TRUE(FileBytes(file + QStringLiteral("-journal")) == journal);
+    }
+    EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
+
+    // Where no copy can be made first, nothing is played into the file.
+    const QString locked = folder.Path(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    const QString lockedCopy = locked + QStringLiteral("/copy.rpd");
+    ASSERT_TRUE(QFile::copy(copy, lockedCopy));
+    ASSERT_TRUE(QFile::copy(copy + QStringLiteral("-journal"), lockedCopy + QStringLiteral("-journal")));
+    // Only the folder locked (the file itself writable to anyone), then the file too.
+    ASSERT_TRUE(QFile::setPermissions(lockedCopy, QFileDevice::Permissions(0x6666)));
+    const std::pair<QString, const char*> locks[] = {{locked, "no copy could be made first"},
+                                                     {lockedCopy, "the file cannot be written"}};
+    for (const auto& [scope, why] : locks) {
+        SCOPED_TRACE(why);
+        TestSupport::Prompts().shown.clear();
+        {
+            ModelTest::ReadOnlyScope readOnly(scope);
+            EXPECT_EQ(ClassDB().OpenDB(lockedCopy), ClassDB::CannotOpen);
+        }
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"copy.rpd\": the log file beside "
+                                                         "it would be played into it, and %1 (Permission denied). It "
+                                                         "was left as it was.")
+                                              .arg(QLatin1String(why))));
+        EXPECT_TRUE(FileBytes(lockedCopy) == halfWritten);
+        EXPECT_TRUE(FileBytes(lockedCopy + QStringLiteral("-journal")) == journal);
+        EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    // The database's own journal undoes the unfinished save, once the two are
+    // copied beside it, which one message tells; the copy is the file as it
+    // stood, its log beside it under a name the engine does not pair with it.
+    TestSupport::Prompts().shown.clear();
+    TestSupport::Prompts().progress.clear();
+    ClassDB own;
+    ASSERT_EQ(own.OpenDB(copy), ClassDB::Opened);
+    const QStringList aside = copiesAside(folder.Path(QString()));
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(aside.at(0).startsWith(QStringLiteral("copy before recovery ")) && aside.at(0).endsWith(".rpd"));
+    EXPECT_EQ(aside.at(1), aside.at(0) + QStringLiteral(".journal"));
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The log file beside the database \"copy.rpd\", left as after a "
+                                                     "crash, was played into it. The database as it stood before is "
+                                                     "kept beside it as \"%1\", and the log as \"%2\".")
+                                          .arg(aside.at(0), aside.at(1))));
+    // What it did was shown as it went.
+    ASSERT_EQ(TestSupport::Prompts().progress.size(), 1u);
+    EXPECT_EQ(TestSupport::Prompts().progress.at(0).texts,
+              QStringList({QStringLiteral("Checking the log file left beside \"copy.rpd\" …"),
+                           QStringLiteral("Copying \"copy.rpd\" before its recovery …")}));
+    EXPECT_FALSE(own.IsReadOnly());
+    own.CloseDB();
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-journal")));
+    EXPECT_EQ(Query(copy, QStringLiteral("select count(*) from Props where Name='changed'")),
+              QStringList(QStringLiteral("0")));
+    EXPECT_EQ(Query(copy, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("100")));
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(0))) == halfWritten);
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == journal);
+
+    // Opened, the copy shows the file as it stood and changes nothing.
+    ClassDB restored;
+    restored.OpenDB(folder.Path(aside.at(0)));
+    restored.CloseDB();
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(0))) == halfWritten);
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == journal);
+    EXPECT_EQ(copiesAside(folder.Path(QString())), aside);
+}
+
+// A log that another database left, renamed to stand beside ours, would put that
+// database's pages into our file: it is set aside with a copy, and our file opens
+// as it was.
+TEST_F(DatabaseLogsTest, AnotherDatabasesLogIsNeverPlayedIntoOurFile)
+{
+    for (int i = 1; i <= 30; ++i)
+        addProp(QStringLiteral("Propeller %1").arg(i));
+    db.CloseDB();
+    const QString other = folder.Path(QStringLiteral("other.db"));
+    otherProgramsDatabase(other, 100);
+
+    for (const char* ending : {"-journal", "-wal"}) {
+        SCOPED_TRACE(ending);
+        // A name with what an address would read as escapes and options.
+        const QString ours =
+            folder.Path(QStringLiteral("ours 100%?#") + QLatin1String(ending) + QStringLiteral(".rpd"));
+        const QString log = ours + QLatin1String(ending);
+        ASSERT_TRUE(QFile::copy(path, ours));
+        if (QLatin1String(ending) == QLatin1String("-journal")) {
+            const QString half = folder.Path(QStringLiteral("half.db"));
+            halfWrittenCopy(other, half, "update t set x=randomblob(3000);");
+            ASSERT_TRUE(QFile::rename(half + QStringLiteral("-journal"), log));
+        } else {
+            // Our file in WAL mode, and a WAL with frames of another database's.
+            Exec(ours, QStringLiteral("PRAGMA journal_mode=wal"));
+            const QString walFile = folder.Path(QStringLiteral("wal.db"));
+            sqlite3* writer = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(walFile).constData(), &writer), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=wal; create table w(y); insert into w values(1);",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            ASSERT_TRUE(QFile::copy(walFile + QStringLiteral("-wal"), log));
+            sqlite3_close(writer);
+        }
+        ASSERT_FALSE(QFileInfo::exists(ours + QStringLiteral("-journal")) && QLatin1String(ending) == "-wal");
+        const bool wal = QLatin1String(ending) == QLatin1String("-wal");
+        const QByteArray before = FileBytes(ours);
+        const QByteArray logBytes = FileBytes(log);
+        TestSupport::Prompts().shown.clear();
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(ours), ClassDB::Opened) << messages().join(QLatin1Char('|')).toStdString();
+        // A write-ahead log is never removed: another program may be writing it.
+        EXPECT_EQ(opened.IsReadOnly(), wal);
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 30);
+        DatabaseRecord record;
+        EXPECT_EQ(opened.GetRecord(QStringLiteral("Props"), record, 30), 30);
+        EXPECT_EQ(record.Column(QStringLiteral("Name")), QStringLiteral("Propeller 30"));
+        opened.FinishFullCheck();
+        opened.CloseDB();
+        const QStringList aside = copiesAside(folder.Path(QString())).filter(QFileInfo(ours).fileName().chopped(4));
+        if (wal) {
+            EXPECT_TRUE(FileBytes(log) == logBytes);
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_EQ(messages(), QStringList(QStringLiteral("The database \"%1\" has another program's log file "
+                                                             "beside it (\"%2\"), which this program neither plays "
+                                                             "into it nor removes. It is opened read-only as it "
+                                                             "stands: changes will not be stored.")
+                                                  .arg(QFileInfo(ours).fileName(), QFileInfo(log).fileName())));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(log));
+            ASSERT_EQ(aside.size(), 2);
+            EXPECT_EQ(messages(), QStringList(QStringLiteral("The log file beside the database \"%1\" is not its own "
+                                                             "and was not played into it; the database opens as it "
+                                                             "was. The database as it stood and the log are kept "
+                                                             "beside it as \"%2\" and \"%3\".")
+                                                  .arg(QFileInfo(ours).fileName(), aside.at(0), aside.at(1))));
+            EXPECT_TRUE(FileBytes(folder.Path(aside.at(0))) == before);
+            EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == logBytes);
+        }
+        EXPECT_TRUE(FileBytes(ours) == before);
+        if (!wal)
+            EXPECT_EQ(Query(ours, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("30")));
+        // No copy of the whole file was made to try the recovery on.
+        EXPECT_TRUE(QDir(folder.Path(QString()))
+                        .entryList({QStringLiteral(".hv-*")}, QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
+    }
+}
+
+// Another process on a file: runs steps in a child, each when the parent says go,
+// and answers the outcome of each (true when it went through).
+class ChildProcess {
+public:
+    explicit ChildProcess(std::vector<std::function<bool()>> steps)
+    {
+        if (::pipe(toChild_) != 0 || ::pipe(toParent_) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            for (const auto& step : steps) {
+                char go = 0;
+                if (::read(toChild_[0], &go, 1) != 1)
+                    ::_exit(2);
+                const char done = step() ? 'y' : 'n';
+                if (::write(toParent_[1], &done, 1) != 1)
+                    ::_exit(2);
+            }
+            ::_exit(0);
+        }
+    }
+    ~ChildProcess()
+    {
+        for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]})
+            ::close(fd);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    // Runs the next step; its outcome.
+    bool Step() { return Go() && Answer(); }
+    // The next step begun, and its outcome (for children that run at once).
+    bool Go()
+    {
+        const char go = 'g';
+        return pid_ > 0 && ::write(toChild_[1], &go, 1) == 1;
+    }
+    bool Answer()
+    {
+        char done = 0;
+        return ::read(toParent_[0], &done, 1) == 1 && done == 'y';
+    }
+
+private:
+    int toChild_[2] = {-1, -1};
+    int toParent_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// Whether another process sees this process's write lock on the file (the
+// engine's reserved byte, taken by a transaction that has written).
+bool writeLockSeenFromOutside(const QString& file)
+{
+    ChildProcess child({[file] {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000000 + 1;
+        probe.l_len = 1;
+        return fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    }});
+    return child.Step();
+}
+
+// The program never switches a file to write-ahead logging. Such a log beside a
+// file is this program's only while a connection of its own holds it; one whose
+// frames would change the file is another program's, live or not, and is neither
+// played nor removed: the file opens read-only as it stands. One that changes
+// nothing is no crash.
+TEST_F(DatabaseLogsTest, AWriteAheadLogIsPlayedOnlyByItsOwnWriter)
+{
+    addProp(QStringLiteral("stored"));
+    db.CloseDB();
+    // Another program switched the file to write-ahead logging.
+    Exec(path, QStringLiteral("PRAGMA journal_mode=wal"));
+    const QString wal = path + QStringLiteral("-wal");
+
+    // Held by this program: a second window shares it.
+    {
+        ClassDB first;
+        ASSERT_EQ(first.OpenDB(path), ClassDB::Opened);
+        DatabaseRecord record;
+        ASSERT_GT(first.SetRecord(QStringLiteral("Props"), record, 0), 0);
+        ASSERT_GT(FileBytes(wal).size(), 32);
+        ClassDB second;
+        EXPECT_EQ(second.OpenDB(path), ClassDB::Opened);
+        EXPECT_FALSE(second.IsReadOnly());
+        EXPECT_EQ(second.GetLastRow(QStringLiteral("Props")), 2);
+        second.CloseDB();
+        first.CloseDB();
+    }
+    EXPECT_TRUE(messages().isEmpty());
+
+    // Held by another process that goes on writing: left to it.
+    ChildProcess writer({[this] {
+                             sqlite3* w = nullptr;
+                             return sqlite3_open(QFile::encodeName(path).constData(), &w) == SQLITE_OK
+                                 && sqlite3_exec(w, "insert into Props(myid, Name) values(3, 'live')", nullptr,
+                                                 nullptr, nullptr)
+                                 == SQLITE_OK;
+                         },
+                         [this] {
+                             sqlite3* w = nullptr;
+                             sqlite3_open(QFile::encodeName(path).constData(), &w);
+                             bool ok = true;
+                             for (int i = 4; i < 44 && ok; ++i)
+                                 ok = sqlite3_exec(w, QStringLiteral("insert into Props(myid) values(%1)")
+                                                          .arg(i).toUtf8().constData(),
+                                                   nullptr, nullptr, nullptr)
+                                     == SQLITE_OK;
+                             return ok;
+                         }});
+    ASSERT_TRUE(writer.Step());
+    const QByteArray file = FileBytes(path);
+    ASSERT_GT(FileBytes(wal).size(), 32);
+    {
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+        EXPECT_TRUE(opened.IsReadOnly());
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 2); // the file as it stands
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("The database \"test.rpd\" has another program's log file "
+                                                         "beside it (\"test.rpd-wal\"), which this program neither "
+                                                         "plays into it nor removes. It is opened read-only as it "
+                                                         "stands: changes will not be stored.")));
+        EXPECT_TRUE(writer.Step()); // its writes go on
+        // A window of ours that reads the file as it stands shares no log.
+        ClassDB again;
+        ASSERT_EQ(again.OpenDB(path), ClassDB::Opened);
+        EXPECT_TRUE(again.IsReadOnly());
+        again.FinishFullCheck();
+        again.CloseDB();
+        opened.FinishFullCheck();
+        opened.CloseDB();
+    }
+    EXPECT_TRUE(QFileInfo::exists(wal));
+    EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
+    EXPECT_TRUE(FileBytes(path) == file);
+}
+
+// A write-ahead log that would change nothing: no message, no copy.
+TEST_F(DatabaseLogsTest, AWriteAheadLogThatChangesNothingIsNoCrash)
+{
+    addProp(QStringLiteral("stored"));
+    db.CloseDB();
+    const QString wal = path + QStringLiteral("-wal");
+    // Frames already in the file: the log of a writer that checkpointed.
+    const QString walFile = folder.Path(QStringLiteral("wal.rpd"));
+    ASSERT_TRUE(QFile::copy(path, walFile));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(walFile).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=wal; insert into Props(myid, Name) values(2, 'in wal');"
+                                   "PRAGMA wal_checkpoint;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QByteArray checkpointed = FileBytes(walFile + QStringLiteral("-wal"));
+    sqlite3_close(writer);
+    QByteArray header = checkpointed.left(32);
+    const std::pair<const char*, QByteArray> logs[] = {
+        {"random bytes", QByteArray(5000, '\x5a')},
+        {"header only", header},
+        {"frames already in the file", checkpointed},
+    };
+    for (const auto& [what, bytes] : logs) {
+        SCOPED_TRACE(what);
+        const QString file = folder.Path(QStringLiteral("%1.rpd").arg(QLatin1String(what)));
+        ASSERT_TRUE(QFile::copy(std::string_view(what) == "frames already in the file" ? walFile : path, file));
+        ModelTest::WriteFile(file + QStringLiteral("-wal"), bytes);
+        TestSupport::Prompts().shown.clear();
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(file), ClassDB::Opened);
+        EXPECT_FALSE(opened.IsReadOnly());
+        EXPECT_TRUE(messages().isEmpty());
+        opened.CloseDB();
+    }
+    EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
+}
+
+// Nothing in the program opens and closes the file outside the engine while a
+// connection of its own holds it: on Linux that drops every lock the process
+// holds on the file, and another program could then write under a window's
+// unfinished transaction.
+TEST_F(DatabaseLogsTest, OpeningAFileAgainKeepsTheLocksOnIt)
+{
+    {
+        ClassDB::Transaction transaction(db);
+        ASSERT_GT(addProp(QStringLiteral("unfinished")), 0);
+        ASSERT_TRUE(writeLockSeenFromOutside(path));
+        ClassDB second;
+        ASSERT_EQ(second.OpenDB(path), ClassDB::Opened);
+        EXPECT_TRUE(writeLockSeenFromOutside(path));
+        second.CloseDB();
+        EXPECT_TRUE(writeLockSeenFromOutside(path));
+        ASSERT_TRUE(transaction.Commit());
+    }
+    EXPECT_FALSE(writeLockSeenFromOutside(path));
+}
+
+// A file with a journal that a crash of this program left beside it: many small
+// commits first, so that its change counter stands apart from a new file's.
+QByteArray crashedFile(const QString& file, int commits)
+{
+    if (!QFileInfo::exists(file))
+        EXPECT_TRUE(ClassDB().NewDB(file));
+    for (int i = 1; i <= commits; ++i)
+        Exec(file, QStringLiteral("insert into Props(myid, Name) values(%1, 'Propeller %1')").arg(i));
+    const QString half = file + QStringLiteral(".half");
+    halfWrittenCopy(file, half, "insert into Props(myid, Name) select myid + 1000, printf('%.3000c', 'n') from Props;");
+    EXPECT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(QFile::rename(half, file));
+    EXPECT_TRUE(QFile::rename(half + QStringLiteral("-journal"), file + QStringLiteral("-journal")));
+    return FileBytes(file + QStringLiteral("-journal"));
+}
+
+// The engine plays the logs beside the file a link leads to: every rule holds
+// there, with the copy beside that file.
+TEST_F(DatabaseLogsTest, TheLogRulesHoldThroughALink)
+{
+    db.CloseDB();
+    const QString real = folder.Path(QStringLiteral("real"));
+    const QString links = folder.Path(QStringLiteral("links"));
+    ASSERT_TRUE(QDir().mkdir(real) && QDir().mkdir(links));
+    const QString target = real + QStringLiteral("/data.rpd");
+    const QString link = links + QStringLiteral("/HarnveldData.rpd");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../real/data.rpd"), link));
+
+    // Our own crash journal: recovered, with the copy beside the real file.
+    crashedFile(target, 30);
+    const QByteArray halfWritten = FileBytes(target);
+    {
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(link), ClassDB::Opened);
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 30);
+        opened.CloseDB();
+    }
+    const QStringList aside = copiesAside(real);
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(aside.at(0).startsWith(QStringLiteral("data before recovery ")));
+    EXPECT_TRUE(FileBytes(real + QLatin1Char('/') + aside.at(0)) == halfWritten);
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().value(0).contains(real + QLatin1Char('/') + aside.at(0)));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-journal")));
+    for (const QString& name : aside)
+        QFile::remove(real + QLatin1Char('/') + name);
+
+    // Another database's journal: not played.
+    const QString other = folder.Path(QStringLiteral("other.db"));
+    otherProgramsDatabase(other, 100);
+    const QString half = folder.Path(QStringLiteral("half.db"));
+    halfWrittenCopy(other, half, "update t set x=randomblob(3000);");
+    ASSERT_TRUE(QFile::rename(half + QStringLiteral("-journal"), target + QStringLiteral("-journal")));
+    const QByteArray stored = FileBytes(target);
+    TestSupport::Prompts().shown.clear();
+    {
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(link), ClassDB::Opened);
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 30);
+        opened.CloseDB();
+    }
+    EXPECT_EQ(copiesAside(real).size(), 2);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("is not its own")));
+    EXPECT_EQ(Query(target, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("30")));
+
+    // Another database's write-ahead log: read-only as the file stands.
+    const QString walFile = folder.Path(QStringLiteral("wal.db"));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(walFile).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode=wal; create table w(y); insert into w values(1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(walFile + QStringLiteral("-wal"), target + QStringLiteral("-wal")));
+    sqlite3_close(writer);
+    const QByteArray before = FileBytes(target);
+    TestSupport::Prompts().shown.clear();
+    {
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(link), ClassDB::Opened);
+        EXPECT_TRUE(opened.IsReadOnly());
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 30);
+        opened.FinishFullCheck();
+        opened.CloseDB();
+    }
+    EXPECT_TRUE(FileBytes(target) == before);
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("-wal")));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("another program's log file")));
+    QFile::remove(target + QStringLiteral("-wal"));
+
+    // A file refused as it stands keeps its own journal unplayed.
+    Exec(target, QStringLiteral("create trigger t after insert on Props begin select 1; end;"));
+    const QByteArray journal = crashedFile(target, 2);
+    const QByteArray refused = FileBytes(target);
+    TestSupport::Prompts().shown.clear();
+    EXPECT_EQ(ClassDB().OpenDB(link), ClassDB::FormatMismatch);
+    EXPECT_TRUE(FileBytes(target) == refused);
+    EXPECT_TRUE(FileBytes(target + QStringLiteral("-journal")) == journal);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// The hot journal of another of our databases has our tables too, and a trial
+// of it can pass every check: its page 1 tells it apart.
+TEST_F(DatabaseLogsTest, AnotherHarnveldDatabasesJournalIsNotPlayed)
+{
+    db.CloseDB();
+    for (int i = 1; i <= 30; ++i)
+        Exec(path, QStringLiteral("insert into Props(myid, Name) values(%1, 'Propeller %1')").arg(i));
+    const QString other = folder.Path(QStringLiteral("other.rpd"));
+    crashedFile(other, 3);
+    ASSERT_TRUE(QFile::rename(other + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+    const QByteArray before = FileBytes(path);
+    ClassDB opened;
+    ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+    EXPECT_FALSE(opened.IsReadOnly());
+    EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 30);
+    opened.CloseDB();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).contains(QStringLiteral("is not its own and was not played")));
+    const QStringList aside = copiesAside(folder.Path(QString()));
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(0))) == before);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+}
+
+// The copy's name: the stem, cut to fit the system's limit on a name; two starts
+// at one moment each open the file, one recovering it and the other after it.
+TEST_F(DatabaseLogsTest, TheCopyBeforeRecoveryAlwaysFindsAName)
+{
+    db.CloseDB();
+    const QString longName = folder.Path(QString(220, QLatin1Char('d')) + QStringLiteral(".rpd"));
+    crashedFile(longName, 5);
+    {
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(longName), ClassDB::Opened) << messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 5);
+        opened.CloseDB();
+    }
+    QStringList aside = copiesAside(folder.Path(QString()));
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(aside.at(0).startsWith(QStringLiteral("ddd")) && aside.at(0).endsWith(QStringLiteral(".rpd")));
+    EXPECT_LE(aside.at(1).size(), 255);
+    EXPECT_TRUE(aside.at(1).endsWith(QStringLiteral(".rpd.journal")));
+    for (const QString& name : aside)
+        QFile::remove(folder.Path(name));
+
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(path);
+        crashedFile(path, 20);
+        auto start = [this] {
+            ClassDB opened;
+            const bool ok = opened.OpenDB(path) == ClassDB::Opened && !opened.IsReadOnly()
+                && opened.GetLastRow(QStringLiteral("Props")) == 20;
+            opened.CloseDB();
+            return ok;
+        };
+        ChildProcess first({start}), second({start});
+        ASSERT_TRUE(first.Go() && second.Go());
+        EXPECT_TRUE(first.Answer());
+        EXPECT_TRUE(second.Answer());
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+        aside = copiesAside(folder.Path(QString()));
+        EXPECT_EQ(aside.size(), 2);
+        for (const QString& name : aside)
+            QFile::remove(folder.Path(name));
+    }
+}
+
+// With no room for the copy, nothing is played and the file opens read-only as
+// it stands.
+TEST_F(DatabaseLogsTest, NoRoomForTheCopyOpensTheFileAsItStands)
+{
+    db.CloseDB();
+    const QByteArray journal = crashedFile(path, 10);
+    const QByteArray before = FileBytes(path);
+    FileCopy::SetFreeBytesProbe([](const QString&) { return std::int64_t(4096); });
+    ClassDB opened;
+    const int result = opened.OpenDB(path);
+    FileCopy::SetFreeBytesProbe({});
+    ASSERT_EQ(result, ClassDB::Opened);
+    EXPECT_TRUE(opened.IsReadOnly());
+    opened.FinishFullCheck();
+    opened.CloseDB();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).startsWith(QStringLiteral("The log file beside the database \"test.rpd\" is left as "
+                                                           "it is: there is no room beside it for a copy of the "
+                                                           "database first (")))
+        << messages().at(0).toStdString();
+    EXPECT_TRUE(FileBytes(path) == before);
+    EXPECT_TRUE(FileBytes(path + QStringLiteral("-journal")) == journal);
+    EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
+}
+
+// A trial folder that an earlier version left when it was killed holds a full copy
+// of the file: it goes at the next open beside it; anything else stays.
+TEST_F(DatabaseLogsTest, ATrialFolderLeftByAKillIsRemoved)
+{
+    db.CloseDB();
+    const QString stale = folder.Path(QStringLiteral(".hv-recovery-a1b2c3"));
+    const QString fresh = folder.Path(QStringLiteral(".hv-recovery-d4e5f6"));
+    const QString other = folder.Path(QStringLiteral(".hv-recovery-g7h8i9"));
+    for (const QString& trial : {stale, fresh, other}) {
+        ASSERT_TRUE(QDir().mkdir(trial));
+        ASSERT_TRUE(QFile::copy(path, trial + QStringLiteral("/trial.rpd")));
+    }
+    ModelTest::WriteFile(other + QStringLiteral("/notes.txt"), "mine");
+    const struct timespec dayAgo[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+    for (const QString& trial : {stale, other})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(trial).constData(), dayAgo, 0), 0);
+    crashedFile(path, 3);
+    ClassDB opened;
+    ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+    opened.CloseDB();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(fresh + QStringLiteral("/trial.rpd")));
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/trial.rpd")));
+}
+
+// A file the program refuses is never recovered: its own journal stays beside it
+// and neither is written, nor copied.
+TEST_F(DatabaseLogsTest, ARefusedFileKeepsItsJournalUnplayed)
+{
+    const QString program = folder.Path(QStringLiteral("program.db"));
+    otherProgramsDatabase(program, 100);
+    const QString trigger = folder.Path(QStringLiteral("trigger.rpd"));
+    ASSERT_TRUE(QFile::copy(path, trigger));
+    Exec(trigger, QStringLiteral("create trigger t after insert on Props begin select 1; end;"
+                                 "with recursive c(i) as (select 1 union all select i+1 from c where i<100) "
+                                 "insert into Props(myid, Name) select i, printf('%.3000c', 'p') from c"));
+    for (const QString& file : {program, trigger}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString crashed = file + QStringLiteral(".crashed");
+        halfWrittenCopy(file, crashed, file == program ? "update t set x=randomblob(3000);"
+                                                       : "update Props set Name='changed';");
+        const QByteArray bytes = FileBytes(crashed);
+        const QByteArray journal = FileBytes(crashed + QStringLiteral("-journal"));
+        const QStringList before = QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden);
+        TestSupport::Prompts().shown.clear();
+        EXPECT_EQ(ClassDB().OpenDB(crashed), ClassDB::FormatMismatch);
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_TRUE(FileBytes(crashed) == bytes);
+        EXPECT_TRUE(FileBytes(crashed + QStringLiteral("-journal")) == journal);
+        EXPECT_EQ(QDir(folder.Path(QString())).entryList(QDir::AllEntries | QDir::Hidden), before);
+    }
+}
+
+} // namespace
