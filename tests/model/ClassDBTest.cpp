@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 #include "EngineWatch.h"
 #include "ModelTestSupport.h"
+#include "ShortWaits.h"
 #include "TestSupport.h"
 #include "model/ClassDB.h"
 #include "model/ClassPolare.h"
@@ -359,6 +360,7 @@ TEST_F(ClassDBTest, EveryWriteIsPermanentWhenItReturns)
 
 TEST_F(ClassDBTest, AFailedFinalCommitIsShown)
 {
+    const ShortWaits waits;
     // Another program reads the file and keeps it from being written.
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &reader), SQLITE_OK);
@@ -803,6 +805,7 @@ void busyAtTheCheck(EngineWatch& watch, ClassDB& other, const QString& path)
 // check began: the check is tried again a little later.
 TEST_F(IndexDamageTest, ACheckThatFoundTheFileBusyIsTriedAgainAndTellsTheDamage)
 {
+    const ShortWaits waits;
     swapPolars();
     EngineWatch watch;
     ClassDB other;
@@ -815,9 +818,11 @@ TEST_F(IndexDamageTest, ACheckThatFoundTheFileBusyIsTriedAgainAndTellsTheDamage)
 }
 
 // A writer waits for a reader that holds the whole file, as the full check of
-// another window or program does for seconds on a large file, and then writes.
+// another window or program does for seconds on a large file, and then writes:
+// longer than for another writer.
 TEST_F(ClassDBTest, AWriteWaitsForAReaderOfTheWholeFile)
 {
+    const ShortWaits waits(200, 5000);
     addProp(QStringLiteral("kept"));
     db.FinishFullCheck();
     std::promise<void> holding;
@@ -826,7 +831,7 @@ TEST_F(ClassDBTest, AWriteWaitsForAReaderOfTheWholeFile)
         sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_exec(handle, "begin; select count(*) from Props;", nullptr, nullptr, nullptr);
         holding.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         sqlite3_exec(handle, "commit", nullptr, nullptr, nullptr);
         sqlite3_close(handle);
     });
@@ -862,6 +867,7 @@ TEST_F(ClassDBTest, NoWriteAfterTheVerdictRunsASecondFullCheck)
 // the window's thread.
 TEST_F(ClassDBTest, TheFirstWriteWaitsForTheCheckTriedAgainNotForOneOfItsOwn)
 {
+    const ShortWaits waits;
     addProp(QStringLiteral("kept"));
     db.CloseDB();
     EngineWatch watch;
