@@ -5,6 +5,7 @@
 
 #include "platform/AppVersion.h"
 #include "platform/DatabaseHeader.h"
+#include "platform/HeldFiles.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
@@ -140,6 +141,7 @@ ClassDB::ClassDB() = default;
 
 ClassDB::~ClassDB()
 {
+    leaveJoined();
     closeConnection();
 }
 
@@ -219,6 +221,13 @@ bool ClassDB::connect(const QString& path, EngineConnection::Mode mode)
     return false;
 }
 
+void ClassDB::leaveJoined()
+{
+    if (joined_)
+        HeldFiles::Leave(*joined_);
+    joined_.reset();
+}
+
 void ClassDB::clearStatements()
 {
     for (sqlite3_stmt* stmt : std::as_const(statements_))
@@ -247,6 +256,7 @@ void ClassDB::closeConnection()
 void ClassDB::CloseDB()
 {
     verdict_.Close();
+    leaveJoined();
     if (db_ == nullptr)
         return;
     if (sqlite3_get_autocommit(db_) == 0) {
@@ -263,6 +273,7 @@ bool ClassDB::NewDB(const QString& path)
     closeConnection();
     clearError();
     verdict_.Close();
+    leaveJoined();
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
@@ -325,6 +336,7 @@ int ClassDB::OpenDB(const QString& path)
     clearError();
     path_.clear();
     verdict_.Close();
+    leaveJoined();
     asItStands_ = false;
     if (path.isEmpty())
         return FormatMismatch;
@@ -370,9 +382,11 @@ int ClassDB::OpenDB(const QString& path)
         return logs.Result();
     }
     asItStands_ = outcome == DatabaseLogs::Outcome::AsItStands;
+    const bool joined = outcome == DatabaseLogs::Outcome::Joined;
     // The engine plays a journal found fit while it connects.
-    const bool connected =
-        connect(path, asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadWrite);
+    const bool connected = connect(path, asItStands_ ? EngineConnection::Mode::AsItStands
+                                         : joined    ? EngineConnection::Mode::ReadOnly
+                                                     : EngineConnection::Mode::ReadWrite);
     EngineConnection::Close(probe);
     logs.Release();
     if (!connected) {
@@ -380,7 +394,7 @@ int ClassDB::OpenDB(const QString& path)
         return cannotOpen();
     }
     if (!sameLayout()) {
-        if (!asItStands_)
+        if (!asItStands_ && !joined)
             tell();
         if (error_) {
             Prompts::Current().MsgBox(openFailure(path, errorMessage_));
@@ -424,7 +438,7 @@ int ClassDB::OpenDB(const QString& path)
         if (!reopenReadOnly())
             return cannotOpen();
         Prompts::Current().MsgBox(twice);
-    } else if (IsReadOnly() && !asItStands_) {
+    } else if (IsReadOnly() && !asItStands_ && !joined) {
         Prompts::Current().MsgBox(ReadOnlyMessage());
     } else if (missingIndexes()) {
         // Making them is the first write: the full check comes first (a file without
@@ -436,6 +450,9 @@ int ClassDB::OpenDB(const QString& path)
     }
     if (verdict_.Current() == IntegrityVerdict::State::Unchecked)
         verdict_.StartFullCheck();
+    // Every window of ours on the file reads it so while this one does.
+    if (joined && (joined_ = HeldFiles::Identify(EngineConnection::FileName(db_))))
+        HeldFiles::Join(*joined_);
     clearError();
     return Opened;
 }

@@ -6,6 +6,8 @@
 #include "IntegrityVerdict.h"
 #include "RecordSet.h"
 
+#include "platform/HeldFiles.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -185,6 +187,7 @@ private:
     bool connect(const QString& path, EngineConnection::Mode mode);
     bool reopenReadOnly();
     void closeConnection();
+    void leaveJoined();
     void clearStatements();
     sqlite3_stmt* prepare(const QString& sql);
     bool run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
@@ -212,5 +215,6 @@ private:
     QString errorMessage_;
     bool showErrors_ = true;
     bool asItStands_ = false;  // read past the logs beside it, without locks
+    std::optional<HeldFiles::Id> joined_; // read through another program's live log
     IntegrityVerdict verdict_{*this}; // open from OpenDB or NewDB on: failures then speak for the file
 };

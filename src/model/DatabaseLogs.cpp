@@ -59,6 +59,18 @@ bool journalIsHot(const QString& file)
     return hot;
 }
 
+// Every live connection to a file in write-ahead mode holds a read lock on this
+// byte of the shared-memory file beside it, from its open to its close.
+constexpr std::int64_t kLiveConnectionByte = 128;
+
+// Whether a live connection of another process holds the write-ahead log of the
+// file: asked only while no connection of ours holds it but the probe, which has
+// read nothing and so holds no lock there.
+bool heldElsewhere(const QString& file)
+{
+    return HeldFiles::LockedElsewhere(file + QStringLiteral("-shm"), kLiveConnectionByte).value_or(false);
+}
+
 QString megabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / 1e6, 'f', 1);
@@ -103,6 +115,12 @@ DatabaseLogs::Outcome DatabaseLogs::asItStands(const QString& why)
     return Outcome::AsItStands;
 }
 
+DatabaseLogs::Outcome DatabaseLogs::joined(const QString& why)
+{
+    message_ = why;
+    return Outcome::Joined;
+}
+
 DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
 {
     const QString file = EngineConnection::FileName(probe);
@@ -111,6 +129,11 @@ DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
     // is ours, shared through the engine.
     const bool ours = HeldFiles::Count(file) > 1;
     const QString wal = file + QStringLiteral("-wal");
+    if (ours ? HeldFiles::Joined(file) : heldElsewhere(file))
+        return joined(QStringLiteral("The database \"%1\" is open in another program, which writes it through its "
+                                     "log file beside it (\"%2\"). It is opened read-only: changes will not be "
+                                     "stored.")
+                          .arg(QFileInfo(path_).fileName(), QFileInfo(wal).fileName()));
     if (!ours && sizeOf(wal) > 0 && changesFile(probe, wal))
         return asItStands(QStringLiteral("The database \"%1\" has another program's log file beside it (\"%2\"), "
                                          "which this program neither plays into it nor removes. It is opened "
