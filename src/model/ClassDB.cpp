@@ -163,7 +163,12 @@ QString ClassDB::LayoutTable(const QString& table)
 
 bool ClassDB::IsReadOnly() const
 {
-    return db_ != nullptr && (sqlite3_db_readonly(db_, "main") == 1 || verdict_.HoldsReadOnly());
+    return db_ != nullptr && (engineReadOnly() || verdict_.HoldsReadOnly());
+}
+
+bool ClassDB::engineReadOnly() const
+{
+    return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
 }
 
 QString ClassDB::DisplayName() const
@@ -180,6 +185,8 @@ bool ClassDB::RefuseWrite()
 {
     // What is found now has been told; the file is read-only from here on.
     const int told = verdict_.Tellings();
+    if (IsOpen())
+        verdict_.StillThere();
     verdict_.WriteGate();
     if (!IsReadOnly())
         return false;
@@ -209,11 +216,18 @@ bool ClassDB::connect(const QString& path, EngineConnection::Mode mode)
     path_ = path;
     clearError();
     QString failure;
-    db_ = EngineConnection::Open(path, mode, &failure);
-    if (db_ == nullptr) {
+    sqlite3* db = EngineConnection::Open(path, mode, &failure);
+    if (db == nullptr) {
         setError(failure);
         return false;
     }
+    return install(db);
+}
+
+bool ClassDB::install(sqlite3* db)
+{
+    db_ = db;
+    clearError();
     DatabaseJudge::Failure unread;
     if (DatabaseJudge::Reads(db_, &unread))
         return true;
@@ -235,10 +249,30 @@ void ClassDB::clearStatements()
     statements_.clear();
 }
 
+// Only onto the file held: where the path now leads to another, the connection
+// stays, and the verdict holds it read-only.
 bool ClassDB::reopenReadOnly()
 {
     const QString path = path_;
-    return connect(path, asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly);
+    const EngineConnection::Mode mode =
+        asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly;
+    if (!verdict_.IsOpen())
+        return connect(path, mode);
+    if (!verdict_.StillThere())
+        return true;
+    QString failure;
+    sqlite3* fresh = EngineConnection::Open(path, mode, &failure);
+    if (fresh == nullptr) {
+        setError(failure);
+        return false;
+    }
+    if (EngineConnection::Identity(fresh) != verdict_.Identity()) {
+        EngineConnection::Close(fresh);
+        verdict_.StillThere();
+        return true;
+    }
+    closeConnection();
+    return install(fresh);
 }
 
 void ClassDB::closeConnection()
@@ -326,7 +360,7 @@ bool ClassDB::NewDB(const QString& path)
         return false;
     }
     // Made here and now: nothing in it to check before the first write.
-    verdict_.Open(path_, EngineConnection::Mode::ReadOnly, true);
+    verdict_.Open(path_, EngineConnection::Identity(db_), EngineConnection::Mode::ReadOnly, true);
     return true;
 }
 
@@ -424,7 +458,8 @@ int ClassDB::OpenDB(const QString& path)
         }
     }
     // A recovery checked the file whole as it now reads.
-    verdict_.Open(path_, asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly,
+    verdict_.Open(path_, EngineConnection::Identity(db_),
+                  asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly,
                   outcome == DatabaseLogs::Outcome::OpenVerified);
     if (integrity == DatabaseJudge::Integrity::Damaged || astray) {
         // Writing into a damaged file spreads the damage to records still intact;
@@ -601,6 +636,9 @@ sqlite3_stmt* ClassDB::prepare(const QString& sql)
 bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
     const bool ok = runStatement(sql, params, rows);
+    // The engine refuses a write where its file's name leads elsewhere.
+    if (!ok && errorCode_ == SQLITE_READONLY_DBMOVED && verdict_.IsOpen())
+        verdict_.StillThere();
     if (ok || !isDamage(errorCode_) || !verdict_.IsOpen())
         return ok;
     // The engine met damage the checks did not see (or that came later): the file
@@ -615,6 +653,22 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
     return false;
 }
 
+// A statement that begins a transaction of its own is where the file held is
+// compared with the one at the path. A connection that may write plays a journal
+// it finds beside its file's name into its file as it begins one: once the name
+// leads to another file, a journal there is that file's, and no statement may
+// begin.
+bool ClassDB::mayStart()
+{
+    if (!verdict_.IsOpen() || sqlite3_get_autocommit(db_) == 0 || verdict_.StillThere() || engineReadOnly())
+        return true;
+    if (!QFileInfo::exists(EngineConnection::FileName(db_) + QStringLiteral("-journal")))
+        return true;
+    setError(QStringLiteral("%1 was moved, replaced or deleted by another program").arg(DisplayName()));
+    errorShown_ = true; // told when it was found
+    return false;
+}
+
 bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
     clearError();
@@ -622,6 +676,8 @@ bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& param
         setError(QStringLiteral("no database is open"));
         return false;
     }
+    if (!mayStart())
+        return false;
     sqlite3_stmt* stmt = prepare(sql);
     if (stmt == nullptr)
         return false;

@@ -185,6 +185,7 @@ public:
 private:
     friend class IntegrityVerdict;
     bool connect(const QString& path, EngineConnection::Mode mode);
+    bool install(sqlite3* db);
     bool reopenReadOnly();
     void closeConnection();
     void leaveJoined();
@@ -201,6 +202,8 @@ private:
     static QString openFailure(const QString& path, const QString& reason);
     static QString createFailure(const QString& path, const QString& reason);
     bool damaged() const { return verdict_.Current() == IntegrityVerdict::State::Damaged; }
+    bool engineReadOnly() const;
+    bool mayStart(); // before a statement: false when it must not run
     QString doubleKey(bool* astray);
     bool missingIndexes();
     bool ensureIndexes();

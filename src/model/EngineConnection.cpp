@@ -136,6 +136,16 @@ QString EngineConnection::FileName(sqlite3* db)
     return name ? NativePath::FromNative(QByteArray(name)) : QString();
 }
 
+std::optional<HeldFiles::Id> EngineConnection::Identity(sqlite3* db)
+{
+    const std::optional<HeldFiles::Id> id = HeldFiles::Identify(FileName(db));
+    // The engine compares the file it holds with the one at its name.
+    int moved = 0;
+    if (!id || sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0)
+        return std::nullopt;
+    return id;
+}
+
 bool EngineConnection::Read(sqlite3* db, std::int64_t offset, char* into, std::int64_t bytes)
 {
     sqlite3_file* file = mainFile(db);

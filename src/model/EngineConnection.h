@@ -1,6 +1,9 @@
 #pragma once
+#include "platform/HeldFiles.h"
+
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 struct sqlite3;
 
@@ -40,6 +43,9 @@ public:
     // The file the engine opened: its full name, links resolved as the engine
     // resolves them. Logs stand beside this name.
     static QString FileName(sqlite3* db);
+    // The file the connection holds, by device and inode, while its name still
+    // leads to it; nullopt once the name leads to another file or none.
+    static std::optional<HeldFiles::Id> Identity(sqlite3* db);
     // The main file's bytes and size, through the connection's own handle (no
     // descriptor of ours is opened and closed).
     static bool Read(sqlite3* db, std::int64_t offset, char* into, std::int64_t bytes);

@@ -6,6 +6,7 @@
 
 #include "platform/Prompts.h"
 
+#include <QFileInfo>
 #include <QTimer>
 #include <atomic>
 
@@ -30,11 +31,13 @@ int IntegrityVerdict::SetFirstRetryMs(int ms)
     return firstRetryMs.exchange(ms);
 }
 
-void IntegrityVerdict::Open(const QString& path, EngineConnection::Mode mode, bool verified)
+void IntegrityVerdict::Open(const QString& path, std::optional<HeldFiles::Id> identity, EngineConnection::Mode mode,
+                            bool verified)
 {
     Close();
     state_ = verified ? State::Verified : State::Unchecked;
-    path_ = path;
+    path_ = QFileInfo(path).absoluteFilePath();
+    identity_ = identity;
     mode_ = mode;
 }
 
@@ -42,6 +45,8 @@ void IntegrityVerdict::Close()
 {
     StopCheck();
     state_ = State::Closed;
+    identity_.reset();
+    pathLeft_ = false;
     damageTold_ = false;
     tellings_ = 0;
 }
@@ -59,16 +64,20 @@ void IntegrityVerdict::StopCheck()
 // no check, the engine refuses the write itself.
 bool IntegrityVerdict::WriteGate()
 {
-    if (state_ != State::Unchecked || !db_.IsOpen() || db_.IsReadOnly())
+    if (state_ == State::Closed || state_ == State::Verified || !db_.IsOpen() || db_.engineReadOnly())
         return true;
-    const Integrity integrity = fullCheck();
-    if (integrity == Integrity::Intact) {
-        state_ = State::Verified;
-        return true;
+    if (state_ == State::Unchecked) {
+        const Integrity integrity = fullCheck();
+        if (integrity == Integrity::Intact) {
+            state_ = State::Verified;
+            return true;
+        }
+        if (integrity == Integrity::Damaged)
+            BecomeDamaged();
     }
-    if (integrity == Integrity::Damaged) {
-        BecomeDamaged();
-        db_.setError(damageMessage());
+    if (HoldsReadOnly()) {
+        // Told when it was found; the engine's connection alone would take the write.
+        db_.setError(state_ == State::Damaged ? damageMessage() : db_.ReadOnlyMessage());
         db_.errorShown_ = true;
     }
     // Unknown: the engine's text is the error; the next write asks again, and a
@@ -97,6 +106,8 @@ IntegrityVerdict::Integrity IntegrityVerdict::fullCheck()
             return Integrity::Intact;
         if (outcome == IntegrityCheck::Outcome::Damaged)
             return Integrity::Damaged;
+        if (outcome == IntegrityCheck::Outcome::OtherFile && !StillThere())
+            return Integrity::OtherFile;
     }
     DatabaseJudge::Failure failure;
     switch (DatabaseJudge::CheckIntegrity(db_.db_, DatabaseJudge::Check::Full, &failure)) {
@@ -112,7 +123,7 @@ IntegrityVerdict::Integrity IntegrityVerdict::fullCheck()
 // so that damage is told within its time even when nothing is ever written.
 void IntegrityVerdict::StartFullCheck()
 {
-    check_ = std::make_unique<IntegrityCheck>(path_, [this] { fullCheckEnded(); }, mode_);
+    check_ = std::make_unique<IntegrityCheck>(path_, [this] { fullCheckEnded(); }, mode_, identity_);
 }
 
 // Called from the event loop: no statement of ours is running, so the file may be
@@ -124,6 +135,9 @@ void IntegrityVerdict::fullCheckEnded()
         return;
     const IntegrityCheck::Outcome outcome = check_->Result();
     check_.reset();
+    // The verdict is about the file at the path, which must be the one held.
+    if (!StillThere())
+        return;
     if (outcome == IntegrityCheck::Outcome::Intact) {
         if (state_ == State::Unchecked)
             state_ = State::Verified;
@@ -174,6 +188,35 @@ QString IntegrityVerdict::damageMessage() const
 {
     return QStringLiteral("The database \"%1\" is damaged. It is opened read-only: changes will not be stored.")
         .arg(db_.DisplayName());
+}
+
+bool IntegrityVerdict::StillThere()
+{
+    if (state_ == State::Closed || pathLeft_)
+        return !pathLeft_;
+    if (identity_ && HeldFiles::Identify(path_) == identity_)
+        return true;
+    becomeGone();
+    return false;
+}
+
+// Whatever another program did (a move, a replacement, a deletion), the records
+// the window shows are still those of the file it opened, and a write could only
+// reach a file that no one will see again, or another program's.
+void IntegrityVerdict::becomeGone()
+{
+    pathLeft_ = true;
+    if (state_ == State::Damaged)
+        return; // read-only already, and told
+    const bool wasWritable = !db_.IsReadOnly();
+    state_ = State::Gone;
+    StopCheck();
+    ++tellings_;
+    Prompts::Current().MsgBox(QStringLiteral("%1 was moved, replaced or deleted by another program: changes cannot "
+                                             "be stored")
+                                  .arg(db_.DisplayName()));
+    if (wasWritable && db_.BecameReadOnly)
+        db_.BecameReadOnly();
 }
 
 // Read-only from now on, and told once: every later read or write of the file

@@ -817,6 +817,29 @@ TEST_F(IndexDamageTest, ACheckThatFoundTheFileBusyIsTriedAgainAndTellsTheDamage)
     EXPECT_EQ(watch.ChecksHere(), 0);
 }
 
+// A check that ends after another program has put another file at the path
+// gives its verdict to no file: a damaged file moved over a sound one is never
+// told as the sound one's damage.
+TEST_F(IndexDamageTest, ACheckGivesItsVerdictOnlyToTheFileItChecked)
+{
+    const ShortWaits waits;
+    const QString sound = folder.Path(QStringLiteral("sound.rpd"));
+    ASSERT_TRUE(QFile::copy(path, sound));
+    swapPolars();
+    EngineWatch watch;
+    ClassDB other;
+    busyAtTheCheck(watch, other, sound);
+    // The try after the busy one meets the other file.
+    ASSERT_EQ(::rename(QFile::encodeName(path).constData(), QFile::encodeName(sound).constData()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages().isEmpty(); }, 5000));
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("sound.rpd was moved, replaced or deleted by another program: "
+                                                     "changes cannot be stored")));
+    EXPECT_TRUE(other.IsReadOnly());
+    // What the window shows is still the file it opened, which is sound.
+    EXPECT_EQ(names(other), own);
+    EXPECT_EQ(messages().size(), 1);
+}
+
 // A writer waits for a reader that holds the whole file, as the full check of
 // another window or program does for seconds on a large file, and then writes:
 // longer than for another writer.
@@ -878,6 +901,91 @@ TEST_F(ClassDBTest, TheFirstWriteWaitsForTheCheckTriedAgainNotForOneOfItsOwn)
     EXPECT_GE(watch.ChecksElsewhere(), 1);
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(Query(path, QStringLiteral("select rpm from Props where myid=1")), QStringList(QStringLiteral("7000")));
+}
+
+// A file that another program moves away, replaces or deletes while a window
+// has it open: noticed at the first write, told once, and read-only from then on.
+// The window goes on reading the file it opened; nothing is ever written into the
+// file now at the path, nor its log removed.
+TEST_F(ClassDBTest, AFileMovedReplacedOrDeletedWhileOpenIsToldAndLeftAlone)
+{
+    addProp(QStringLiteral("kept"));
+    db.CloseDB();
+    const QByteArray stored = FileBytes(path);
+    const QString other = folder.Path(QStringLiteral("other.rpd"));
+    const QString gone = folder.Path(QStringLiteral("gone.rpd"));
+    const QString told =
+        QStringLiteral("test.rpd was moved, replaced or deleted by another program: changes cannot be stored");
+    // The journal that a writer of the other file has beside it in the middle of
+    // a transaction too large for its memory: hot for any connection without
+    // that writer's lock.
+    QByteArray othersLog;
+    auto makeOther = [&] {
+        QFile::remove(other);
+        ASSERT_TRUE(ClassDB().NewDB(other));
+        Exec(other, QStringLiteral("insert into Props(myid, Name) values(5, 'another file')"));
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer,
+                               "PRAGMA cache_size=1; begin; update Props set Name='changed'; insert into "
+                               "Props(myid, Name) with recursive n(i) as (select 6 union all select i+1 from n where i<25) "
+                               "select i, randomblob(3000) from n",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        othersLog = FileBytes(other + QStringLiteral("-journal"));
+        sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        ASSERT_FALSE(othersLog.isEmpty());
+    };
+    auto replace = [&] { ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()); };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool refuseFirst; // the editors ask before they write; the speed of rotation is written at once
+        bool readable;    // what the window shows can still be read
+    } cases[] = {
+        {"moved", [&] { QFile::rename(path, gone); }, true, true},
+        {"replaced", replace, true, true},
+        {"deleted", [&] { QFile::remove(path); }, false, true},
+        {"replaced by a file in the middle of a write",
+         [&] {
+             replace();
+             ModelTest::WriteFile(path + QStringLiteral("-journal"), othersLog);
+         },
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& file : {path, gone, path + QStringLiteral("-journal")})
+            QFile::remove(file);
+        ModelTest::WriteFile(path, stored);
+        makeOther();
+        TestSupport::Prompts().shown.clear();
+        ClassDB open;
+        ASSERT_EQ(open.OpenDB(path), ClassDB::Opened);
+        open.FinishFullCheck();
+        int turnedReadOnly = 0;
+        open.BecameReadOnly = [&turnedReadOnly] { ++turnedReadOnly; };
+        c.change();
+        const QByteArray atPath = FileBytes(path);
+        const QByteArray logAtPath = FileBytes(path + QStringLiteral("-journal"));
+        if (c.refuseFirst)
+            EXPECT_TRUE(open.RefuseWrite());
+        EXPECT_FALSE(open.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(9000)));
+        EXPECT_EQ(messages(), QStringList(told));
+        EXPECT_TRUE(open.IsReadOnly());
+        EXPECT_EQ(turnedReadOnly, 1);
+        DatabaseRecord record;
+        EXPECT_EQ(open.SetRecord(QStringLiteral("Props"), record, 0), 0);
+        EXPECT_EQ(open.DeleteEntry(QStringLiteral("Props"), 1), 0);
+        EXPECT_TRUE(open.RefuseWrite());
+        EXPECT_EQ(open.GetRecord(QStringLiteral("Props"), record, 1), c.readable ? 1 : 0);
+        EXPECT_EQ(record.Column(QStringLiteral("Name")), c.readable ? QStringLiteral("kept") : QString());
+        open.CloseDB();
+        EXPECT_EQ(messages(), QStringList({told, open.ReadOnlyMessage()}));
+        EXPECT_TRUE(FileBytes(path) == atPath);
+        EXPECT_TRUE(FileBytes(path + QStringLiteral("-journal")) == logAtPath);
+    }
 }
 
 // A key twice in Profile or Props (another program's file, or one merged by hand):
