@@ -51,6 +51,12 @@ bool isDamage(int code)
     return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
 }
 
+// The disk took less than the engine wrote: full, or at a limit of the file's size.
+bool diskFailure(int code)
+{
+    return (code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR;
+}
+
 constexpr int kMaxCachedStatements = 64;
 
 // What a read by key asked for and what the row it got carries, compared as the
@@ -578,6 +584,8 @@ void ClassDB::setError(const QString& message)
     errorCode_ = 0;
     errorShown_ = false;
     errorMessage_ = message;
+    writeFailed_ = false;
+    errorNote_.clear();
 }
 
 void ClassDB::setEngineError()
@@ -598,12 +606,98 @@ void ClassDB::clearError()
     errorCode_ = 0;
     errorShown_ = false;
     errorMessage_.clear();
+    writeFailed_ = false;
+    errorNote_.clear();
 }
 
 void ClassDB::showError()
 {
     if (showErrors_ && !errorShown_)
-        Prompts::Current().MsgBox(errorMessage_);
+        Prompts::Current().MsgBox(FailureText());
+}
+
+QString ClassDB::ErrorMessage() const
+{
+    return errorNote_.isEmpty() ? errorMessage_ : errorMessage_ + QStringLiteral(". ") + errorNote_;
+}
+
+QString ClassDB::FailureText()
+{
+    const QString what = error_ && writeFailed_ && diskFailure(errorCode_) ? notStored() : QString();
+    if (what.isEmpty())
+        return ErrorMessage();
+    return what + QStringLiteral(": ") + errorMessage_ + QLatin1Char('.')
+        + (errorNote_.isEmpty() ? QString() : QLatin1Char(' ') + errorNote_);
+}
+
+// The first described write of a unit names what the unit stores; a write on its
+// own names itself.
+void ClassDB::describe(const Writing& writing)
+{
+    if (depth_ > 0 && described_)
+        return;
+    writing_ = writing;
+    described_ = true;
+}
+
+// "The propeller "10x6" was not saved", as the unit under way would have stored
+// it; empty for a write of no record the user knows.
+QString ClassDB::notStored()
+{
+    if (!described_)
+        return QString();
+    QString subject;
+    QString name = writing_.name;
+    bool points = false;
+    if (writing_.table == QLatin1String("Props")) {
+        subject = writing_.column.compare(QLatin1String("rpm"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("The speed of rotation of the propeller")
+            : QStringLiteral("The propeller");
+        if (name.isEmpty())
+            name = nameOf("Props", writing_.key);
+    } else if (writing_.table == QLatin1String("Profile")) {
+        subject = QStringLiteral("The airfoil");
+        if (name.isEmpty())
+            name = nameOf("Profile", writing_.key);
+    } else if (writing_.table == QLatin1String("Polare")) {
+        subject = QStringLiteral("The polar points of the airfoil");
+        name = nameOf("Profile", writing_.key);
+        points = true;
+    } else {
+        return QString();
+    }
+    if (!name.isEmpty())
+        subject += QStringLiteral(" \"") + name + QLatin1Char('"');
+    return subject + (points ? QStringLiteral(" were not ") : QStringLiteral(" was not "))
+        + (writing_.deleting ? QStringLiteral("deleted") : QStringLiteral("saved"));
+}
+
+// Read past the statements of ours, so that the failure being told stays as it is;
+// empty when the row cannot be read.
+QString ClassDB::nameOf(const char* table, qint64 key)
+{
+    if (db_ == nullptr || key < 1)
+        return QString();
+    const QByteArray sql = QByteArray("select name from ") + table + " where myid=? order by rowid limit 1";
+    sqlite3_stmt* stmt = nullptr;
+    QString name;
+    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_bind_int64(stmt, 1, key) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return name;
+}
+
+// A write that the disk refused may leave its log in the file's way when the
+// engine cannot play it back either, as the disk refuses that too: the file then
+// reads as nothing until the log is played, which the next open does.
+void ClassDB::noticeLogLeft()
+{
+    if (!verdict_.IsOpen() || verdict_.HoldsReadOnly() || !error_ || !diskFailure(errorCode_)
+        || sqlite3_get_autocommit(db_) == 0 || DatabaseJudge::Reads(db_))
+        return;
+    if (QFileInfo(EngineConnection::FileName(db_) + QStringLiteral("-journal")).size() > 0)
+        verdict_.BecomeLogLeft();
 }
 
 sqlite3_stmt* ClassDB::prepare(const QString& sql)
@@ -635,10 +729,18 @@ sqlite3_stmt* ClassDB::prepare(const QString& sql)
 
 bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
+    const bool logLeft = verdict_.Current() == IntegrityVerdict::State::LogLeft;
     const bool ok = runStatement(sql, params, rows);
     // The engine refuses a write where its file's name leads elsewhere.
     if (!ok && errorCode_ == SQLITE_READONLY_DBMOVED && verdict_.IsOpen())
         verdict_.StillThere();
+    // Every read fails as long as the log stands in the way: told once.
+    if (!ok && logLeft && diskFailure(errorCode_))
+        errorShown_ = true;
+    // The engine has ended the transaction of what failed, and rolled it back or
+    // tried to.
+    if (!ok && !logLeft && db_ != nullptr && sqlite3_get_autocommit(db_) != 0)
+        noticeLogLeft();
     if (ok || !isDamage(errorCode_) || !verdict_.IsOpen())
         return ok;
     // The engine met damage the checks did not see (or that came later): the file
@@ -717,6 +819,7 @@ bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& param
             break;
         if (rc != SQLITE_ROW) {
             setEngineError();
+            writeFailed_ = !sqlite3_stmt_readonly(stmt);
             return false;
         }
         if (rows != nullptr) {
@@ -758,6 +861,8 @@ ClassDB::Transaction::Transaction(ClassDB& db)
     // The outermost unit takes the write lock at once: a unit that read first and
     // then wanted to write could meet another window's writer and fail outright.
     const bool outermost = db_.depth_ == 0 && sqlite3_get_autocommit(db_.db_) != 0;
+    if (outermost)
+        db_.described_ = false;
     const QString sql = outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT hv%1").arg(level);
     if (db_.Execute(sql)) {
         level_ = level;
@@ -802,18 +907,29 @@ void ClassDB::Transaction::finish(bool commit)
     if (commit) {
         if (db_.Execute(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE hv%1").arg(level_)))
             return;
+        db_.writeFailed_ = true;
     }
-    // Keep the text of what failed, not of the rollback.
+    // Keep the text of what failed, not of the rollback; but a log the rollback
+    // could not play is told with it.
     const bool error = db_.error_;
     const QString message = db_.errorMessage_;
+    const int code = db_.errorCode_;
+    const bool shown = db_.errorShown_;
+    const bool writing = db_.writeFailed_;
+    const QString note = db_.errorNote_;
     if (outermost) {
         db_.Execute(QStringLiteral("ROLLBACK"));
     } else {
         db_.Execute(QStringLiteral("ROLLBACK TO hv%1").arg(level_));
         db_.Execute(QStringLiteral("RELEASE hv%1").arg(level_));
     }
+    const QString left = db_.errorNote_;
     db_.error_ = error;
     db_.errorMessage_ = message;
+    db_.errorCode_ = code;
+    db_.errorShown_ = shown;
+    db_.writeFailed_ = writing;
+    db_.errorNote_ = left.isEmpty() ? note : left;
 }
 
 // --- layout ----------------------------------------------------------------
@@ -857,6 +973,7 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
         showError();
         return 0;
     }
+    describe({name, QString(), key, record.Column(QStringLiteral("name"))});
     // The row that GetRecord reads. A key below 1 is a record never stored,
     // whatever row another writer keyed so.
     std::optional<RecordSet> found = RecordSet();
@@ -914,6 +1031,9 @@ int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
     Transaction transaction(*this);
     if (!transaction.Begun())
         return 0;
+    const bool points = name == QLatin1String("Polare");
+    describe({name, QString(), points ? record.IntegerColumn(QStringLiteral("profil_id")) : 0,
+              points ? QString() : record.Column(QStringLiteral("name"))});
     const auto last = Select(keyQuery("max", KeyedTable(name)));
     if (!last)
         return 0;
@@ -1050,6 +1170,7 @@ int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
     const int32_t last = GetLastRow(name);
     if (last < 1)
         return 0;
+    describe({name, QString(), key, QString(), true});
     if (key >= 1 && !Execute(QStringLiteral("delete from ") + name + keyRowWhere(KeyedTable(name)), {DbValue(key)})) {
         showError();
         return 0;
@@ -1070,6 +1191,7 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
         return true; // no stored record has such a key
     const QString tableName = QString::fromLatin1(layout->name);
     const QString where = keyRowWhere(KeyedTable(tableName));
+    describe({tableName, name, key});
     // A value the row holds already is not written again: showing a propeller
     // stores its speed, and a write costs a lock, a journal and, first in a
     // session, the full check of the file.
@@ -1117,6 +1239,7 @@ int32_t ClassDB::FindName(const QString& table, const QString& name)
 
 bool ClassDB::DeletePolarRows(int32_t profilId, double re)
 {
+    describe({QStringLiteral("Polare"), QString(), profilId, QString(), true});
     if (!Execute(QStringLiteral("delete from Polare where profil_id=? and Re=?"), {DbValue(profilId), DbValue(re)})) {
         showError();
         return false;

@@ -9,11 +9,12 @@ struct sqlite3;
 
 // Every connection of the program to a database file opens here, with the
 // program's settings: a file from outside is not trusted (defensive mode, no
-// trusted schema, no extensions), and a short busy timeout lets two windows or
-// programs share it. While open, the file counts as held by this program
-// (HeldFiles), unless the connection reads it as it stands. Nothing else of the program opens or reads a database file: the
-// engine keeps every lock of the process on it, and closing any other descriptor
-// of that file would drop them all.
+// trusted schema, no extensions), and a short wait for a lock (Waits) lets two
+// windows or programs share it. While open, the file counts as held by this
+// program (HeldFiles), unless the connection reads it as it stands. Nothing else
+// of the program opens or reads a database file: the engine keeps every lock of
+// the process on it, and closing any other descriptor of that file would drop
+// them all.
 class EngineConnection {
 public:
     enum class Mode {

@@ -206,7 +206,7 @@ bool IntegrityVerdict::StillThere()
 void IntegrityVerdict::becomeGone()
 {
     pathLeft_ = true;
-    if (state_ == State::Damaged)
+    if (state_ == State::Damaged || state_ == State::LogLeft)
         return; // read-only already, and told
     const bool wasWritable = !db_.IsReadOnly();
     state_ = State::Gone;
@@ -215,6 +215,25 @@ void IntegrityVerdict::becomeGone()
     Prompts::Current().MsgBox(QStringLiteral("%1 was moved, replaced or deleted by another program: changes cannot "
                                              "be stored")
                                   .arg(db_.DisplayName()));
+    if (wasWritable && db_.BecameReadOnly)
+        db_.BecameReadOnly();
+}
+
+// The connection stays as it is: once the disk takes writes again, the engine
+// plays its own log back at the next read.
+void IntegrityVerdict::BecomeLogLeft()
+{
+    if (HoldsReadOnly())
+        return;
+    const bool wasWritable = !db_.IsReadOnly();
+    state_ = State::LogLeft;
+    StopCheck();
+    ++tellings_;
+    const QString file = QFileInfo(EngineConnection::FileName(db_.db_)).fileName();
+    db_.errorNote_ = QStringLiteral("The database \"%1\" could not be put back as it was before: its log file "
+                                    "(\"%2\") must be played into it, which its next open does. It is read-only "
+                                    "until then: changes will not be stored.")
+                         .arg(db_.DisplayName(), file + QStringLiteral("-journal"));
     if (wasWritable && db_.BecameReadOnly)
         db_.BecameReadOnly();
 }

@@ -15,17 +15,19 @@ class QTimer;
 // reach it, as one machine for the session:
 //
 //   Closed --open--> Unchecked --the full check passes--> Verified
-//   Unchecked, Verified or Gone --damage found--> Damaged
+//   Unchecked, Verified, Gone or LogLeft --damage found--> Damaged
 //   Unchecked or Verified --the path leads to another file or none--> Gone
+//   Unchecked or Verified --a write left its log unplayed in the file's way--> LogLeft
 //
 // Unchecked: the full check runs on a thread of its own from the open on, or
 // waits to be tried again when it found the file busy; the first write waits
-// for its verdict, which is given only to the file it checked. Damaged and Gone
-// hold the file read-only to the end of the session, and each is told once. A
-// file made now, or whose recovery was checked whole, opens Verified.
+// for its verdict, which is given only to the file it checked. Damaged, Gone and
+// LogLeft hold the file read-only to the end of the session, and each is told
+// once (LogLeft with the failure of the write that left the log). A file made
+// now, or whose recovery was checked whole, opens Verified.
 class IntegrityVerdict {
 public:
-    enum class State { Closed, Unchecked, Verified, Damaged, Gone };
+    enum class State { Closed, Unchecked, Verified, Damaged, Gone, LogLeft };
 
     explicit IntegrityVerdict(ClassDB& db);
     ~IntegrityVerdict();
@@ -35,7 +37,10 @@ public:
     State Current() const { return state_; }
     bool IsOpen() const { return state_ != State::Closed; }
     // No write may reach the file.
-    bool HoldsReadOnly() const { return state_ == State::Damaged || state_ == State::Gone; }
+    bool HoldsReadOnly() const
+    {
+        return state_ == State::Damaged || state_ == State::Gone || state_ == State::LogLeft;
+    }
     // The path was found to lead to another file or none (Gone, or Damaged since).
     bool PathLeftTheFile() const { return pathLeft_; }
     // The file the connection held at the open.
@@ -66,6 +71,9 @@ public:
     // True while the path leads to the file the connection holds. The first time
     // it does not, the file is Gone (told, read-only).
     bool StillThere();
+    // A write that the disk refused left its log in the file's way, and the
+    // engine could not play it back: what that means goes with the ClassDB's error.
+    void BecomeLogLeft();
 
 private:
     enum class Integrity { Intact, Damaged, Unknown, OtherFile };

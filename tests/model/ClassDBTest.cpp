@@ -1,10 +1,13 @@
 #include "DatabaseFixture.h"
 #include "EngineWatch.h"
+#include "FullDisk.h"
 #include "ModelTestSupport.h"
 #include "ShortWaits.h"
 #include "TestSupport.h"
 #include "model/ClassDB.h"
 #include "model/ClassPolare.h"
+#include "model/ClassProfile.h"
+#include "model/ClassProp.h"
 #include "platform/AppVersion.h"
 
 #include <QDir>
@@ -986,6 +989,121 @@ TEST_F(ClassDBTest, AFileMovedReplacedOrDeletedWhileOpenIsToldAndLeftAlone)
         EXPECT_TRUE(FileBytes(path) == atPath);
         EXPECT_TRUE(FileBytes(path + QStringLiteral("-journal")) == logAtPath);
     }
+}
+
+// A write that the disk refuses says what was not stored, whichever write it was;
+// the file is left as it was.
+TEST_F(ClassDBTest, AWriteTheDiskRefusesSaysWhatWasNotStored)
+{
+    ClassProp prop(&db);
+    prop.name = QStringLiteral("10x6");
+    prop.Dia = 254;
+    prop.Prop2DB();
+    ASSERT_EQ(prop.id, 1);
+    ClassProfile airfoil(&db);
+    airfoil.name = QStringLiteral("Clark Y");
+    airfoil.Profil2DB();
+    ASSERT_EQ(airfoil.id, 1);
+    ClassPolare polar(&db);
+    polar.n_points = 2;
+    ASSERT_TRUE(polar.Polare2DB(1, 100000));
+    db.FinishFullCheck();
+    const QByteArray stored = FileBytes(path);
+    const QString io = QStringLiteral("disk I/O error");
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        QString told;
+    } cases[] = {
+        {"propeller saved", [&] { prop.Prop2DB(); }, QStringLiteral("The propeller \"10x6\" was not saved: ") + io},
+        {"airfoil saved", [&] {
+             ClassDB::Transaction unit(db);
+             airfoil.Profil2DB();
+         }, QStringLiteral("The airfoil \"Clark Y\" was not saved: ") + io},
+        {"polar saved", [&] { polar.Polare2DB(1, 200000); },
+         QStringLiteral("The polar points of the airfoil \"Clark Y\" were not saved: ") + io},
+        {"speed of rotation", [&] { db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(9000)); },
+         QStringLiteral("The speed of rotation of the propeller \"10x6\" was not saved: ") + io},
+        {"propeller deleted", [&] { db.DeleteEntry(QStringLiteral("Props"), 1); },
+         QStringLiteral("The propeller \"10x6\" was not deleted: ") + io},
+        {"polar deleted", [&] { db.DeletePolarRows(1, 100000); },
+         QStringLiteral("The polar points of the airfoil \"Clark Y\" were not deleted: ") + io},
+        {"airfoil deleted", [&] { db.DeleteEntry(QStringLiteral("Profile"), 1); },
+         QStringLiteral("The airfoil \"Clark Y\" was not deleted: ") + io},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::Prompts().shown.clear();
+        {
+            // No room even for the log of a write.
+            FullDisk full(1000);
+            c.write();
+        }
+        EXPECT_EQ(messages(), QStringList(c.told + QLatin1Char('.')));
+        EXPECT_FALSE(db.IsReadOnly());
+        EXPECT_TRUE(FileBytes(path) == stored);
+    }
+    // The engine's own limit of the file's size, as a full disk gives it.
+    TestSupport::Prompts().shown.clear();
+    const qint64 pages = Query(path, QStringLiteral("PRAGMA page_count")).value(0).toLongLong();
+    ASSERT_TRUE(db.Execute(QStringLiteral("PRAGMA max_page_count=%1").arg(pages)));
+    // New propellers until one needs a page more than the file may have.
+    int n = 0;
+    do {
+        prop.id = 0;
+        prop.name = QStringLiteral("Propeller %1 of a long row").arg(++n).leftJustified(200, QLatin1Char('.'));
+        prop.Prop2DB();
+    } while (prop.id > 0 && n < 100);
+    EXPECT_EQ(prop.id, 0);
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The propeller \"%1\" was not saved: database or disk is full.")
+                                          .arg(prop.name)));
+}
+
+// A save that the disk refuses halfway, whose log the engine then cannot play back
+// either (a limit of the file's size that lies inside the file): the file reads as
+// nothing until the log is played. It says so, the file turns read-only, and its
+// next open plays the log.
+TEST_F(ClassDBTest, ASaveThatLeavesItsLogUnplayedSaysSoAndTurnsReadOnly)
+{
+    // About 1.2 MB of airfoils; the last of them stands at the end of the file.
+    Exec(path, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<300) "
+                              "insert into Profile(myid, name, pic) select i, 'Airfoil ' || i, hex(randomblob(1500)) "
+                              "from n"));
+    db.FinishFullCheck();
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 1000000);
+    int turnedReadOnly = 0;
+    db.BecameReadOnly = [&turnedReadOnly] { ++turnedReadOnly; };
+    DatabaseRecord record;
+    ASSERT_EQ(db.GetRecord(QStringLiteral("Profile"), record, 300), 300);
+    record.SetColumn(QStringLiteral("name"), QStringLiteral("Renamed"));
+    {
+        FullDisk full(size / 2);
+        EXPECT_EQ(db.SetRecord(QStringLiteral("Profile"), record, 300), 0);
+        EXPECT_EQ(messages(),
+                  QStringList(QStringLiteral("The airfoil \"Renamed\" was not saved: disk I/O error. The database "
+                                             "\"test.rpd\" could not be put back as it was before: its log file "
+                                             "(\"test.rpd-journal\") must be played into it, which its next open "
+                                             "does. It is read-only until then: changes will not be stored.")));
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_EQ(turnedReadOnly, 1);
+        // Reads fail for the same reason, and are not told again.
+        DatabaseRecord again;
+        db.GetRecord(QStringLiteral("Profile"), again, 1);
+        EXPECT_TRUE(db.RefuseWrite());
+        EXPECT_EQ(messages().size(), 2);
+        EXPECT_EQ(messages().back(), db.ReadOnlyMessage());
+        db.CloseDB();
+    }
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-journal")).size(), 0);
+    TestSupport::Prompts().shown.clear();
+    ClassDB next;
+    ASSERT_EQ(next.OpenDB(path), ClassDB::Opened);
+    EXPECT_FALSE(next.IsReadOnly());
+    ASSERT_EQ(next.GetRecord(QStringLiteral("Profile"), record, 300), 300);
+    EXPECT_EQ(record.Column(QStringLiteral("name")), QStringLiteral("Airfoil 300"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().contains(QLatin1String("was played into it")));
 }
 
 // A key twice in Profile or Props (another program's file, or one merged by hand):
