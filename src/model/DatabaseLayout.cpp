@@ -1,6 +1,7 @@
 #include "DatabaseLayout.h"
 
 #include <QHash>
+#include <utility>
 
 namespace {
 
@@ -81,25 +82,16 @@ QString DatabaseLayout::Column(const Table& table, const QString& column)
 
 QString DatabaseLayout::TypeName(const QString& declared)
 {
+    // The declared type's first word, and the name the layout check compares.
+    static constexpr std::pair<const char*, const char*> kNames[] = {
+        {"integer", "integer"}, {"varchar", "VarChar"}, {"double", "Double"},  {"date", "Date"},
+        {"time", "Time"},       {"timestamp", "TimeStamp"}, {"boolean", "Boolean"}, {"binary", "Binary"},
+        {"blob", "Binary"},     {"text", "String"},     {"string", "String"},
+    };
     const QString word = declared.section(QLatin1Char('('), 0, 0).trimmed().toLower();
-    if (word == QLatin1String("integer"))
-        return QStringLiteral("integer");
-    if (word == QLatin1String("varchar"))
-        return QStringLiteral("VarChar");
-    if (word == QLatin1String("double"))
-        return QStringLiteral("Double");
-    if (word == QLatin1String("date"))
-        return QStringLiteral("Date");
-    if (word == QLatin1String("time"))
-        return QStringLiteral("Time");
-    if (word == QLatin1String("timestamp"))
-        return QStringLiteral("TimeStamp");
-    if (word == QLatin1String("boolean"))
-        return QStringLiteral("Boolean");
-    if (word == QLatin1String("binary") || word == QLatin1String("blob"))
-        return QStringLiteral("Binary");
-    if (word == QLatin1String("text") || word == QLatin1String("string"))
-        return QStringLiteral("String");
+    for (const auto& [type, name] : kNames)
+        if (word == QLatin1String(type))
+            return QString::fromLatin1(name);
     return QStringLiteral("unknown");
 }
 
