@@ -139,9 +139,10 @@ QString EngineConnection::FileName(sqlite3* db)
 std::optional<HeldFiles::Id> EngineConnection::Identity(sqlite3* db)
 {
     const std::optional<HeldFiles::Id> id = HeldFiles::Identify(FileName(db));
-    // The engine compares the file it holds with the one at its name.
+    // The engine compares the file it holds with the one at its name, where its
+    // file system can.
     int moved = 0;
-    if (!id || sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0)
+    if (id && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0)
         return std::nullopt;
     return id;
 }
