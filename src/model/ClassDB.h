@@ -217,10 +217,10 @@ private:
     // What the writes of the unit under way store, for a message that says what
     // a write the disk refused did not store.
     struct Writing {
-        QString table;  // as the layout spells it
-        QString column; // the one column written; empty for the whole row
-        qint64 key = 0; // the row's key; for polar points their airfoil's
-        QString name;   // the record's name, where the write has it
+        QString table = {};  // as the layout spells it
+        QString column = {}; // the one column written; empty for the whole row
+        qint64 key = 0;      // the row's key; for polar points their airfoil's
+        QString name = {};   // the record's name, where the write has it
         bool deleting = false;
     };
     void describe(const Writing& writing);

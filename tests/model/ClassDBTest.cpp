@@ -972,8 +972,9 @@ TEST_F(ClassDBTest, AFileMovedReplacedOrDeletedWhileOpenIsToldAndLeftAlone)
         c.change();
         const QByteArray atPath = FileBytes(path);
         const QByteArray logAtPath = FileBytes(path + QStringLiteral("-journal"));
-        if (c.refuseFirst)
+        if (c.refuseFirst) {
             EXPECT_TRUE(open.RefuseWrite());
+        }
         EXPECT_FALSE(open.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(9000)));
         EXPECT_EQ(messages(), QStringList(told));
         EXPECT_TRUE(open.IsReadOnly());
