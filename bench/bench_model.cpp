@@ -2,6 +2,7 @@
 #include "model/ClassProfile.h"
 #include "model/ClassProp.h"
 #include "model/Globals.h"
+#include "BenchDatabase.h"
 #include "SilentPrompts.h"
 
 #include <QPainter>
@@ -127,5 +128,34 @@ void BM_calc_beta(benchmark::State& state)
     }
 }
 BENCHMARK(BM_calc_beta);
+
+// A stored propeller saved again, as the propeller editor's Save stores it: the
+// row rewritten and committed, on a file whose full check has passed.
+void BM_PropellerSave(benchmark::State& state)
+{
+    Prompts::Install(std::make_unique<SilentPrompts>());
+    BenchDatabase::SetUpGlobals();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.rpd"));
+    int32_t key = 0;
+    BenchDatabase::Create(path, [&](ClassDB* db) {
+        key = BenchDatabase::AddPropeller(db, BenchDatabase::AddSixPolarAirfoil(db, QStringLiteral("Six polars")));
+    });
+    ClassDB db;
+    db.OpenDB(path);
+    db.FinishFullCheck();
+    ClassProp prop(&db);
+    prop.DB2Prop(key);
+    int step = 0;
+    for (auto _ : state) {
+        prop.beta_u[5] = (step++ & 1) ? 20.5 : 20;
+        prop.Prop2DB();
+        if (prop.id != key) {
+            state.SkipWithError("the propeller was not saved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PropellerSave)->Unit(benchmark::kMillisecond);
 
 } // namespace

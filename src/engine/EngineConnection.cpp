@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -13,7 +15,29 @@
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 2000;
+std::atomic<int> busyMs{EngineConnection::Waits().busyMs};
+std::atomic<int> readersMs{EngineConnection::Waits().readersMs};
+
+// A write that holds the file already and waits only for readers to end (at its
+// commit) may wait for a full check of another window or program; any other
+// statement that finds the file locked waits the short time.
+int waitForLock(void* handle, int count)
+{
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int steps = int(std::size(delays));
+    auto* db = static_cast<sqlite3*>(handle);
+    const int limit = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE ? readersMs.load() : busyMs.load();
+    int waited = 0;
+    for (int i = 0; i < std::min(count, steps); ++i)
+        waited += delays[i];
+    if (count > steps)
+        waited += (count - steps) * delays[steps - 1];
+    if (waited >= limit)
+        return 0;
+    const int delay = std::min(count < steps ? delays[count] : delays[steps - 1], limit - waited);
+    sqlite3_sleep(delay);
+    return 1;
+}
 
 std::mutex& guard()
 {
@@ -36,6 +60,16 @@ sqlite3_file* mainFile(sqlite3* db)
 }
 
 } // namespace
+
+EngineConnection::Waits EngineConnection::CurrentWaits()
+{
+    return Waits{busyMs.load(), readersMs.load()};
+}
+
+EngineConnection::Waits EngineConnection::SetWaits(const Waits& waits)
+{
+    return Waits{busyMs.exchange(waits.busyMs), readersMs.exchange(waits.readersMs)};
+}
 
 sqlite3* EngineConnection::Open(const QString& path, Mode mode, QString* error, const char* vfs)
 {
@@ -84,7 +118,7 @@ sqlite3* EngineConnection::Open(const QString& path, Mode mode, QString* error, 
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, waitForLock, db);
     // A connection past the logs takes no locks and shares no log with others.
     if (mode == Mode::AsItStands)
         return db;
@@ -119,6 +153,17 @@ QString EngineConnection::FileName(sqlite3* db)
 {
     const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
     return name ? NativePath::FromNative(QByteArray(name)) : QString();
+}
+
+std::optional<HeldFiles::Id> EngineConnection::Identity(sqlite3* db)
+{
+    const std::optional<HeldFiles::Id> id = HeldFiles::Identify(FileName(db));
+    // The engine compares the file it holds with the one at its name, where its
+    // file system can.
+    int moved = 0;
+    if (id && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0)
+        return std::nullopt;
+    return id;
 }
 
 bool EngineConnection::Read(sqlite3* db, std::int64_t offset, char* into, std::int64_t bytes)

@@ -1,16 +1,20 @@
 #pragma once
+#include "platform/HeldFiles.h"
+
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 struct sqlite3;
 
 // Every connection of the program to a database file opens here, with the
 // program's settings: a file from outside is not trusted (defensive mode, no
-// trusted schema, no extensions), and a short busy timeout lets two windows or
-// programs share it. While open, the file counts as held by this program
-// (HeldFiles), unless the connection reads it as it stands. Nothing else of the program opens or reads a database file: the
-// engine keeps every lock of the process on it, and closing any other descriptor
-// of that file would drop them all.
+// trusted schema, no extensions), and a short wait for a lock (Waits) lets two
+// windows or programs share it. While open, the file counts as held by this
+// program (HeldFiles), unless the connection reads it as it stands. Nothing else
+// of the program opens or reads a database file: the engine keeps every lock of
+// the process on it, and closing any other descriptor of that file would drop
+// them all.
 class EngineConnection {
 public:
     enum class Mode {
@@ -19,6 +23,18 @@ public:
         ReadOnly,  // never writes, nor plays a log into the file
         AsItStands // read-only, without locks, past any log beside it
     };
+
+    // How long a connection waits for a lock that another connection holds: a
+    // statement that finds another writer, busyMs; a commit that has written
+    // and waits only for readers to end (another window's or program's full
+    // check of a large file), readersMs.
+    struct Waits {
+        int busyMs = 2000;
+        int readersMs = 20000;
+    };
+    static Waits CurrentWaits();
+    // For connections opened from now on. Returns the old setting.
+    static Waits SetWaits(const Waits& waits);
 
     // The connection, or nullptr with the engine's text in error (ours for a path
     // longer than the engine takes, which it would call only "unable to open"). vfs
@@ -29,6 +45,9 @@ public:
     // The file the engine opened: its full name, links resolved as the engine
     // resolves them. Logs stand beside this name.
     static QString FileName(sqlite3* db);
+    // The file the connection holds, by device and inode, while its name still
+    // leads to it; nullopt once the name leads to another file or none.
+    static std::optional<HeldFiles::Id> Identity(sqlite3* db);
     // The main file's bytes and size, through the connection's own handle (no
     // descriptor of ours is opened and closed).
     static bool Read(sqlite3* db, std::int64_t offset, char* into, std::int64_t bytes);

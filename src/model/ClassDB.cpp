@@ -1,10 +1,11 @@
 #include "ClassDB.h"
-#include "IntegrityCheck.h"
 
+#include "DatabaseLayout.h"
 #include "DatabaseLogs.h"
 
 #include "engine/DatabaseHeader.h"
 #include "platform/AppVersion.h"
+#include "platform/HeldFiles.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
@@ -21,33 +22,7 @@
 
 namespace {
 
-struct TableLayout {
-    const char* name;
-    const char* columns;
-};
-
-// The file layout, to the letter: other writers of it must be able to open our files.
-constexpr TableLayout kLayout[] = {
-    {"Profile",
-     "myid integer,name varchar,delta_beta double,polarcnt integer,re0 double,re1 double,"
-     "re2 double,re3 double,re4 double,re5 double,rem1 varchar,rem2 varchar,pic varchar"},
-    {"Polare", "myid integer,profil_id integer,Re double,ca double,cw double,alpha double"},
-    {"Props",
-     "myid integer,Name varchar,Dia double,Blattzahl integer,Profil_id integer,tr0 double,"
-     "tr1 double,tr2 double,tr3 double,tr4 double,tr5 double,tr6 double,tr7 double,tr8 double,"
-     "b0 double,b1 double,b2 double,b3 double,b4 double,b5 double,b6 double,b7 double,b8 double,"
-     "rpm integer,tau double"},
-    {"Versioninfo", "version VarChar,myid integer"},
-};
-
-// Indexes are invisible to the layout check and to other writers, and keep the
-// key and polar look-ups from scanning whole tables.
-constexpr const char* kIndexes[] = {
-    "create index if not exists hv_profile_myid on Profile(myid)",
-    "create index if not exists hv_props_myid on Props(myid)",
-    "create index if not exists hv_polare_myid on Polare(myid)",
-    "create index if not exists hv_polare_polar on Polare(profil_id,Re)",
-};
+using TableLayout = DatabaseLayout::Table;
 
 // Only keys the program could have written decide a new key or the row to show
 // next: another writer's text, fraction or blob in myid sorts apart from the
@@ -90,35 +65,13 @@ bool isDamage(int code)
     return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
 }
 
-// A write that finds another writer waits this long.
-constexpr int kBusyTimeoutMs = 2000;
-// A full check of a large file reads all of it, several seconds from a cold disk.
-constexpr int kReadersTimeoutMs = 20000;
-constexpr int kMaxCachedStatements = 64;
-// A full check that found the file busy at its start (another program's write) is
-// tried again, later each time, about half a minute in all.
-constexpr int kCheckRetryMs[] = {500, 1000, 2000, 4000, 8000};
-
-// A write that holds the file already and waits only for readers to end (at its
-// commit) may wait for a full check of another window or program; a write that
-// finds another writer waits the short time as before.
-int waitForLock(void* handle, int count)
+// The disk took less than the engine wrote: full, or at a limit of the file's size.
+bool diskFailure(int code)
 {
-    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    constexpr int steps = int(std::size(delays));
-    auto* db = static_cast<sqlite3*>(handle);
-    const int limit = sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE ? kReadersTimeoutMs : kBusyTimeoutMs;
-    int waited = 0;
-    for (int i = 0; i < std::min(count, steps); ++i)
-        waited += delays[i];
-    if (count > steps)
-        waited += (count - steps) * delays[steps - 1];
-    if (waited >= limit)
-        return 0;
-    const int delay = std::min(count < steps ? delays[count] : delays[steps - 1], limit - waited);
-    sqlite3_sleep(delay);
-    return 1;
+    return (code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR;
 }
+
+constexpr int kMaxCachedStatements = 64;
 
 // What a read by key asked for and what the row it got carries, compared as the
 // engine compares a number with a number column: by value.
@@ -134,62 +87,17 @@ bool sameKeyValue(const DbValue& stored, const DbValue& asked)
 
 const TableLayout* findLayout(const QString& table)
 {
-    for (const TableLayout& layout : kLayout)
-        if (table.compare(QLatin1String(layout.name), Qt::CaseInsensitive) == 0)
-            return &layout;
-    return nullptr;
+    return DatabaseLayout::Find(table);
 }
 
-// Column names of a layout table, as created.
-QStringList parseColumns(const TableLayout& layout)
-{
-    QStringList names;
-    for (const QString& entry : QString::fromLatin1(layout.columns).split(QLatin1Char(',')))
-        names.append(entry.section(QLatin1Char(' '), 0, 0));
-    return names;
-}
-
-// Parsed once per table: every row written looks its columns up here.
 QStringList layoutColumns(const TableLayout& layout)
 {
-    static QHash<const TableLayout*, QStringList> parsed;
-    auto it = parsed.constFind(&layout);
-    if (it != parsed.constEnd())
-        return it.value();
-    return parsed.insert(&layout, parseColumns(layout)).value();
+    return DatabaseLayout::Columns(layout);
 }
 
 QString layoutColumn(const TableLayout& layout, const QString& column)
 {
-    for (const QString& name : layoutColumns(layout))
-        if (name.compare(column, Qt::CaseInsensitive) == 0)
-            return name;
-    return QString();
-}
-
-// The type name that the format check compares, from a column's declared type.
-QString typeName(const QString& declared)
-{
-    const QString word = declared.section(QLatin1Char('('), 0, 0).trimmed().toLower();
-    if (word == QLatin1String("integer"))
-        return QStringLiteral("integer");
-    if (word == QLatin1String("varchar"))
-        return QStringLiteral("VarChar");
-    if (word == QLatin1String("double"))
-        return QStringLiteral("Double");
-    if (word == QLatin1String("date"))
-        return QStringLiteral("Date");
-    if (word == QLatin1String("time"))
-        return QStringLiteral("Time");
-    if (word == QLatin1String("timestamp"))
-        return QStringLiteral("TimeStamp");
-    if (word == QLatin1String("boolean"))
-        return QStringLiteral("Boolean");
-    if (word == QLatin1String("binary") || word == QLatin1String("blob"))
-        return QStringLiteral("Binary");
-    if (word == QLatin1String("text") || word == QLatin1String("string"))
-        return QStringLiteral("String");
-    return QStringLiteral("unknown");
+    return DatabaseLayout::Column(layout, column);
 }
 
 // "name type" entries, each an identifier and a type word: nothing else may reach
@@ -253,24 +161,18 @@ ClassDB::ClassDB() = default;
 
 ClassDB::~ClassDB()
 {
+    leaveJoined();
     closeConnection();
 }
 
 const QStringList& ClassDB::Tables()
 {
-    static const QStringList tables = [] {
-        QStringList names;
-        for (const TableLayout& layout : kLayout)
-            names.append(QString::fromLatin1(layout.name));
-        return names;
-    }();
-    return tables;
+    return DatabaseLayout::Tables();
 }
 
 QString ClassDB::ColumnList(const QString& table)
 {
-    const TableLayout* layout = findLayout(table);
-    return layout ? QString::fromLatin1(layout->columns) : QString();
+    return DatabaseLayout::ColumnList(table);
 }
 
 QString ClassDB::LayoutTable(const QString& table)
@@ -280,6 +182,11 @@ QString ClassDB::LayoutTable(const QString& table)
 }
 
 bool ClassDB::IsReadOnly() const
+{
+    return db_ != nullptr && (engineReadOnly() || verdict_.HoldsReadOnly());
+}
+
+bool ClassDB::engineReadOnly() const
 {
     return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
 }
@@ -296,12 +203,14 @@ QString ClassDB::ReadOnlyMessage() const
 
 bool ClassDB::RefuseWrite()
 {
-    // Damage found now has been told; the file is read-only from here on.
-    const bool told = damageTold_;
-    writeGate();
+    // What is found now has been told; the file is read-only from here on.
+    const int told = verdict_.Tellings();
+    if (IsOpen())
+        verdict_.StillThere();
+    verdict_.WriteGate();
     if (!IsReadOnly())
         return false;
-    if (told || !damageTold_)
+    if (verdict_.Tellings() == told)
         Prompts::Current().MsgBox(ReadOnlyMessage());
     return true;
 }
@@ -309,7 +218,7 @@ bool ClassDB::RefuseWrite()
 QString ClassDB::KeyedTable(const QString& table) const
 {
     const QString name = LayoutTable(table);
-    return damaged_ ? name + QStringLiteral(" not indexed") : name;
+    return damaged() ? name + QStringLiteral(" not indexed") : name;
 }
 
 bool ClassDB::SetShowErrors(bool show)
@@ -321,23 +230,36 @@ bool ClassDB::SetShowErrors(bool show)
 
 // --- connection ------------------------------------------------------------
 
-bool ClassDB::connect(const QString& path, EngineConnection::Mode mode, const char* vfs)
+bool ClassDB::connect(const QString& path, EngineConnection::Mode mode)
 {
     closeConnection();
     path_ = path;
     clearError();
     QString failure;
-    db_ = EngineConnection::Open(path, mode, &failure, vfs);
-    if (db_ == nullptr) {
+    sqlite3* db = EngineConnection::Open(path, mode, &failure);
+    if (db == nullptr) {
         setError(failure);
         return false;
     }
-    sqlite3_busy_handler(db_, waitForLock, db_);
-    if (!Execute(QStringLiteral("PRAGMA trusted_schema=OFF")))
-        return false;
-    // Opening is lazy: reading the schema is what finds a file that is no
-    // database, or one whose pages are missing.
-    return Select(QStringLiteral("select count(*) from sqlite_master")).has_value();
+    return install(db);
+}
+
+bool ClassDB::install(sqlite3* db)
+{
+    db_ = db;
+    clearError();
+    DatabaseJudge::Failure unread;
+    if (DatabaseJudge::Reads(db_, &unread))
+        return true;
+    setFailure(unread);
+    return false;
+}
+
+void ClassDB::leaveJoined()
+{
+    if (joined_)
+        HeldFiles::Leave(*joined_);
+    joined_.reset();
 }
 
 void ClassDB::clearStatements()
@@ -347,18 +269,35 @@ void ClassDB::clearStatements()
     statements_.clear();
 }
 
+// Only onto the file held: where the path now leads to another, the connection
+// stays, and the verdict holds it read-only.
 bool ClassDB::reopenReadOnly()
 {
     const QString path = path_;
-    return connect(path, asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly);
+    const EngineConnection::Mode mode =
+        asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly;
+    if (!verdict_.IsOpen())
+        return connect(path, mode);
+    if (!verdict_.StillThere())
+        return true;
+    QString failure;
+    sqlite3* fresh = EngineConnection::Open(path, mode, &failure);
+    if (fresh == nullptr) {
+        setError(failure);
+        return false;
+    }
+    if (EngineConnection::Identity(fresh) != verdict_.Identity()) {
+        EngineConnection::Close(fresh);
+        verdict_.StillThere();
+        return true;
+    }
+    closeConnection();
+    return install(fresh);
 }
 
 void ClassDB::closeConnection()
 {
-    check_.reset();
-    if (retry_)
-        retry_->stop();
-    retries_ = 0;
+    verdict_.StopCheck();
     clearStatements();
     if (db_ != nullptr) {
         // A transaction still open here was never committed: it rolls back.
@@ -370,7 +309,8 @@ void ClassDB::closeConnection()
 
 void ClassDB::CloseDB()
 {
-    opened_ = false;
+    verdict_.Close();
+    leaveJoined();
     if (db_ == nullptr)
         return;
     if (sqlite3_get_autocommit(db_) == 0) {
@@ -386,7 +326,8 @@ bool ClassDB::NewDB(const QString& path)
 {
     closeConnection();
     clearError();
-    opened_ = verified_ = damaged_ = damageTold_ = false;
+    verdict_.Close();
+    leaveJoined();
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
@@ -410,8 +351,6 @@ bool ClassDB::NewDB(const QString& path)
         ::close(fd);
     }
     bool ok = connect(path, EngineConnection::Mode::Create);
-    // Made here and now: nothing in it to check before the first write.
-    verified_ = ok;
     if (ok) {
         // One message at the end, whatever step failed.
         const bool show = SetShowErrors(false);
@@ -440,7 +379,8 @@ bool ClassDB::NewDB(const QString& path)
         path_.clear();
         return false;
     }
-    opened_ = true;
+    // Made here and now: nothing in it to check before the first write.
+    verdict_.Open(path_, EngineConnection::Identity(db_), EngineConnection::Mode::ReadOnly, true);
     return true;
 }
 
@@ -449,7 +389,9 @@ int ClassDB::OpenDB(const QString& path)
     closeConnection();
     clearError();
     path_.clear();
-    opened_ = verified_ = damaged_ = damageTold_ = asItStands_ = false;
+    verdict_.Close();
+    leaveJoined();
+    asItStands_ = false;
     if (path.isEmpty())
         return FormatMismatch;
     QString reason;
@@ -494,9 +436,11 @@ int ClassDB::OpenDB(const QString& path)
         return logs.Result();
     }
     asItStands_ = outcome == DatabaseLogs::Outcome::AsItStands;
+    const bool joined = outcome == DatabaseLogs::Outcome::Joined;
     // The engine plays a journal found fit while it connects.
-    const bool connected =
-        connect(path, asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadWrite);
+    const bool connected = connect(path, asItStands_ ? EngineConnection::Mode::AsItStands
+                                         : joined    ? EngineConnection::Mode::ReadOnly
+                                                     : EngineConnection::Mode::ReadWrite);
     // A recovery's check counts only for the file the engine was seen to leave.
     const bool verified = connected && outcome == DatabaseLogs::Outcome::OpenVerified && logs.Confirm(db_);
     EngineConnection::Close(probe);
@@ -506,7 +450,7 @@ int ClassDB::OpenDB(const QString& path)
         return cannotOpen();
     }
     if (!sameLayout()) {
-        if (!asItStands_)
+        if (!asItStands_ && !joined)
             tell();
         if (error_) {
             Prompts::Current().MsgBox(openFailure(path, errorMessage_));
@@ -516,51 +460,58 @@ int ClassDB::OpenDB(const QString& path)
         return FormatMismatch;
     }
     tell();
-    // A recovery checked the file whole as it now reads.
-    verified_ = verified;
     // The quick check reads every page, as the full one does, but does not compare
     // each index entry with its row, which on a large file costs several times as
-    // much; that comparison waits for the first write (writeGate). A recovery's
-    // full check already read what the file now holds.
-    const Integrity integrity = verified_ ? Integrity::Intact : checkIntegrity(Check::Quick);
-    if (integrity == Integrity::Unknown) {
+    // much; that comparison waits for the first write (the verdict's write gate). A
+    // recovery's full check already read what the file now holds.
+    DatabaseJudge::Failure failure;
+    const DatabaseJudge::Integrity integrity =
+        verified ? DatabaseJudge::Integrity::Intact
+                 : DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Quick, &failure);
+    if (integrity == DatabaseJudge::Integrity::Unknown) {
+        setFailure(failure);
         Prompts::Current().MsgBox(openFailure(path, errorMessage_));
         return CheckFailed;
     }
     QString twice;
-    if (integrity == Integrity::Intact) {
-        twice = doubleKey();
+    bool astray = false;
+    if (integrity == DatabaseJudge::Integrity::Intact) {
+        twice = doubleKey(&astray);
         if (error_) {
             Prompts::Current().MsgBox(openFailure(path, errorMessage_));
             return CheckFailed;
         }
     }
-    opened_ = true;
-    if (integrity == Integrity::Damaged || damaged_) {
+    // A recovery checked the file whole as it now reads.
+    verdict_.Open(path_, EngineConnection::Identity(db_),
+                  asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly, verified);
+    if (integrity == DatabaseJudge::Integrity::Damaged || astray) {
         // Writing into a damaged file spreads the damage to records still intact;
         // read-only, what can be read stays readable.
-        damaged_ = true;
         if (!reopenReadOnly())
             return cannotOpen();
-        becomeDamaged();
+        verdict_.BecomeDamaged();
     } else if (!twice.isEmpty()) {
         // Polar rows name their airfoil by key alone: any write to either airfoil of
         // a key could reach the other's.
         if (!reopenReadOnly())
             return cannotOpen();
         Prompts::Current().MsgBox(twice);
-    } else if (IsReadOnly() && !asItStands_) {
+    } else if (IsReadOnly() && !asItStands_ && !joined) {
         Prompts::Current().MsgBox(ReadOnlyMessage());
     } else if (missingIndexes()) {
         // Making them is the first write: the full check comes first (a file without
         // indexes is checked about as fast as by the quick check).
-        if (writeGate())
+        if (verdict_.WriteGate())
             ensureIndexes();
         else if (!IsOpen())
             return cannotOpen();
     }
-    if (!verified_ && !damaged_)
-        startFullCheck();
+    if (verdict_.Current() == IntegrityVerdict::State::Unchecked)
+        verdict_.StartFullCheck();
+    // Every window of ours on the file reads it so while this one does.
+    if (joined && (joined_ = HeldFiles::Identify(EngineConnection::FileName(db_))))
+        HeldFiles::Join(*joined_);
     clearError();
     return Opened;
 }
@@ -579,51 +530,18 @@ QString ClassDB::createFailure(const QString& path, const QString& reason)
 // writer's. A failed schema query is not shown here; error_ tells it.
 bool ClassDB::sameLayout()
 {
-    const bool show = SetShowErrors(false);
-    auto same = [this](const char* table) {
-        return GetFields(QLatin1String(table)).compare(ColumnList(QLatin1String(table)), Qt::CaseInsensitive) == 0;
-    };
-    const bool plain = same("Profile") && same("Props") && same("Polare") && plainSchema();
-    SetShowErrors(show);
-    return plain;
-}
-
-ClassDB::Verdict ClassDB::Judge(const QString& path, EngineConnection::Mode mode, const char* vfs, bool full,
-                               const std::function<void()>& tick)
-{
-    ClassDB probe;
-    if (!probe.connect(path, mode, vfs))
-        return Verdict::Unreadable;
-    if (!probe.sameLayout())
-        return probe.error_ ? Verdict::Unreadable : Verdict::Foreign;
-    if (!full)
-        return Verdict::Intact;
-    // The full check: pages of another database can leave every page well formed
-    // for the quick check while the tables lead into each other's rows.
-    if (tick)
-        sqlite3_progress_handler(
-            probe.db_, 20000,
-            [](void* call) {
-                (*static_cast<const std::function<void()>*>(call))();
-                return 0;
-            },
-            const_cast<std::function<void()>*>(&tick));
-    const Integrity integrity = probe.checkIntegrity(Check::Full);
-    if (tick)
-        sqlite3_progress_handler(probe.db_, 0, nullptr, nullptr);
-    switch (integrity) {
-    case Integrity::Intact: return Verdict::Intact;
-    case Integrity::Damaged: return Verdict::Damaged;
-    case Integrity::Unknown: break;
-    }
-    return Verdict::Unreadable;
+    DatabaseJudge::Failure failure;
+    const DatabaseJudge::Verdict layout = DatabaseJudge::Layout(db_, &failure);
+    if (layout == DatabaseJudge::Verdict::Unreadable)
+        setFailure(failure);
+    return layout == DatabaseJudge::Verdict::Intact;
 }
 
 // The first key that stands twice in Profile or Props, as the message that tells
 // it; empty when there is none (or the query failed, with error_ set). The keys are
 // counted in the index; a key twice there that the table holds once is an index
-// entry that leads astray, and the file is damaged (damaged_ set).
-QString ClassDB::doubleKey()
+// entry that leads astray, and the file is damaged (astray set).
+QString ClassDB::doubleKey(bool* astray)
 {
     for (const char* table : {"Profile", "Props"}) {
         const auto rows = Select(QStringLiteral("select myid from %1 where typeof(myid)='integer' and myid>=1 "
@@ -639,7 +557,7 @@ QString ClassDB::doubleKey()
         if (!stored)
             return QString();
         if (stored->IdxField(1).IntegerValue() < 2) {
-            damaged_ = true;
+            *astray = true;
             return QString();
         }
         return QStringLiteral("The key %1 stands twice in table %2 of the database \"%3\": the records of that "
@@ -649,193 +567,9 @@ QString ClassDB::doubleKey()
     return QString();
 }
 
-// Schema code of another writer would run inside our own statements: a trigger
-// can change any table when we store a row, and a view, a table without rowid or
-// a computed column cannot take our writes or reads. Their columns may match.
-bool ClassDB::plainSchema()
-{
-    const auto triggers = Select(QStringLiteral("select count(*) from sqlite_master where type='trigger'"));
-    if (!triggers || triggers->IdxField(1).IntegerValue() != 0)
-        return false;
-    for (const char* table : {"Profile", "Polare", "Props"}) {
-        const DbValue name(QString::fromLatin1(table));
-        const auto kind =
-            Select(QStringLiteral("select type, wr from pragma_table_list(?) where schema='main'"), {name});
-        if (!kind || kind->RowCount() != 1 || kind->IdxField(1).StringValue() != QLatin1String("table")
-            || kind->IdxField(2).IntegerValue() != 0)
-            return false;
-        const auto computed =
-            Select(QStringLiteral("select count(*) from pragma_table_xinfo(?) where hidden<>0"), {name});
-        if (!computed || computed->IdxField(1).IntegerValue() != 0)
-            return false;
-    }
-    return true;
-}
-
-// The quick check finds pages and records that are not well formed; only the
-// full one compares every index entry with its row, and an entry that names
-// another row would hand that row to a read or a save by key. The file may also be
-// so damaged that the check itself stops with the engine's complaint. The check
-// runs on a statement of its own, so that it may run in the middle of another.
-ClassDB::Integrity ClassDB::checkIntegrity(Check check)
-{
-    const char* sql = check == Check::Quick ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)";
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
-    bool intact = false;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            intact = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
-            rc = SQLITE_OK;
-        }
-    }
-    if (rc != SQLITE_OK)
-        setEngineError();
-    sqlite3_finalize(stmt);
-    if (rc == SQLITE_OK)
-        return intact ? Integrity::Intact : Integrity::Damaged;
-    switch (rc & 0xff) {
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_IOERR: return Integrity::Damaged;
-    default: return Integrity::Unknown; // busy, out of memory: not the file's fault
-    }
-}
-
-// Every statement that may write passes here first: no write reaches the file
-// before the full check has passed in this session. A read-only connection needs
-// no check, the engine refuses the write itself.
-bool ClassDB::writeGate()
-{
-    if (verified_ || !opened_ || db_ == nullptr || IsReadOnly())
-        return true;
-    const Integrity integrity = fullCheck();
-    if (integrity == Integrity::Intact) {
-        verified_ = true;
-        return true;
-    }
-    if (integrity == Integrity::Damaged) {
-        becomeDamaged();
-        setError(damageMessage());
-        errorShown_ = true;
-    }
-    // Unknown: the engine's text is the error; the next write asks again, and a
-    // reader is still told of damage by a check later.
-    checkLater();
-    return false;
-}
-
-// The check that began at the open is waited for, not run again. One that ended
-// without a verdict (the file was busy at its start) is tried again on its own
-// thread, at once, while tries are left; only then does the window's thread run
-// the check itself.
-ClassDB::Integrity ClassDB::fullCheck()
-{
-    startDueRetry();
-    for (int tries = 0; tries < 2; ++tries) {
-        if (!check_) {
-            if (tries == 0 || retries_ >= int(std::size(kCheckRetryMs)))
-                break;
-            ++retries_;
-            startFullCheck();
-        }
-        const IntegrityCheck::Outcome outcome = check_->Wait();
-        check_.reset();
-        if (outcome == IntegrityCheck::Outcome::Intact)
-            return Integrity::Intact;
-        if (outcome == IntegrityCheck::Outcome::Damaged)
-            return Integrity::Damaged;
-    }
-    return checkIntegrity(Check::Full);
-}
-
-// A user who only reads meets what the indexes say: the full check starts at once,
-// so that damage is told within its time even when nothing is ever written.
-void ClassDB::startFullCheck()
-{
-    check_ = std::make_unique<IntegrityCheck>(path_, [this] { fullCheckEnded(); },
-                                              asItStands_ ? EngineConnection::Mode::AsItStands
-                                                          : EngineConnection::Mode::ReadOnly);
-}
-
-// Called from the event loop: no statement of ours is running, so the file may be
-// reopened read-only and the message shown.
-void ClassDB::fullCheckEnded()
-{
-    // Inside a unit of writes the gate has taken the verdict already, or takes it.
-    if (!check_ || depth_ > 0 || check_->Result() == IntegrityCheck::Outcome::Running)
-        return;
-    const IntegrityCheck::Outcome outcome = check_->Result();
-    check_.reset();
-    if (outcome == IntegrityCheck::Outcome::Intact)
-        verified_ = true;
-    else if (outcome == IntegrityCheck::Outcome::Damaged)
-        becomeDamaged();
-    else
-        checkLater();
-}
-
-// No verdict: the file was busy when the check began. A user who only reads must
-// still be told of damage, and the first write should find a verdict waiting.
-void ClassDB::checkLater()
-{
-    if (!opened_ || db_ == nullptr || verified_ || damaged_ || check_ || retries_ >= int(std::size(kCheckRetryMs)))
-        return;
-    if (!retry_) {
-        retry_ = std::make_unique<QTimer>();
-        retry_->setSingleShot(true);
-        QObject::connect(retry_.get(), &QTimer::timeout, retry_.get(), [this] {
-            if (opened_ && db_ != nullptr && !check_ && !verified_ && !damaged_)
-                startFullCheck();
-        });
-    }
-    retry_->start(kCheckRetryMs[retries_++]);
-}
-
-// A try that waits for its time is started now, for a caller that waits for it.
-void ClassDB::startDueRetry()
-{
-    if (!retry_ || !retry_->isActive())
-        return;
-    retry_->stop();
-    if (!check_)
-        startFullCheck();
-}
-
 void ClassDB::FinishFullCheck()
 {
-    startDueRetry();
-    if (!check_)
-        return;
-    check_->Wait();
-    fullCheckEnded();
-}
-
-QString ClassDB::damageMessage() const
-{
-    return QStringLiteral("The database \"%1\" is damaged. It is opened read-only: changes will not be stored.")
-        .arg(DisplayName());
-}
-
-// Read-only from now on, and told once: every later read or write of the file
-// would fail for the same reason.
-void ClassDB::becomeDamaged()
-{
-    const bool found = !damaged_;
-    damaged_ = true;
-    verified_ = false;
-    const bool wasWritable = IsOpen() && !IsReadOnly();
-    if (wasWritable)
-        reopenReadOnly();
-    if (!damageTold_) {
-        damageTold_ = true;
-        Prompts::Current().MsgBox(damageMessage());
-    }
-    if (wasWritable && IsReadOnly() && BecameReadOnly)
-        BecameReadOnly();
-    if (found && opened_ && DamageFound)
-        DamageFound();
+    verdict_.Finish();
 }
 
 bool ClassDB::missingIndexes()
@@ -846,16 +580,16 @@ bool ClassDB::missingIndexes()
     QStringList present;
     for (; !rows->Eof(); rows->MoveNext())
         present << rows->IdxField(1).StringValue();
-    for (const char* sql : kIndexes)
-        if (!present.contains(QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5), Qt::CaseInsensitive))
+    for (const QString& sql : DatabaseLayout::Indexes())
+        if (!present.contains(DatabaseLayout::IndexName(sql), Qt::CaseInsensitive))
             return true;
     return false;
 }
 
 bool ClassDB::ensureIndexes()
 {
-    for (const char* sql : kIndexes)
-        if (!Execute(QLatin1String(sql)))
+    for (const QString& sql : DatabaseLayout::Indexes())
+        if (!Execute(sql))
             return false;
     return true;
 }
@@ -868,6 +602,8 @@ void ClassDB::setError(const QString& message)
     errorCode_ = 0;
     errorShown_ = false;
     errorMessage_ = message;
+    writeFailed_ = false;
+    errorNote_.clear();
 }
 
 void ClassDB::setEngineError()
@@ -876,18 +612,110 @@ void ClassDB::setEngineError()
     errorCode_ = sqlite3_extended_errcode(db_);
 }
 
+void ClassDB::setFailure(const DatabaseJudge::Failure& failure)
+{
+    setError(failure.message);
+    errorCode_ = failure.code;
+}
+
 void ClassDB::clearError()
 {
     error_ = false;
     errorCode_ = 0;
     errorShown_ = false;
     errorMessage_.clear();
+    writeFailed_ = false;
+    errorNote_.clear();
 }
 
 void ClassDB::showError()
 {
     if (showErrors_ && !errorShown_)
-        Prompts::Current().MsgBox(errorMessage_);
+        Prompts::Current().MsgBox(FailureText());
+}
+
+QString ClassDB::ErrorMessage() const
+{
+    return errorNote_.isEmpty() ? errorMessage_ : errorMessage_ + QStringLiteral(". ") + errorNote_;
+}
+
+QString ClassDB::FailureText()
+{
+    const QString what = error_ && writeFailed_ && diskFailure(errorCode_) ? notStored() : QString();
+    if (what.isEmpty())
+        return ErrorMessage();
+    return what + QStringLiteral(": ") + errorMessage_ + QLatin1Char('.')
+        + (errorNote_.isEmpty() ? QString() : QLatin1Char(' ') + errorNote_);
+}
+
+// The first described write of a unit names what the unit stores; a write on its
+// own names itself.
+void ClassDB::describe(const Writing& writing)
+{
+    if (depth_ > 0 && described_)
+        return;
+    writing_ = writing;
+    described_ = true;
+}
+
+// "The propeller "10x6" was not saved", as the unit under way would have stored
+// it; empty for a write of no record the user knows.
+QString ClassDB::notStored()
+{
+    if (!described_)
+        return QString();
+    QString subject;
+    QString name = writing_.name;
+    bool points = false;
+    if (writing_.table == QLatin1String("Props")) {
+        subject = writing_.column.compare(QLatin1String("rpm"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("The speed of rotation of the propeller")
+            : QStringLiteral("The propeller");
+        if (name.isEmpty())
+            name = nameOf("Props", writing_.key);
+    } else if (writing_.table == QLatin1String("Profile")) {
+        subject = QStringLiteral("The airfoil");
+        if (name.isEmpty())
+            name = nameOf("Profile", writing_.key);
+    } else if (writing_.table == QLatin1String("Polare")) {
+        subject = QStringLiteral("The polar points of the airfoil");
+        name = nameOf("Profile", writing_.key);
+        points = true;
+    } else {
+        return QString();
+    }
+    if (!name.isEmpty())
+        subject += QStringLiteral(" \"") + name + QLatin1Char('"');
+    return subject + (points ? QStringLiteral(" were not ") : QStringLiteral(" was not "))
+        + (writing_.deleting ? QStringLiteral("deleted") : QStringLiteral("saved"));
+}
+
+// Read past the statements of ours, so that the failure being told stays as it is;
+// empty when the row cannot be read.
+QString ClassDB::nameOf(const char* table, qint64 key)
+{
+    if (db_ == nullptr || key < 1)
+        return QString();
+    const QByteArray sql = QByteArray("select name from ") + table + " where myid=? order by rowid limit 1";
+    sqlite3_stmt* stmt = nullptr;
+    QString name;
+    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_bind_int64(stmt, 1, key) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return name;
+}
+
+// A write that the disk refused may leave its log in the file's way when the
+// engine cannot play it back either, as the disk refuses that too: the file then
+// reads as nothing until the log is played, which the next open does.
+void ClassDB::noticeLogLeft()
+{
+    if (!verdict_.IsOpen() || verdict_.HoldsReadOnly() || !error_ || !diskFailure(errorCode_)
+        || sqlite3_get_autocommit(db_) == 0 || DatabaseJudge::Reads(db_))
+        return;
+    if (QFileInfo(EngineConnection::FileName(db_) + QStringLiteral("-journal")).size() > 0)
+        verdict_.BecomeLogLeft();
 }
 
 sqlite3_stmt* ClassDB::prepare(const QString& sql)
@@ -919,18 +747,45 @@ sqlite3_stmt* ClassDB::prepare(const QString& sql)
 
 bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
+    const bool logLeft = verdict_.Current() == IntegrityVerdict::State::LogLeft;
     const bool ok = runStatement(sql, params, rows);
-    if (ok || !isDamage(errorCode_) || !opened_)
+    // The engine refuses a write where its file's name leads elsewhere.
+    if (!ok && errorCode_ == SQLITE_READONLY_DBMOVED && verdict_.IsOpen())
+        verdict_.StillThere();
+    // Every read fails as long as the log stands in the way: told once.
+    if (!ok && logLeft && diskFailure(errorCode_))
+        errorShown_ = true;
+    // The engine has ended the transaction of what failed, and rolled it back or
+    // tried to.
+    if (!ok && !logLeft && db_ != nullptr && sqlite3_get_autocommit(db_) != 0)
+        noticeLogLeft();
+    if (ok || !isDamage(errorCode_) || !verdict_.IsOpen())
         return ok;
     // The engine met damage the checks did not see (or that came later): the file
     // is told once, and no read of it speaks again for the same reason.
     const QString message = errorMessage_;
     const int code = errorCode_;
-    becomeDamaged();
+    verdict_.BecomeDamaged();
     error_ = true;
     errorMessage_ = message;
     errorCode_ = code;
     errorShown_ = true;
+    return false;
+}
+
+// A statement that begins a transaction of its own is where the file held is
+// compared with the one at the path. A connection that may write plays a journal
+// it finds beside its file's name into its file as it begins one: once the name
+// leads to another file, a journal there is that file's, and no statement may
+// begin.
+bool ClassDB::mayStart()
+{
+    if (!verdict_.IsOpen() || sqlite3_get_autocommit(db_) == 0 || verdict_.StillThere() || engineReadOnly())
+        return true;
+    if (!QFileInfo::exists(EngineConnection::FileName(db_) + QStringLiteral("-journal")))
+        return true;
+    setError(QStringLiteral("%1 was moved, replaced or deleted by another program").arg(DisplayName()));
+    errorShown_ = true; // told when it was found
     return false;
 }
 
@@ -941,11 +796,13 @@ bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& param
         setError(QStringLiteral("no database is open"));
         return false;
     }
+    if (!mayStart())
+        return false;
     sqlite3_stmt* stmt = prepare(sql);
     if (stmt == nullptr)
         return false;
     // The gate may reopen the file read-only, which ends every statement: stmt too.
-    if (!sqlite3_stmt_readonly(stmt) && !writeGate())
+    if (!sqlite3_stmt_readonly(stmt) && !verdict_.WriteGate())
         return false;
     // Reset at once whatever happens, so no statement keeps a lock between calls.
     struct Reset {
@@ -980,6 +837,7 @@ bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& param
             break;
         if (rc != SQLITE_ROW) {
             setEngineError();
+            writeFailed_ = !sqlite3_stmt_readonly(stmt);
             return false;
         }
         if (rows != nullptr) {
@@ -1021,6 +879,8 @@ ClassDB::Transaction::Transaction(ClassDB& db)
     // The outermost unit takes the write lock at once: a unit that read first and
     // then wanted to write could meet another window's writer and fail outright.
     const bool outermost = db_.depth_ == 0 && sqlite3_get_autocommit(db_.db_) != 0;
+    if (outermost)
+        db_.described_ = false;
     const QString sql = outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT hv%1").arg(level);
     if (db_.Execute(sql)) {
         level_ = level;
@@ -1065,18 +925,29 @@ void ClassDB::Transaction::finish(bool commit)
     if (commit) {
         if (db_.Execute(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE hv%1").arg(level_)))
             return;
+        db_.writeFailed_ = true;
     }
-    // Keep the text of what failed, not of the rollback.
+    // Keep the text of what failed, not of the rollback; but a log the rollback
+    // could not play is told with it.
     const bool error = db_.error_;
     const QString message = db_.errorMessage_;
+    const int code = db_.errorCode_;
+    const bool shown = db_.errorShown_;
+    const bool writing = db_.writeFailed_;
+    const QString note = db_.errorNote_;
     if (outermost) {
         db_.Execute(QStringLiteral("ROLLBACK"));
     } else {
         db_.Execute(QStringLiteral("ROLLBACK TO hv%1").arg(level_));
         db_.Execute(QStringLiteral("RELEASE hv%1").arg(level_));
     }
+    const QString left = db_.errorNote_;
     db_.error_ = error;
     db_.errorMessage_ = message;
+    db_.errorCode_ = code;
+    db_.errorShown_ = shown;
+    db_.writeFailed_ = writing;
+    db_.errorNote_ = left.isEmpty() ? note : left;
 }
 
 // --- layout ----------------------------------------------------------------
@@ -1093,19 +964,16 @@ bool ClassDB::CreateTable(const QString& table, const QString& columns)
 
 QString ClassDB::GetFields(const QString& table)
 {
-    // The table name is bound: the file decides nothing about the statement.
-    const auto rows = Select(QStringLiteral("select name,type from pragma_table_info(?)"), {DbValue(table)});
-    if (!rows) {
-        showError();
-        return QString();
-    }
+    clearError();
     QString fields;
-    for (RecordSet set = *rows; !set.Eof(); set.MoveNext()) {
-        if (!fields.isEmpty())
-            fields += QLatin1Char(',');
-        fields += set.IdxField(1).StringValue() + QLatin1Char(' ') + typeName(set.IdxField(2).StringValue());
-    }
-    return fields;
+    DatabaseJudge::Failure failure;
+    if (db_ == nullptr)
+        failure.message = QStringLiteral("no database is open");
+    else if (DatabaseJudge::Fields(db_, table, &fields, &failure))
+        return fields;
+    setFailure(failure);
+    showError();
+    return QString();
 }
 
 // --- rows ------------------------------------------------------------------
@@ -1123,6 +991,7 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
         showError();
         return 0;
     }
+    describe({name, QString(), key, record.Column(QStringLiteral("name"))});
     // The row that GetRecord reads. A key below 1 is a record never stored,
     // whatever row another writer keyed so.
     std::optional<RecordSet> found = RecordSet();
@@ -1180,6 +1049,9 @@ int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
     Transaction transaction(*this);
     if (!transaction.Begun())
         return 0;
+    const bool points = name == QLatin1String("Polare");
+    describe({name, QString(), points ? record.IntegerColumn(QStringLiteral("profil_id")) : 0,
+              points ? QString() : record.Column(QStringLiteral("name"))});
     const auto last = Select(keyQuery("max", KeyedTable(name)));
     if (!last)
         return 0;
@@ -1279,7 +1151,7 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
                             values);
     };
     auto rows = read();
-    if (!rows || damaged_)
+    if (!rows || damaged())
         return rows;
     bool astray = false;
     for (; !astray && !rows->Eof(); rows->MoveNext())
@@ -1294,7 +1166,7 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
     }
     if (!astray)
         return rows;
-    becomeDamaged();
+    verdict_.BecomeDamaged();
     return read();
 }
 
@@ -1330,6 +1202,7 @@ int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
     const int32_t last = GetLastRow(name);
     if (last < 1)
         return 0;
+    describe({name, QString(), key, QString(), true});
     if (key >= 1 && !Execute(QStringLiteral("delete from ") + name + keyRowWhere(KeyedTable(name)), {DbValue(key)})) {
         showError();
         return 0;
@@ -1350,6 +1223,7 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
         return true; // no stored record has such a key
     const QString tableName = QString::fromLatin1(layout->name);
     const QString where = keyRowWhere(KeyedTable(tableName));
+    describe({tableName, name, key});
     // A value the row holds already is not written again: showing a propeller
     // stores its speed, and a write costs a lock, a journal and, first in a
     // session, the full check of the file.
@@ -1397,6 +1271,7 @@ int32_t ClassDB::FindName(const QString& table, const QString& name)
 
 bool ClassDB::DeletePolarRows(int32_t profilId, double re)
 {
+    describe({QStringLiteral("Polare"), QString(), profilId, QString(), true});
     if (!Execute(QStringLiteral("delete from Polare where profil_id=? and Re=?"), {DbValue(profilId), DbValue(re)})) {
         showError();
         return false;

@@ -1,8 +1,12 @@
 #pragma once
+#include "DatabaseJudge.h"
 #include "DatabaseRecord.h"
 #include "DbValue.h"
 #include "engine/EngineConnection.h"
+#include "IntegrityVerdict.h"
 #include "RecordSet.h"
+
+#include "platform/HeldFiles.h"
 
 #include <QHash>
 #include <QString>
@@ -13,8 +17,6 @@
 #include <optional>
 #include <vector>
 
-class IntegrityCheck;
-class QTimer;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -28,19 +30,25 @@ struct sqlite3_stmt;
 // rows, for every read and write by key.
 //
 // A file from outside is checked at open with the engine's quick check (pages and
-// records); the full check, which also compares every index entry with its row,
-// starts right after the open on a thread of its own, and the first write of a
-// session waits for what is left of it. A file that fails either, or whose Profile
-// or Props table holds a key twice when it opens, is read-only from then on, and
-// said so once. Every read by key checks that the rows it got carry what it asked
-// for: one that does not, or a key found only past the index, is damage too.
+// records, DatabaseJudge); the full check, which also compares every index entry
+// with its row, starts right after the open on a thread of its own, and the first
+// write of a session waits for what is left of it (IntegrityVerdict). A file that
+// fails either, or whose Profile or Props table holds a key twice when it opens,
+// is read-only from then on, and said so once. Every read by key checks that the
+// rows it got carry what it asked for: one that does not, or a key found only past
+// the index, is damage too. So is the file read-only, said once, when its path no
+// longer leads to it (moved, replaced or deleted by another program: compared by
+// device and inode as each statement begins that takes a lock of its own, and as
+// the full check ends), and when a write the disk refused left its log unplayed
+// in the file's way.
 //
 // Values always travel as bound parameters; table and column names come only from
-// the layout below. Every write is committed when the call returns (a multi-row
-// write as one transaction); no transaction stays open between calls.
+// the layout (DatabaseLayout). Every write is committed when the call returns (a
+// multi-row write as one transaction); no transaction stays open between calls.
 //
 // Messages: a failed statement shows the engine's text through Prompts where the
-// operation says so; Error() and ErrorMessage() tell the outcome of the last one.
+// operation says so, after what was not stored when the disk refused a write;
+// Error(), ErrorMessage() and FailureText() tell the outcome of the last one.
 class ClassDB {
 public:
     // Results of OpenDB.
@@ -78,15 +86,17 @@ public:
     // The logs beside the file the engine opens are settled first (DatabaseLogs):
     // one that a crash left is played into it only when it fits and gives a file of
     // ours, after the file and the log are copied beside it, which one message
-    // tells; another program's log leaves the file read-only as it stands; a file
-    // refused is never recovered.
+    // tells; a write-ahead log that another program writes now opens the file
+    // read-only through that log, one that nothing holds read-only as it stands;
+    // a file refused is never recovered.
     int OpenDB(const QString& path);
     // Commits a transaction if one is open (showing the engine's text if that
     // fails), then closes. Safe to call twice.
     void CloseDB();
     bool IsOpen() const { return db_ != nullptr; }
     bool IsReadOnly() const;
-    // Called when the open file turns read-only (damage found after the open).
+    // Called when the open file turns read-only after the open (damage found, the
+    // path left the file, a log left unplayed).
     std::function<void()> BecameReadOnly;
     // Called once when damage is found after the open, after BecameReadOnly: rows
     // read through the indexes until now may be wrong or missing, and whoever shows
@@ -96,7 +106,7 @@ public:
     // What a read-only file means for the user's changes.
     QString ReadOnlyMessage() const;
     // For a write the user asked for: true, after showing why, when the file is
-    // read-only or is found damaged now, and the write must not be tried.
+    // read-only or is found damaged or gone now, and the write must not be tried.
     bool RefuseWrite();
     // The table as a read by key names it: in a damaged file an index entry may
     // lead to another row, so there such reads scan the table itself.
@@ -108,13 +118,6 @@ public:
     void FinishFullCheck();
     QString DatabaseFile() const { return path_; }
     QString DisplayName() const; // the file's name, for window titles
-
-    // What a connection opened so (through the file system vfs, when given) reads
-    // in the file: the layout only, or with full, every page and index entry too.
-    enum class Verdict { Foreign, Unreadable, Damaged, Intact };
-    // tick is called now and then while a full check runs.
-    static Verdict Judge(const QString& path, EngineConnection::Mode mode, const char* vfs, bool full,
-                         const std::function<void()>& tick = {});
 
     // --- Layout ---
     bool CreateTable(const QString& table, const QString& columns);
@@ -160,7 +163,12 @@ public:
     bool Execute(const QString& sql, const std::vector<DbValue>& params = {});
     std::optional<RecordSet> Select(const QString& sql, const std::vector<DbValue>& params = {});
     bool Error() const { return error_; }
-    QString ErrorMessage() const { return errorMessage_; }
+    // The engine's text, or the program's, of the last failure; for a write that
+    // left the file in need of its log, with what that means.
+    QString ErrorMessage() const;
+    // The last failure as it is told: for a write that the disk refused, what was
+    // not stored and why; otherwise ErrorMessage().
+    QString FailureText();
 
     // While false, operations that would show the engine's text only record it
     // (for callers that gather failures, such as an import). Returns the old setting.
@@ -190,33 +198,41 @@ public:
     };
 
 private:
-    enum class Integrity { Intact, Damaged, Unknown };
-    enum class Check { Quick, Full };
-    bool connect(const QString& path, EngineConnection::Mode mode, const char* vfs = nullptr);
+    friend class IntegrityVerdict;
+    bool connect(const QString& path, EngineConnection::Mode mode);
+    bool install(sqlite3* db);
     bool reopenReadOnly();
     void closeConnection();
+    void leaveJoined();
     void clearStatements();
     sqlite3_stmt* prepare(const QString& sql);
     bool run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
     void setError(const QString& message);
     void setEngineError(); // the connection's text and code of what just failed
+    void setFailure(const DatabaseJudge::Failure& failure);
     void clearError();
     void showError();
     bool runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
-    bool plainSchema();
     bool sameLayout();
     static QString openFailure(const QString& path, const QString& reason);
     static QString createFailure(const QString& path, const QString& reason);
-    Integrity checkIntegrity(Check check);
-    Integrity fullCheck();
-    void startFullCheck();
-    void fullCheckEnded();
-    void checkLater();
-    void startDueRetry();
-    bool writeGate();
-    void becomeDamaged();
-    QString damageMessage() const;
-    QString doubleKey();
+    // What the writes of the unit under way store, for a message that says what
+    // a write the disk refused did not store.
+    struct Writing {
+        QString table = {};  // as the layout spells it
+        QString column = {}; // the one column written; empty for the whole row
+        qint64 key = 0;      // the row's key; for polar points their airfoil's
+        QString name = {};   // the record's name, where the write has it
+        bool deleting = false;
+    };
+    void describe(const Writing& writing);
+    QString notStored();
+    QString nameOf(const char* table, qint64 key);
+    void noticeLogLeft();
+    bool damaged() const { return verdict_.Current() == IntegrityVerdict::State::Damaged; }
+    bool engineReadOnly() const;
+    bool mayStart(); // before a statement: false when it must not run
+    QString doubleKey(bool* astray);
     bool missingIndexes();
     bool ensureIndexes();
 
@@ -229,12 +245,11 @@ private:
     bool errorShown_ = false;  // the last failure has been told already
     QString errorMessage_;
     bool showErrors_ = true;
-    bool opened_ = false;      // OpenDB or NewDB done: failures now speak for the file
-    bool verified_ = false;    // the full check passed in this session
-    bool damaged_ = false;
-    bool damageTold_ = false;
+    bool writeFailed_ = false; // the last failure was a write's, or its commit's
+    QString errorNote_;        // told with the last failure: the log it left in the file's way
+    Writing writing_;
+    bool described_ = false;
     bool asItStands_ = false;  // read past the logs beside it, without locks
-    std::unique_ptr<IntegrityCheck> check_; // the full check while it runs after the open
-    std::unique_ptr<QTimer> retry_;         // the next try of a check that found the file busy
-    int retries_ = 0;
+    std::optional<HeldFiles::Id> joined_; // read through another program's live log
+    IntegrityVerdict verdict_{*this}; // open from OpenDB or NewDB on: failures then speak for the file
 };

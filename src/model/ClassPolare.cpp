@@ -83,7 +83,7 @@ bool ClassPolare::Polare2DB(int32_t profilId, double re)
     if (!ok) {
         id = keysBefore;
         if (show)
-            Prompts::Current().MsgBox(db->ErrorMessage());
+            Prompts::Current().MsgBox(db->FailureText());
     }
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "DatabaseLogs.h"
 
 #include "ClassDB.h"
+#include "DatabaseJudge.h"
 
 #include "engine/DatabaseHeader.h"
 #include "engine/EngineConnection.h"
@@ -54,6 +55,18 @@ bool journalIsHot(const QString& file)
     sqlite3_finalize(stmt);
     EngineConnection::Close(db);
     return hot;
+}
+
+// Every live connection to a file in write-ahead mode holds a read lock on this
+// byte of the shared-memory file beside it, from its open to its close.
+constexpr std::int64_t kLiveConnectionByte = 128;
+
+// Whether a live connection of another process holds the write-ahead log of the
+// file: asked only while no connection of ours holds it but the probe, which has
+// read nothing and so holds no lock there.
+bool heldElsewhere(const QString& file)
+{
+    return HeldFiles::LockedElsewhere(file + QStringLiteral("-shm"), kLiveConnectionByte).value_or(false);
 }
 
 QString megabytes(qint64 bytes)
@@ -134,6 +147,12 @@ DatabaseLogs::Outcome DatabaseLogs::asItStands(const QString& why)
     return Outcome::AsItStands;
 }
 
+DatabaseLogs::Outcome DatabaseLogs::joined(const QString& why)
+{
+    message_ = why;
+    return Outcome::Joined;
+}
+
 DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
 {
     const QString file = EngineConnection::FileName(probe);
@@ -142,6 +161,11 @@ DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
     // is ours, shared through the engine.
     const bool ours = HeldFiles::Count(file) > 1;
     const QString wal = file + QStringLiteral("-wal");
+    if (ours ? HeldFiles::Joined(file) : heldElsewhere(file))
+        return joined(QStringLiteral("The database \"%1\" is open in another program, which writes it through its "
+                                     "log file beside it (\"%2\"). It is opened read-only: changes will not be "
+                                     "stored.")
+                          .arg(QFileInfo(path_).fileName(), QFileInfo(wal).fileName()));
     if (!ours && sizeOf(wal) > 0 && changesFile(probe, wal))
         return asItStands(QStringLiteral("The database \"%1\" has another program's log file beside it (\"%2\"), "
                                          "which this program neither plays into it nor removes. It is opened "
@@ -206,8 +230,8 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                           .arg(name, why));
     };
     // A file we would refuse anyway is refused as it stands, logs and all.
-    const ClassDB::Verdict before = ClassDB::Judge(file, EngineConnection::Mode::AsItStands, nullptr, false);
-    if (before == ClassDB::Verdict::Foreign)
+    const DatabaseJudge::Verdict before = DatabaseJudge::Judge(file, EngineConnection::Mode::AsItStands, nullptr, false);
+    if (before == DatabaseJudge::Verdict::Foreign)
         return refuse(ClassDB::FormatMismatch, QString());
     if (sqlite3_db_readonly(probe, "main") == 1) {
         const QString why = NativePath::AccessProblem(file, W_OK);
@@ -226,7 +250,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
     // written and nothing copied. The engine plays a journal in the journal's own
     // page size, whatever a half-written file's page 1 names.
     bool recover = false;
-    ClassDB::Verdict after = ClassDB::Verdict::Unreadable;
+    DatabaseJudge::Verdict after = DatabaseJudge::Verdict::Unreadable;
     if (journal_.Fits(header.PageSize(), header.ChangeCounter())) {
         if (!progress_)
             progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
@@ -236,13 +260,13 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
         playback_ = journal_.Play(header.PageSize());
         const JournalOverlay overlay(probe, journal_, playback_);
         triedSize_ = overlay.Size();
-        after = ClassDB::Judge(file, EngineConnection::Mode::AsItStands, overlay.VfsName(), true, tick);
-        recover = after == ClassDB::Verdict::Intact;
-        if (after == ClassDB::Verdict::Damaged)
-            recover = ClassDB::Judge(file, EngineConnection::Mode::AsItStands, nullptr, true, tick)
-                != ClassDB::Verdict::Intact;
+        after = DatabaseJudge::Judge(file, EngineConnection::Mode::AsItStands, overlay.VfsName(), true, tick);
+        recover = after == DatabaseJudge::Verdict::Intact;
+        if (after == DatabaseJudge::Verdict::Damaged)
+            recover = DatabaseJudge::Judge(file, EngineConnection::Mode::AsItStands, nullptr, true, tick)
+                != DatabaseJudge::Verdict::Intact;
     }
-    if (!recover && before == ClassDB::Verdict::Unreadable)
+    if (!recover && before == DatabaseJudge::Verdict::Unreadable)
         return refuse(ClassDB::CannotOpen,
                       QStringLiteral("Cannot open the database \"%1\": it cannot be read, neither as it stands nor "
                                      "with the log file beside it. It was left as it was.")
@@ -277,7 +301,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                                   "it. The database as it stood before is kept beside it as \"%2\", and the log as "
                                   "\"%3\".")
                        .arg(name, names.copy, names.log);
-        return after == ClassDB::Verdict::Intact ? Outcome::OpenVerified : Outcome::Open;
+        return after == DatabaseJudge::Verdict::Intact ? Outcome::OpenVerified : Outcome::Open;
     }
     const QByteArray native = NativePath::ToNative(journal);
     if (::unlink(native.constData()) != 0 && errno != ENOENT)

@@ -26,9 +26,13 @@ class ProgressReport;
 //   the trial only where the engine is then seen to have left the file as the
 //   trial showed it.
 // - The program never switches a file to write-ahead logging, so a log of that
-//   kind whose committed frames would change the file is another program's: it
-//   is neither played nor removed, and the file opens read-only as it stands;
-//   unless one of this program's own connections holds the file.
+//   kind is another program's, unless one of this program's own connections
+//   holds the file. One that a live connection of another program holds is that
+//   program's committed work: the file opens read-only through the engine, which
+//   joins the log and takes its locks (and so does every window of ours on the
+//   file while one reads it so). One that nothing holds and whose committed
+//   frames would change the file is neither played nor removed, and the file
+//   opens read-only as it stands.
 // - With no room for the copy, the file opens read-only as it stands.
 // Two programs that find the same journal take turns.
 class DatabaseLogs {
@@ -37,6 +41,7 @@ public:
         Open,         // open as usual
         OpenVerified, // as usual, and the full check has passed on what it will read once Confirm()ed
         AsItStands,   // read-only, past the logs
+        Joined,       // read-only, through another program's live log
         Refused,      // Result() tells the open's result; Message() why
     };
 
@@ -73,6 +78,7 @@ private:
                     const QString& journal, Names& names) const;
     Outcome refuse(int result, const QString& why);
     Outcome asItStands(const QString& why);
+    Outcome joined(const QString& why);
 
     QString path_;
     QString message_;

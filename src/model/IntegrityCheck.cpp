@@ -1,5 +1,7 @@
 #include "IntegrityCheck.h"
 
+#include "DatabaseJudge.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +19,12 @@ int stopRequested(void* flag)
 
 } // namespace
 
-IntegrityCheck::IntegrityCheck(const QString& path, std::function<void()> done, EngineConnection::Mode mode)
+IntegrityCheck::IntegrityCheck(const QString& path, std::function<void()> done, EngineConnection::Mode mode,
+                               std::optional<HeldFiles::Id> expected)
     : done_(std::make_shared<std::function<void()>>(std::move(done)))
 {
     const QString file = QFileInfo(path).absoluteFilePath();
-    thread_ = std::thread([this, file, mode] { run(file, mode); });
+    thread_ = std::thread([this, file, mode, expected] { run(file, mode, expected); });
 }
 
 IntegrityCheck::~IntegrityCheck()
@@ -50,7 +53,7 @@ IntegrityCheck::Outcome IntegrityCheck::Wait()
     return outcome_.load();
 }
 
-void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode)
+void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode, std::optional<HeldFiles::Id> expected)
 {
     // Read-only: a journal beside the file is never played from here, and the
     // engine refuses any write the file's schema might ask for.
@@ -67,17 +70,16 @@ void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode)
         handle_ = db;
     }
     Outcome outcome = Outcome::Unknown;
-    sqlite3_stmt* stmt = nullptr;
-    if (!stop_ && sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &stmt, nullptr) == SQLITE_OK) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
-            outcome = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok"
-                ? Outcome::Intact
-                : Outcome::Damaged;
-        else if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
-            outcome = Outcome::Damaged;
+    // The path may lead to another file by now, which the verdict would be about.
+    if (expected && EngineConnection::Identity(db) != expected)
+        outcome = Outcome::OtherFile;
+    else if (!stop_) {
+        switch (DatabaseJudge::CheckIntegrity(db, DatabaseJudge::Check::Full)) {
+        case DatabaseJudge::Integrity::Intact: outcome = Outcome::Intact; break;
+        case DatabaseJudge::Integrity::Damaged: outcome = Outcome::Damaged; break;
+        case DatabaseJudge::Integrity::Unknown: break;
+        }
     }
-    sqlite3_finalize(stmt);
     {
         const std::lock_guard<std::mutex> lock(connection_);
         handle_ = nullptr;

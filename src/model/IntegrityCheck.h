@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 struct sqlite3;
@@ -15,13 +16,21 @@ struct sqlite3;
 // no window waits for it. It touches nothing but its own connection.
 class IntegrityCheck {
 public:
-    enum class Outcome { Running, Intact, Damaged, Unknown };
+    enum class Outcome {
+        Running,
+        Intact,
+        Damaged,
+        Unknown,   // no verdict: the file was busy, or the check was stopped
+        OtherFile, // no verdict: the path led to another file than the one expected
+    };
 
-    // Starts the check of the file at path, on a connection opened in mode. done,
-    // when given, is called once the check has ended, on the application's thread
-    // from its event loop, and never after this object is gone.
+    // Starts the check of the file at path, on a connection opened in mode; of
+    // the file expected, when given, and of no other. done, when given, is called
+    // once the check has ended, on the application's thread from its event loop,
+    // and never after this object is gone.
     explicit IntegrityCheck(const QString& path, std::function<void()> done = {},
-                            EngineConnection::Mode mode = EngineConnection::Mode::ReadOnly);
+                            EngineConnection::Mode mode = EngineConnection::Mode::ReadOnly,
+                            std::optional<HeldFiles::Id> expected = std::nullopt);
     ~IntegrityCheck(); // stops the check and waits for its thread
     IntegrityCheck(const IntegrityCheck&) = delete;
     IntegrityCheck& operator=(const IntegrityCheck&) = delete;
@@ -30,7 +39,7 @@ public:
     Outcome Wait();         // waits for the end
 
 private:
-    void run(const QString& file, EngineConnection::Mode mode);
+    void run(const QString& file, EngineConnection::Mode mode, std::optional<HeldFiles::Id> expected);
     void finish(Outcome outcome);
 
     std::atomic<Outcome> outcome_{Outcome::Running};

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -178,6 +179,42 @@ TEST(ReadOnlyDatabaseLater, TheTitlesFollowWhenDamageIsFound)
                                       QStringLiteral("Propeller (read-only)"), QStringLiteral("Airfoil (read-only)")}));
     EXPECT_FALSE(airfoils->PushSave->isEnabled());
     EXPECT_EQ(TestSupport::Prompts().Messages(), QStringList(kDamaged));
+}
+
+// Another program moves another database over the file while its windows are
+// open: the first save says so, every window turns read-only, and nothing is
+// written into the file that now stands at the path.
+TEST(ReadOnlyDatabaseLater, AFileReplacedWhileOpenIsToldAtTheFirstSave)
+{
+    SetUpGlobals();
+    TestSupport::Prompts().shown.clear();
+    Database data;
+    Database other;
+    int32_t foil = 0;
+    data.Fill([&](ClassDB* db) {
+        foil = AirfoilTest::AddAirfoil(db, QStringLiteral("A6"));
+        AddPropeller(db, QStringLiteral("P1"), foil);
+    });
+    MainWindow* w = OpenWindow(data, 0);
+    w->show();
+    w->db->FinishFullCheck();
+    w->_EditPropeller_Action();
+    w->ItemEditWindow(QStringLiteral("Profile"), foil);
+    auto* airfoils = dynamic_cast<ProfDialog*>(w->profdia.data());
+    ASSERT_TRUE(AirfoilTest::Settle(airfoils));
+    AirfoilTest::TypeField(airfoils, 0, QStringLiteral("2.5"));
+    ASSERT_TRUE(airfoils->PushSave->isEnabled());
+
+    ASSERT_EQ(::rename(QFile::encodeName(other.path).constData(), QFile::encodeName(data.path).constData()), 0);
+    const QByteArray replaced = bytesOf(data.path);
+    airfoils->PushSave->click();
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("Props.rpd was moved, replaced or deleted by another program: changes cannot "
+                                         "be stored")));
+    EXPECT_EQ(titles(w), QStringList({QStringLiteral("Harnveld: Props.rpd (read-only)"),
+                                      QStringLiteral("Propeller (read-only)"), QStringLiteral("Airfoil (read-only)")}));
+    EXPECT_FALSE(airfoils->PushSave->isEnabled());
+    EXPECT_TRUE(bytesOf(data.path) == replaced);
 }
 
 // The polar lacks a point in its index only: every window shows 32 of its 33

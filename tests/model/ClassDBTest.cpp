@@ -1,9 +1,13 @@
 #include "DatabaseFixture.h"
 #include "EngineWatch.h"
+#include "FullDisk.h"
 #include "ModelTestSupport.h"
+#include "ShortWaits.h"
 #include "TestSupport.h"
 #include "model/ClassDB.h"
 #include "model/ClassPolare.h"
+#include "model/ClassProfile.h"
+#include "model/ClassProp.h"
 #include "platform/AppVersion.h"
 
 #include <QDir>
@@ -359,6 +363,7 @@ TEST_F(ClassDBTest, EveryWriteIsPermanentWhenItReturns)
 
 TEST_F(ClassDBTest, AFailedFinalCommitIsShown)
 {
+    const ShortWaits waits;
     // Another program reads the file and keeps it from being written.
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &reader), SQLITE_OK);
@@ -803,6 +808,7 @@ void busyAtTheCheck(EngineWatch& watch, ClassDB& other, const QString& path)
 // check began: the check is tried again a little later.
 TEST_F(IndexDamageTest, ACheckThatFoundTheFileBusyIsTriedAgainAndTellsTheDamage)
 {
+    const ShortWaits waits;
     swapPolars();
     EngineWatch watch;
     ClassDB other;
@@ -814,10 +820,35 @@ TEST_F(IndexDamageTest, ACheckThatFoundTheFileBusyIsTriedAgainAndTellsTheDamage)
     EXPECT_EQ(watch.ChecksHere(), 0);
 }
 
+// A check that ends after another program has put another file at the path
+// gives its verdict to no file: a damaged file moved over a sound one is never
+// told as the sound one's damage.
+TEST_F(IndexDamageTest, ACheckGivesItsVerdictOnlyToTheFileItChecked)
+{
+    const ShortWaits waits;
+    const QString sound = folder.Path(QStringLiteral("sound.rpd"));
+    ASSERT_TRUE(QFile::copy(path, sound));
+    swapPolars();
+    EngineWatch watch;
+    ClassDB other;
+    busyAtTheCheck(watch, other, sound);
+    // The try after the busy one meets the other file.
+    ASSERT_EQ(::rename(QFile::encodeName(path).constData(), QFile::encodeName(sound).constData()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages().isEmpty(); }, 5000));
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("sound.rpd was moved, replaced or deleted by another program: "
+                                                     "changes cannot be stored")));
+    EXPECT_TRUE(other.IsReadOnly());
+    // What the window shows is still the file it opened, which is sound.
+    EXPECT_EQ(names(other), own);
+    EXPECT_EQ(messages().size(), 1);
+}
+
 // A writer waits for a reader that holds the whole file, as the full check of
-// another window or program does for seconds on a large file, and then writes.
+// another window or program does for seconds on a large file, and then writes:
+// longer than for another writer.
 TEST_F(ClassDBTest, AWriteWaitsForAReaderOfTheWholeFile)
 {
+    const ShortWaits waits(200, 5000);
     addProp(QStringLiteral("kept"));
     db.FinishFullCheck();
     std::promise<void> holding;
@@ -826,7 +857,7 @@ TEST_F(ClassDBTest, AWriteWaitsForAReaderOfTheWholeFile)
         sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_exec(handle, "begin; select count(*) from Props;", nullptr, nullptr, nullptr);
         holding.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         sqlite3_exec(handle, "commit", nullptr, nullptr, nullptr);
         sqlite3_close(handle);
     });
@@ -862,6 +893,7 @@ TEST_F(ClassDBTest, NoWriteAfterTheVerdictRunsASecondFullCheck)
 // the window's thread.
 TEST_F(ClassDBTest, TheFirstWriteWaitsForTheCheckTriedAgainNotForOneOfItsOwn)
 {
+    const ShortWaits waits;
     addProp(QStringLiteral("kept"));
     db.CloseDB();
     EngineWatch watch;
@@ -872,6 +904,207 @@ TEST_F(ClassDBTest, TheFirstWriteWaitsForTheCheckTriedAgainNotForOneOfItsOwn)
     EXPECT_GE(watch.ChecksElsewhere(), 1);
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(Query(path, QStringLiteral("select rpm from Props where myid=1")), QStringList(QStringLiteral("7000")));
+}
+
+// A file that another program moves away, replaces or deletes while a window
+// has it open: noticed at the first write, told once, and read-only from then on.
+// The window goes on reading the file it opened; nothing is ever written into the
+// file now at the path, nor its log removed.
+TEST_F(ClassDBTest, AFileMovedReplacedOrDeletedWhileOpenIsToldAndLeftAlone)
+{
+    addProp(QStringLiteral("kept"));
+    db.CloseDB();
+    const QByteArray stored = FileBytes(path);
+    const QString other = folder.Path(QStringLiteral("other.rpd"));
+    const QString gone = folder.Path(QStringLiteral("gone.rpd"));
+    const QString told =
+        QStringLiteral("test.rpd was moved, replaced or deleted by another program: changes cannot be stored");
+    // The journal that a writer of the other file has beside it in the middle of
+    // a transaction too large for its memory: hot for any connection without
+    // that writer's lock.
+    QByteArray othersLog;
+    auto makeOther = [&] {
+        QFile::remove(other);
+        ASSERT_TRUE(ClassDB().NewDB(other));
+        Exec(other, QStringLiteral("insert into Props(myid, Name) values(5, 'another file')"));
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer,
+                               "PRAGMA cache_size=1; begin; update Props set Name='changed'; insert into "
+                               "Props(myid, Name) with recursive n(i) as (select 6 union all select i+1 from n where i<25) "
+                               "select i, randomblob(3000) from n",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        othersLog = FileBytes(other + QStringLiteral("-journal"));
+        sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        ASSERT_FALSE(othersLog.isEmpty());
+    };
+    auto replace = [&] { ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()); };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool refuseFirst; // the editors ask before they write; the speed of rotation is written at once
+        bool readable;    // what the window shows can still be read
+    } cases[] = {
+        {"moved", [&] { QFile::rename(path, gone); }, true, true},
+        {"replaced", replace, true, true},
+        {"deleted", [&] { QFile::remove(path); }, false, true},
+        {"replaced by a file in the middle of a write",
+         [&] {
+             replace();
+             ModelTest::WriteFile(path + QStringLiteral("-journal"), othersLog);
+         },
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& file : {path, gone, path + QStringLiteral("-journal")})
+            QFile::remove(file);
+        ModelTest::WriteFile(path, stored);
+        makeOther();
+        TestSupport::Prompts().shown.clear();
+        ClassDB open;
+        ASSERT_EQ(open.OpenDB(path), ClassDB::Opened);
+        open.FinishFullCheck();
+        int turnedReadOnly = 0;
+        open.BecameReadOnly = [&turnedReadOnly] { ++turnedReadOnly; };
+        c.change();
+        const QByteArray atPath = FileBytes(path);
+        const QByteArray logAtPath = FileBytes(path + QStringLiteral("-journal"));
+        if (c.refuseFirst) {
+            EXPECT_TRUE(open.RefuseWrite());
+        }
+        EXPECT_FALSE(open.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(9000)));
+        EXPECT_EQ(messages(), QStringList(told));
+        EXPECT_TRUE(open.IsReadOnly());
+        EXPECT_EQ(turnedReadOnly, 1);
+        DatabaseRecord record;
+        EXPECT_EQ(open.SetRecord(QStringLiteral("Props"), record, 0), 0);
+        EXPECT_EQ(open.DeleteEntry(QStringLiteral("Props"), 1), 0);
+        EXPECT_TRUE(open.RefuseWrite());
+        EXPECT_EQ(open.GetRecord(QStringLiteral("Props"), record, 1), c.readable ? 1 : 0);
+        EXPECT_EQ(record.Column(QStringLiteral("Name")), c.readable ? QStringLiteral("kept") : QString());
+        open.CloseDB();
+        EXPECT_EQ(messages(), QStringList({told, open.ReadOnlyMessage()}));
+        EXPECT_TRUE(FileBytes(path) == atPath);
+        EXPECT_TRUE(FileBytes(path + QStringLiteral("-journal")) == logAtPath);
+    }
+}
+
+// A write that the disk refuses says what was not stored, whichever write it was;
+// the file is left as it was.
+TEST_F(ClassDBTest, AWriteTheDiskRefusesSaysWhatWasNotStored)
+{
+    ClassProp prop(&db);
+    prop.name = QStringLiteral("10x6");
+    prop.Dia = 254;
+    prop.Prop2DB();
+    ASSERT_EQ(prop.id, 1);
+    ClassProfile airfoil(&db);
+    airfoil.name = QStringLiteral("Clark Y");
+    airfoil.Profil2DB();
+    ASSERT_EQ(airfoil.id, 1);
+    ClassPolare polar(&db);
+    polar.n_points = 2;
+    ASSERT_TRUE(polar.Polare2DB(1, 100000));
+    db.FinishFullCheck();
+    const QByteArray stored = FileBytes(path);
+    const QString io = QStringLiteral("disk I/O error");
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        QString told;
+    } cases[] = {
+        {"propeller saved", [&] { prop.Prop2DB(); }, QStringLiteral("The propeller \"10x6\" was not saved: ") + io},
+        {"airfoil saved", [&] {
+             ClassDB::Transaction unit(db);
+             airfoil.Profil2DB();
+         }, QStringLiteral("The airfoil \"Clark Y\" was not saved: ") + io},
+        {"polar saved", [&] { polar.Polare2DB(1, 200000); },
+         QStringLiteral("The polar points of the airfoil \"Clark Y\" were not saved: ") + io},
+        {"speed of rotation", [&] { db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(9000)); },
+         QStringLiteral("The speed of rotation of the propeller \"10x6\" was not saved: ") + io},
+        {"propeller deleted", [&] { db.DeleteEntry(QStringLiteral("Props"), 1); },
+         QStringLiteral("The propeller \"10x6\" was not deleted: ") + io},
+        {"polar deleted", [&] { db.DeletePolarRows(1, 100000); },
+         QStringLiteral("The polar points of the airfoil \"Clark Y\" were not deleted: ") + io},
+        {"airfoil deleted", [&] { db.DeleteEntry(QStringLiteral("Profile"), 1); },
+         QStringLiteral("The airfoil \"Clark Y\" was not deleted: ") + io},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::Prompts().shown.clear();
+        {
+            // No room even for the log of a write.
+            FullDisk full(1000);
+            c.write();
+        }
+        EXPECT_EQ(messages(), QStringList(c.told + QLatin1Char('.')));
+        EXPECT_FALSE(db.IsReadOnly());
+        EXPECT_TRUE(FileBytes(path) == stored);
+    }
+    // The engine's own limit of the file's size, as a full disk gives it.
+    TestSupport::Prompts().shown.clear();
+    const qint64 pages = Query(path, QStringLiteral("PRAGMA page_count")).value(0).toLongLong();
+    ASSERT_TRUE(db.Execute(QStringLiteral("PRAGMA max_page_count=%1").arg(pages)));
+    // New propellers until one needs a page more than the file may have.
+    int n = 0;
+    do {
+        prop.id = 0;
+        prop.name = QStringLiteral("Propeller %1 of a long row").arg(++n).leftJustified(200, QLatin1Char('.'));
+        prop.Prop2DB();
+    } while (prop.id > 0 && n < 100);
+    EXPECT_EQ(prop.id, 0);
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The propeller \"%1\" was not saved: database or disk is full.")
+                                          .arg(prop.name)));
+}
+
+// A save that the disk refuses halfway, whose log the engine then cannot play back
+// either (a limit of the file's size that lies inside the file): the file reads as
+// nothing until the log is played. It says so, the file turns read-only, and its
+// next open plays the log.
+TEST_F(ClassDBTest, ASaveThatLeavesItsLogUnplayedSaysSoAndTurnsReadOnly)
+{
+    // About 1.2 MB of airfoils; the last of them stands at the end of the file.
+    Exec(path, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<300) "
+                              "insert into Profile(myid, name, pic) select i, 'Airfoil ' || i, hex(randomblob(1500)) "
+                              "from n"));
+    db.FinishFullCheck();
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 1000000);
+    int turnedReadOnly = 0;
+    db.BecameReadOnly = [&turnedReadOnly] { ++turnedReadOnly; };
+    DatabaseRecord record;
+    ASSERT_EQ(db.GetRecord(QStringLiteral("Profile"), record, 300), 300);
+    record.SetColumn(QStringLiteral("name"), QStringLiteral("Renamed"));
+    {
+        FullDisk full(size / 2);
+        EXPECT_EQ(db.SetRecord(QStringLiteral("Profile"), record, 300), 0);
+        EXPECT_EQ(messages(),
+                  QStringList(QStringLiteral("The airfoil \"Renamed\" was not saved: disk I/O error. The database "
+                                             "\"test.rpd\" could not be put back as it was before: its log file "
+                                             "(\"test.rpd-journal\") must be played into it, which its next open "
+                                             "does. It is read-only until then: changes will not be stored.")));
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_EQ(turnedReadOnly, 1);
+        // Reads fail for the same reason, and are not told again.
+        DatabaseRecord again;
+        db.GetRecord(QStringLiteral("Profile"), again, 1);
+        EXPECT_TRUE(db.RefuseWrite());
+        EXPECT_EQ(messages().size(), 2);
+        EXPECT_EQ(messages().back(), db.ReadOnlyMessage());
+        db.CloseDB();
+    }
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-journal")).size(), 0);
+    TestSupport::Prompts().shown.clear();
+    ClassDB next;
+    ASSERT_EQ(next.OpenDB(path), ClassDB::Opened);
+    EXPECT_FALSE(next.IsReadOnly());
+    ASSERT_EQ(next.GetRecord(QStringLiteral("Profile"), record, 300), 300);
+    EXPECT_EQ(record.Column(QStringLiteral("name")), QStringLiteral("Airfoil 300"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().contains(QLatin1String("was played into it")));
 }
 
 // A key twice in Profile or Props (another program's file, or one merged by hand):

@@ -315,23 +315,27 @@ struct flock engineLock(short type, off_t from, off_t bytes)
     return lock;
 }
 
-// Whether another process sees this process's write lock on the file (the
-// engine's reserved byte, taken by a transaction that has written).
-bool writeLockSeenFromOutside(const QString& file)
+// Whether another process sees this process's write lock on the file: the
+// engine's reserved byte, taken by a transaction that has written; in write-ahead
+// mode, the writer's byte of the shared-memory file.
+bool writeLockSeenFromOutside(const QString& file, bool ahead = false)
 {
-    ChildProcess child({[file] {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+    ChildProcess child({[file, ahead] {
+        const int fd = ::open(QFile::encodeName(ahead ? file + QStringLiteral("-shm") : file).constData(), O_RDWR);
         struct flock probe = engineLock(F_WRLCK, 1, 1);
+        if (ahead)
+            probe.l_start = 120;
         return fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     }});
     return child.Step();
 }
 
 // The program never switches a file to write-ahead logging. Such a log beside a
-// file is this program's only while a connection of its own holds it; one whose
-// frames would change the file is another program's, live or not, and is neither
-// played nor removed: the file opens read-only as it stands. One that changes
-// nothing is no crash.
+// file is this program's while a connection of its own holds it; one that another
+// program's live connection holds is that program's work, read through the engine
+// and never written; one that nothing holds and whose frames would change the file
+// is neither played nor removed: the file opens read-only as it stands. One that
+// changes nothing is no crash.
 TEST_F(DatabaseLogsTest, AWriteAheadLogIsPlayedOnlyByItsOwnWriter)
 {
     addProp(QStringLiteral("stored"));
@@ -356,28 +360,54 @@ TEST_F(DatabaseLogsTest, AWriteAheadLogIsPlayedOnlyByItsOwnWriter)
     }
     EXPECT_TRUE(messages().isEmpty());
 
-    // Held by another process that goes on writing: left to it.
-    ChildProcess writer({[this] {
-                             sqlite3* w = nullptr;
-                             return sqlite3_open(QFile::encodeName(path).constData(), &w) == SQLITE_OK
-                                 && sqlite3_exec(w, "insert into Props(myid, Name) values(3, 'live')", nullptr,
-                                                 nullptr, nullptr)
-                                 == SQLITE_OK;
-                         },
-                         [this] {
-                             sqlite3* w = nullptr;
-                             sqlite3_open(QFile::encodeName(path).constData(), &w);
-                             bool ok = true;
-                             for (int i = 4; i < 44 && ok; ++i)
-                                 ok = sqlite3_exec(w, QStringLiteral("insert into Props(myid) values(%1)")
-                                                          .arg(i).toUtf8().constData(),
-                                                   nullptr, nullptr, nullptr)
+    const QString live = QStringLiteral("The database \"test.rpd\" is open in another program, which writes it "
+                                        "through its log file beside it (\"test.rpd-wal\"). It is opened read-only: "
+                                        "changes will not be stored.");
+    QByteArray file;
+    {
+        // Held by another process that goes on writing: read as it commits.
+        ChildProcess writer({[this] {
+                                 sqlite3* w = nullptr;
+                                 return sqlite3_open(QFile::encodeName(path).constData(), &w) == SQLITE_OK
+                                     && sqlite3_exec(w, "insert into Props(myid, Name) values(3, 'live')", nullptr,
+                                                     nullptr, nullptr)
                                      == SQLITE_OK;
-                             return ok;
-                         }});
-    ASSERT_TRUE(writer.Step());
-    const QByteArray file = FileBytes(path);
-    ASSERT_GT(FileBytes(wal).size(), 32);
+                             },
+                             [this] {
+                                 sqlite3* w = nullptr;
+                                 sqlite3_open(QFile::encodeName(path).constData(), &w);
+                                 bool ok = true;
+                                 for (int i = 4; i < 44 && ok; ++i)
+                                     ok = sqlite3_exec(w, QStringLiteral("insert into Props(myid) values(%1)")
+                                                              .arg(i).toUtf8().constData(),
+                                                       nullptr, nullptr, nullptr)
+                                         == SQLITE_OK;
+                                 return ok;
+                             }});
+        ASSERT_TRUE(writer.Step());
+        file = FileBytes(path);
+        ASSERT_GT(FileBytes(wal).size(), 32);
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+        EXPECT_TRUE(opened.IsReadOnly());
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 3);
+        EXPECT_EQ(messages(), QStringList(live));
+        EXPECT_TRUE(writer.Step()); // its writes go on, and are read
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 43);
+        // Another window of ours on the file reads it so too.
+        TestSupport::Prompts().shown.clear();
+        ClassDB again;
+        ASSERT_EQ(again.OpenDB(path), ClassDB::Opened);
+        EXPECT_TRUE(again.IsReadOnly());
+        EXPECT_EQ(messages(), QStringList(live));
+        again.FinishFullCheck();
+        again.CloseDB();
+        opened.FinishFullCheck();
+        opened.CloseDB();
+        EXPECT_EQ(messages(), QStringList(live));
+    }
+    // Its program ended without closing the file: the log is held by nothing.
+    TestSupport::Prompts().shown.clear();
     {
         ClassDB opened;
         ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
@@ -387,19 +417,98 @@ TEST_F(DatabaseLogsTest, AWriteAheadLogIsPlayedOnlyByItsOwnWriter)
                                                          "beside it (\"test.rpd-wal\"), which this program neither "
                                                          "plays into it nor removes. It is opened read-only as it "
                                                          "stands: changes will not be stored.")));
-        EXPECT_TRUE(writer.Step()); // its writes go on
-        // A window of ours that reads the file as it stands shares no log.
-        ClassDB again;
-        ASSERT_EQ(again.OpenDB(path), ClassDB::Opened);
-        EXPECT_TRUE(again.IsReadOnly());
-        again.FinishFullCheck();
-        again.CloseDB();
         opened.FinishFullCheck();
         opened.CloseDB();
     }
     EXPECT_TRUE(QFileInfo::exists(wal));
     EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
     EXPECT_TRUE(FileBytes(path) == file);
+}
+
+// Another program that writes the file in write-ahead mode, in a process of its
+// own: it rewrites a seventh of the polar points in new rows (about 1 MB, pages
+// freed and taken anew) and checkpoints into the file, again and again, until it
+// is told to stop.
+class CheckpointingWriter {
+public:
+    explicit CheckpointingWriter(const QString& file)
+    {
+        if (::pipe(stop_) != 0 || ::pipe(started_) != 0)
+            return;
+        pid_ = ::fork();
+        // Each end in one process only, so that closing it is seen.
+        if (pid_ != 0) {
+            ::close(stop_[0]);
+            ::close(started_[1]);
+            return;
+        }
+        ::close(stop_[1]);
+        ::close(started_[0]);
+        ::fcntl(stop_[0], F_SETFL, O_NONBLOCK);
+        sqlite3* w = nullptr;
+        sqlite3_open(QFile::encodeName(file).constData(), &w);
+        sqlite3_busy_timeout(w, 5000);
+        bool told = false;
+        char byte = 0;
+        for (int round = 0; round < 2000 && ::read(stop_[0], &byte, 1) < 0; ++round) {
+            const QByteArray sql = QStringLiteral("begin; create temp table moved as select * from Polare where "
+                                                  "myid % 7 = %1; delete from Polare where myid % 7 = %1; insert "
+                                                  "into Polare select * from moved; drop table moved; commit; "
+                                                  "PRAGMA wal_checkpoint;")
+                                       .arg(round % 7)
+                                       .toUtf8();
+            const bool ok = sqlite3_exec(w, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (!told && ok)
+                told = ::write(started_[1], "w", 1) == 1;
+        }
+        ::_exit(0);
+    }
+    ~CheckpointingWriter()
+    {
+        ::close(stop_[1]);
+        ::close(started_[0]);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    // Once it has written and checkpointed a first time.
+    bool Started()
+    {
+        char byte = 0;
+        return pid_ > 0 && ::read(started_[0], &byte, 1) == 1;
+    }
+
+private:
+    int stop_[2] = {-1, -1};
+    int started_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// A file that another program writes and checkpoints right now is read through
+// the engine's own reader protocol, as that program's committed work: never as it
+// stands, which its checkpoints change under the reader. The open and the full
+// check find it sound, every time, and the window is read-only.
+TEST_F(DatabaseLogsTest, AFileAnotherProgramWritesNowIsReadThroughItsLog)
+{
+    db.CloseDB();
+    // About 6 MB of polar points.
+    Exec(path, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<120000) "
+                              "insert into Polare select i, 1 + i % 50, 100000, 0.5, 0.01, i % 20 from n; "
+                              "PRAGMA journal_mode=wal"));
+    CheckpointingWriter writer(path);
+    ASSERT_TRUE(writer.Started());
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        TestSupport::Prompts().shown.clear();
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+        opened.FinishFullCheck();
+        EXPECT_TRUE(opened.IsReadOnly());
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Polare")), 120000);
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("The database \"test.rpd\" is open in another program, which "
+                                                         "writes it through its log file beside it (\"test.rpd-wal\"). "
+                                                         "It is opened read-only: changes will not be stored.")));
+        opened.CloseDB();
+    }
 }
 
 // A write-ahead log that would change nothing: no message, no copy.
@@ -446,18 +555,27 @@ TEST_F(DatabaseLogsTest, AWriteAheadLogThatChangesNothingIsNoCrash)
 // unfinished transaction.
 TEST_F(DatabaseLogsTest, OpeningAFileAgainKeepsTheLocksOnIt)
 {
-    {
-        ClassDB::Transaction transaction(db);
-        ASSERT_GT(addProp(QStringLiteral("unfinished")), 0);
-        ASSERT_TRUE(writeLockSeenFromOutside(path));
-        ClassDB second;
-        ASSERT_EQ(second.OpenDB(path), ClassDB::Opened);
-        EXPECT_TRUE(writeLockSeenFromOutside(path));
-        second.CloseDB();
-        EXPECT_TRUE(writeLockSeenFromOutside(path));
-        ASSERT_TRUE(transaction.Commit());
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead);
+        if (ahead) {
+            // Another program left the file in write-ahead mode.
+            db.CloseDB();
+            Exec(path, QStringLiteral("PRAGMA journal_mode=wal"));
+            ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        }
+        {
+            ClassDB::Transaction transaction(db);
+            ASSERT_GT(addProp(QStringLiteral("unfinished")), 0);
+            ASSERT_TRUE(writeLockSeenFromOutside(path, ahead));
+            ClassDB second;
+            ASSERT_EQ(second.OpenDB(path), ClassDB::Opened);
+            EXPECT_TRUE(writeLockSeenFromOutside(path, ahead));
+            second.CloseDB();
+            EXPECT_TRUE(writeLockSeenFromOutside(path, ahead));
+            ASSERT_TRUE(transaction.Commit());
+        }
+        EXPECT_FALSE(writeLockSeenFromOutside(path, ahead));
     }
-    EXPECT_FALSE(writeLockSeenFromOutside(path));
 }
 
 // A file with a journal that a crash of this program left beside it: many small
