@@ -8,13 +8,13 @@
 #include "platform/HeldFiles.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sqlite3.h>
@@ -343,7 +343,7 @@ bool ClassDB::NewDB(const QString& path)
     if (!info.exists()) {
         const int fd = ::open(NativePath::ToNative(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            setError(QString::fromLocal8Bit(std::strerror(errno)));
+            setError(SystemError::Text(errno));
             if (showErrors_)
                 Prompts::Current().MsgBox(createFailure(path, errorMessage_));
             return false;

@@ -115,10 +115,12 @@ TEST(Names, AControlCharacterStoredWithANameShowsAsABlankEverywhere)
             for (const QString& text : texts)
                 EXPECT_TRUE(oneLine(text)) << text.toStdString();
             const QString all = texts.join(QLatin1Char('|'));
-            if (place.propeller)
+            if (place.propeller) {
                 EXPECT_TRUE(all.contains(n.propShown)) << all.toStdString();
-            if (place.airfoil)
+            }
+            if (place.airfoil) {
                 EXPECT_TRUE(all.contains(n.foilShown)) << all.toStdString();
+            }
         }
     }
 }

@@ -215,7 +215,8 @@ TEST(NumberEntries, EachEntryTakesItsWholeTextOrRefusesIt)
         EXPECT_EQ(said, c.said ? QStringList(QString::fromUtf8(c.said)) : QStringList());
         const double expected = c.taken.value_or(entry->before);
         EXPECT_DOUBLE_EQ(entry->held(scene), expected);
-        if (entry->stored)
+        if (entry->stored) {
             EXPECT_DOUBLE_EQ(entry->stored(Stored(scene)), expected);
+        }
     }
 }
