@@ -61,11 +61,6 @@ sqlite3_file* mainFile(sqlite3* db)
 
 } // namespace
 
-EngineConnection::Waits EngineConnection::CurrentWaits()
-{
-    return Waits{busyMs.load(), readersMs.load()};
-}
-
 EngineConnection::Waits EngineConnection::SetWaits(const Waits& waits)
 {
     return Waits{busyMs.exchange(waits.busyMs), readersMs.exchange(waits.readersMs)};

@@ -32,7 +32,6 @@ public:
         int busyMs = 2000;
         int readersMs = 20000;
     };
-    static Waits CurrentWaits();
     // For connections opened from now on. Returns the old setting.
     static Waits SetWaits(const Waits& waits);
 

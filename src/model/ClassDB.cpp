@@ -85,21 +85,6 @@ bool sameKeyValue(const DbValue& stored, const DbValue& asked)
     return stored == asked;
 }
 
-const TableLayout* findLayout(const QString& table)
-{
-    return DatabaseLayout::Find(table);
-}
-
-QStringList layoutColumns(const TableLayout& layout)
-{
-    return DatabaseLayout::Columns(layout);
-}
-
-QString layoutColumn(const TableLayout& layout, const QString& column)
-{
-    return DatabaseLayout::Column(layout, column);
-}
-
 // "name type" entries, each an identifier and a type word: nothing else may reach
 // a create statement.
 bool plainColumnList(const QString& columns)
@@ -177,7 +162,7 @@ QString ClassDB::ColumnList(const QString& table)
 
 QString ClassDB::LayoutTable(const QString& table)
 {
-    const TableLayout* layout = findLayout(table);
+    const TableLayout* layout = DatabaseLayout::Find(table);
     return layout ? QString::fromLatin1(layout->name) : QString();
 }
 
@@ -980,7 +965,7 @@ QString ClassDB::GetFields(const QString& table)
 
 int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t key)
 {
-    const TableLayout* layout = findLayout(table);
+    const TableLayout* layout = DatabaseLayout::Find(table);
     if (layout == nullptr) {
         setError(QStringLiteral("not a table of the program's layout"));
         return 0;
@@ -1014,7 +999,7 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
         record.SetIntegerColumn(QStringLiteral("myid"), key);
         QString sql = QStringLiteral("update ") + name + QStringLiteral(" set ");
         std::vector<DbValue> values;
-        const QStringList columns = layoutColumns(*layout);
+        const QStringList columns = DatabaseLayout::Columns(*layout);
         for (int i = 0; i < columns.size(); ++i) {
             if (i > 0)
                 sql += QLatin1Char(',');
@@ -1038,7 +1023,7 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
 
 int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
 {
-    const TableLayout* layout = findLayout(table);
+    const TableLayout* layout = DatabaseLayout::Find(table);
     if (layout == nullptr) {
         setError(QStringLiteral("not a table of the program's layout"));
         return 0;
@@ -1080,7 +1065,7 @@ int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
     QString marks;
     std::vector<DbValue> values;
     for (int i = 0; i < record.Count(); ++i) {
-        const QString column = layoutColumn(*layout, record.NameAt(i));
+        const QString column = DatabaseLayout::Column(*layout, record.NameAt(i));
         if (column.isEmpty())
             continue; // not a column of this table
         if (!columns.isEmpty()) {
@@ -1128,10 +1113,10 @@ int32_t ClassDB::GetRecord(const QString& table, DatabaseRecord& record, int32_t
 std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringList& columns,
                                             const std::vector<DbValue>& values, bool first)
 {
-    const TableLayout* layout = findLayout(table);
+    const TableLayout* layout = DatabaseLayout::Find(table);
     QString where;
     for (const QString& column : columns) {
-        const QString name = layout ? layoutColumn(*layout, column) : QString();
+        const QString name = layout ? DatabaseLayout::Column(*layout, column) : QString();
         if (name.isEmpty())
             break;
         where += (where.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) + name + QStringLiteral("=?");
@@ -1213,8 +1198,8 @@ int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
 
 bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key, const DbValue& value)
 {
-    const TableLayout* layout = findLayout(table);
-    const QString name = layout ? layoutColumn(*layout, column) : QString();
+    const TableLayout* layout = DatabaseLayout::Find(table);
+    const QString name = layout ? DatabaseLayout::Column(*layout, column) : QString();
     if (name.isEmpty()) {
         setError(QStringLiteral("not a column of the program's layout"));
         return false;
@@ -1261,7 +1246,7 @@ int32_t ClassDB::GetID(const QString& sql, const std::vector<DbValue>& params)
 int32_t ClassDB::FindName(const QString& table, const QString& name)
 {
     const QString layoutName = LayoutTable(table);
-    if (layoutName.isEmpty() || layoutColumn(*findLayout(layoutName), QStringLiteral("name")).isEmpty()) {
+    if (layoutName.isEmpty() || DatabaseLayout::Column(*DatabaseLayout::Find(layoutName), QStringLiteral("name")).isEmpty()) {
         setError(QStringLiteral("not a table with names"));
         return 0;
     }
