@@ -1085,18 +1085,22 @@ int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
             continue;
         const QString column = QLatin1String(reference.column);
         const QString from = KeyedTable(QLatin1String(reference.from));
+        // The last key apart: a key above it there is none.
+        const QString lastKey = QString::number(std::numeric_limits<int32_t>::max());
         const auto named = Select(QStringLiteral("select max(%1) from %2 where typeof(%1)='integer' and %1<%3")
-                                      .arg(column, from)
-                                      .arg(std::numeric_limits<int32_t>::max()));
-        if (!named)
+                                      .arg(column, from, lastKey));
+        const auto atLast =
+            named ? Select(QStringLiteral("select 1 from %2 where %1=%3 limit 1").arg(column, from, lastKey))
+                  : std::nullopt;
+        if (!named || !atLast)
             return 0;
         largest = std::max(largest, named->IdxField(1).Int64Value());
+        lastKeyNamed = lastKeyNamed || !atLast->Eof();
         if (!reference.readAsWhole)
             continue; // a number no key can be (another writer's) names no record
         // The rest, few in any file, as the rows are read.
         auto others = Select(QStringLiteral("select distinct %1 from %2 where typeof(%1)<>'integer' or %1>=%3")
-                                 .arg(column, from)
-                                 .arg(std::numeric_limits<int32_t>::max()));
+                                 .arg(column, from, lastKey));
         if (!others)
             return 0;
         for (; !others->Eof(); others->MoveNext()) {

@@ -1104,8 +1104,8 @@ TEST_F(ClassDBTest, ASaveThatLeavesItsLogUnplayedSaysSoAndTurnsReadOnly)
     ASSERT_EQ(next.GetRecord(QStringLiteral("Profile"), record, 300), 300);
     EXPECT_EQ(record.Column(QStringLiteral("name")), QStringLiteral("Airfoil 300"));
     // Told as what it was: no crash, a save that did not finish.
-    const QStringList aside =
-        QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("* before recovery *")}, QDir::Files, QDir::Name);
+    const QStringList aside = QDir(QFileInfo(path).absolutePath())
+                                  .entryList({QStringLiteral("* before recovery *")}, QDir::Files, QDir::Name);
     ASSERT_EQ(aside.size(), 2);
     EXPECT_EQ(messages(), QStringList(QStringLiteral("The last save to the database \"test.rpd\" did not finish: its "
                                                      "log file was played into it. The database as it stood before "

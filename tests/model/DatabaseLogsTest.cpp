@@ -504,7 +504,8 @@ TEST_F(DatabaseLogsTest, AWriteAheadLogTheProgramReadIsPlayedAtItsLastClose)
         EXPECT_EQ(rpmOf(next), 4242);
         EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
         next.CloseDB();
-        EXPECT_EQ(Query(path, QStringLiteral("select rpm from Props where myid=1")), QStringList(QStringLiteral("4242")));
+        EXPECT_EQ(Query(path, QStringLiteral("select rpm from Props where myid=1")),
+                  QStringList(QStringLiteral("4242")));
     }
 
     // Closed while the writer still held its log, which it left when it was then
@@ -967,7 +968,8 @@ TEST_F(DatabaseLogsTest, ACopyCutShortNeverBearsACopysNameAndIsSweptAtTheNextOpe
     }
     const QString folderPath = folder.Path(QString());
     EXPECT_TRUE(copiesAside(folderPath).isEmpty());
-    const QStringList leftovers = QDir(folderPath).entryList({QStringLiteral(".hv-copy-*")}, QDir::Files | QDir::Hidden);
+    const QStringList leftovers =
+        QDir(folderPath).entryList({QStringLiteral(".hv-copy-*")}, QDir::Files | QDir::Hidden);
     ASSERT_FALSE(leftovers.isEmpty());
     EXPECT_TRUE(FileBytes(path) == halfWritten);
     EXPECT_TRUE(FileBytes(path + QStringLiteral("-journal")) == journal);
@@ -1209,10 +1211,9 @@ TEST_F(DatabaseLogsTest, AJournalOfATransactionOverSeveralFilesIsPlayedWhileItsT
         EXPECT_TRUE(FileBytes(crashed) == engine);
         EXPECT_FALSE(QFileInfo::exists(crashed + QStringLiteral("-journal")));
         ASSERT_EQ(messages().size(), 1);
-        EXPECT_TRUE(messages().at(0).contains(c.engineAt7000 == 0 ? QStringLiteral("did not finish: its log file was "
-                                                                                   "played into it")
-                                                                  : QStringLiteral("is not its own and was not played")))
-            << messages().at(0).toStdString();
+        const QString told = c.engineAt7000 == 0 ? QStringLiteral("did not finish: its log file was played into it")
+                                                 : QStringLiteral("is not its own and was not played");
+        EXPECT_TRUE(messages().at(0).contains(told)) << messages().at(0).toStdString();
         const QStringList aside = copiesAside(folder.Path(QString()));
         ASSERT_EQ(aside.size(), 2);
         for (const QString& name : aside)
