@@ -22,6 +22,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using ModelTest::Exec;
@@ -275,13 +276,18 @@ public:
             ::_exit(0);
         }
     }
-    ~ChildProcess()
+    ~ChildProcess() { Wait(); }
+    // Waits for the child to end: it runs no step more, and its locks are gone.
+    void Wait()
     {
-        for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]})
+        for (int& fd : toChild_)
             if (fd >= 0)
-                ::close(fd);
+                ::close(std::exchange(fd, -1));
+        for (int& fd : toParent_)
+            if (fd >= 0)
+                ::close(std::exchange(fd, -1));
         if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
+            ::waitpid(std::exchange(pid_, -1), nullptr, 0);
     }
     // Runs the next step; its outcome.
     bool Step() { return Go() && Answer(); }
@@ -401,8 +407,9 @@ TEST_F(DatabaseLogsTest, AWriteAheadLogIsPlayedOnlyByItsOwnWriter)
         EXPECT_TRUE(again.IsReadOnly());
         EXPECT_EQ(messages(), QStringList(live));
         again.FinishFullCheck();
-        again.CloseDB();
         opened.FinishFullCheck();
+        writer.Wait();
+        again.CloseDB();
         opened.CloseDB();
         EXPECT_EQ(messages(), QStringList(live));
     }
@@ -493,6 +500,7 @@ TEST_F(DatabaseLogsTest, AWriteAheadLogTheProgramReadIsPlayedAtItsLastClose)
             EXPECT_EQ(rpmOf(reading), 4242);
             reading.FinishFullCheck();
             EXPECT_EQ(writer.Step(), !killed);
+            writer.Wait();
             ASSERT_GT(FileBytes(wal).size(), 32); // its writer could not play it
             reading.CloseDB();
         }
