@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sqlite3.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace CrashAtWrite {
@@ -20,12 +22,13 @@ struct Watch {
     std::string watched;
     int n = 0;
     int writes = 0;
-    QString copy;
+    QString copy; // empty: the process ends there
     bool copied = false;
     std::vector<File*> open;
 };
 
 Watch* current = nullptr;
+constexpr int kCrashed = 77;
 sqlite3_vfs* real = nullptr;
 
 sqlite3_file* realOf(sqlite3_file* file)
@@ -60,6 +63,8 @@ int write(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 offset)
     const int rc = realOf(file)->pMethods->xWrite(realOf(file), data, bytes, offset);
     auto* f = reinterpret_cast<File*>(file);
     if (rc == SQLITE_OK && f->name == current->watched && ++current->writes == current->n) {
+        if (current->copy.isEmpty())
+            ::_exit(kCrashed);
         bool journal = false;
         for (File* other : current->open)
             if (other->name == current->watched + "-journal")
@@ -153,6 +158,17 @@ sqlite3_vfs* shim()
 }
 
 } // namespace
+
+bool Crash(const QString& file, const QByteArray& sql, int n, const QString& watched)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Run(file, sql, n, QString(), watched);
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == kCrashed;
+}
 
 bool Run(const QString& file, const QByteArray& sql, int n, const QString& copy, const QString& watched)
 {

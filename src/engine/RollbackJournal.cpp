@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +46,7 @@ std::int64_t RollbackJournal::Playback::SizeAfter(std::int64_t fileSize) const
 bool RollbackJournal::Read(const QString& path, QString* reason)
 {
     header_ = super_ = false;
+    superName_.clear();
     if (!file_.Open(path, reason))
         return false;
     const std::int64_t size = file_.Size();
@@ -64,6 +66,8 @@ bool RollbackJournal::Read(const QString& path, QString* reason)
                     for (std::uint32_t i = 0; i < length; ++i)
                         total += std::uint32_t(std::int32_t(static_cast<signed char>(name[i])));
                     super_ = total == sum && name[0] != 0;
+                    if (super_)
+                        superName_ = QByteArray(name, qsizetype(::strnlen(name, length)));
                 }
             }
         }
@@ -84,9 +88,15 @@ bool RollbackJournal::Bytes(std::int64_t offset, char* into, std::int64_t length
     return file_.Read(offset, into, length);
 }
 
+bool RollbackJournal::SuperJournalStands() const
+{
+    struct stat st {};
+    return super_ && ::stat(superName_.constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+}
+
 bool RollbackJournal::Fits(std::uint32_t filePageSize, std::uint32_t fileChangeCounter) const
 {
-    if (!header_ || super_)
+    if (!header_ || (super_ && !SuperJournalStands()))
         return false;
     std::int64_t page1 = -1;
     const Playback playback = scan(filePageSize, true, &page1);

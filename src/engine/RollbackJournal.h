@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/FileWindow.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -37,6 +38,11 @@ public:
     std::uint32_t PageSize(std::uint32_t filePageSize) const;
     // Names another journal of a transaction over several files.
     bool HasSuperJournal() const { return super_; }
+    // Whether that other journal stands, as the engine's file system tells it (an
+    // empty regular file counts as none, anything else at the name as one). Its
+    // removal commits the transaction: while it stands, this journal is hot,
+    // whatever files it names.
+    bool SuperJournalStands() const;
 
     // Whether the journal can be this file's, judged by the journal's own page
     // size: the engine gets past its first header, and where it holds page 1 as
@@ -44,7 +50,7 @@ public:
     // naming the journal's page size and the file's own change counter or one
     // below it (the crash left the file either untouched or with the counter
     // raised). Every record with a sound checksum counts, also those a header's
-    // count leaves out. Never a journal that names another journal.
+    // count leaves out. One that names another journal only while that one stands.
     bool Fits(std::uint32_t filePageSize, std::uint32_t fileChangeCounter) const;
     // What the engine does with the journal, filePageSize being the page size the
     // file's own header names.
@@ -59,4 +65,5 @@ private:
     mutable FileWindow file_;
     bool header_ = false;
     bool super_ = false;
+    QByteArray superName_; // as the journal names it, up to its first 0 byte
 };

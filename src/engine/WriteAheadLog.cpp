@@ -34,6 +34,7 @@ bool WriteAheadLog::Read(const QString& path, QString* reason)
 {
     pages_.clear();
     pageSize_ = committedPages_ = 0;
+    salts_ = 0;
     if (!file_.Open(path, reason))
         return false;
     const std::int64_t size = file_.Size();
@@ -52,6 +53,7 @@ bool WriteAheadLog::Read(const QString& path, QString* reason)
         return true;
     pageSize_ = pageSize;
     const std::uint32_t salt1 = BigEndian::Read32(d + 16), salt2 = BigEndian::Read32(d + 20);
+    salts_ = std::uint64_t(salt1) << 32 | salt2;
     std::map<std::uint32_t, std::int64_t> pending;
     const std::int64_t frameBytes = kFrameHeaderBytes + pageSize;
     for (std::int64_t at = kHeaderBytes; at + frameBytes <= size; at += frameBytes) {

@@ -18,6 +18,9 @@ public:
     bool Read(const QString& path, QString* reason = nullptr);
 
     std::uint32_t PageSize() const { return pageSize_; }
+    // The salts of a log whose header is sound (0 for none): the engine draws them
+    // anew each time it starts the log over.
+    std::uint64_t Salts() const { return salts_; }
     // Page number to the offset of its committed bytes in the log (the last frame
     // of that page up to the last commit); empty when nothing is committed.
     const std::map<std::uint32_t, std::int64_t>& Pages() const { return pages_; }
@@ -30,5 +33,6 @@ private:
     FileWindow file_;
     std::uint32_t pageSize_ = 0;
     std::uint32_t committedPages_ = 0;
+    std::uint64_t salts_ = 0;
     std::map<std::uint32_t, std::int64_t> pages_;
 };

@@ -37,14 +37,19 @@ QString keyQuery(const char* aggregate, const QString& from)
 // above every key they name, deleted rows' keys included, so that no row takes a
 // record created later for the one it named (a propeller left without its
 // airfoil, polar rows left behind by an earlier version).
+// A propeller's airfoil key is read as a whole number (DbValue::IntegerValue: a
+// fraction cut toward zero, a number past the key range taken as its end, a text
+// or blob by its leading number), so each of its values counts as read; polar
+// rows are read by the engine's own comparison, where only an integer is a key.
 struct KeyReference {
     const char* table;
     const char* from;
     const char* column;
+    bool readAsWhole;
 };
 constexpr KeyReference kKeyReferences[] = {
-    {"Profile", "Props", "Profil_id"},
-    {"Profile", "Polare", "profil_id"},
+    {"Profile", "Props", "Profil_id", true},
+    {"Profile", "Polare", "profil_id", false},
 };
 
 // The one row that a key names: a file from elsewhere may hold a key twice, and
@@ -147,7 +152,7 @@ ClassDB::ClassDB() = default;
 ClassDB::~ClassDB()
 {
     leaveJoined();
-    closeConnection();
+    closeFile();
 }
 
 const QStringList& ClassDB::Tables()
@@ -292,8 +297,39 @@ void ClassDB::closeConnection()
     depth_ = 0;
 }
 
+// Where the session read the file through a write-ahead log (its own, or another
+// program's it joined), that log is left to no one: the last close of ours plays
+// it into the file, as the engine's would. Not a file read past its logs, nor one
+// that must not be written (damaged, gone, its log left in its way).
+void ClassDB::closeFile()
+{
+    const QString file = throughLog();
+    const std::optional<HeldFiles::Id> identity = verdict_.Identity();
+    verdict_.Close();
+    closeConnection();
+    if (!file.isEmpty())
+        DatabaseLogs::Checkpoint(file, identity);
+}
+
+// The file as the engine named it, where the session reads it through a
+// write-ahead log it may play; empty otherwise.
+QString ClassDB::throughLog()
+{
+    if (db_ == nullptr || asItStands_ || !verdict_.IsOpen() || verdict_.HoldsReadOnly())
+        return QString();
+    sqlite3_stmt* stmt = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db_, "PRAGMA main.journal_mode", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+    sqlite3_finalize(stmt);
+    return wal ? EngineConnection::FileName(db_) : QString();
+}
+
 void ClassDB::CloseDB()
 {
+    const QString file = throughLog();
+    const std::optional<HeldFiles::Id> identity = verdict_.Identity();
     verdict_.Close();
     leaveJoined();
     if (db_ == nullptr)
@@ -305,6 +341,8 @@ void ClassDB::CloseDB()
         }
     }
     closeConnection();
+    if (!file.isEmpty())
+        DatabaseLogs::Checkpoint(file, identity);
 }
 
 bool ClassDB::NewDB(const QString& path)
@@ -1041,21 +1079,41 @@ int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
     if (!last)
         return 0;
     qint64 largest = last->IdxField(1).IntegerValue();
+    bool lastKeyNamed = false;
     for (const KeyReference& reference : kKeyReferences) {
         if (name != QLatin1String(reference.table))
             continue;
         const QString column = QLatin1String(reference.column);
-        const auto named = Select(QStringLiteral("select max(%1) from %2 where typeof(%1)='integer'")
-                                      .arg(column, KeyedTable(QLatin1String(reference.from))));
-        if (!named)
+        const QString from = KeyedTable(QLatin1String(reference.from));
+        // The last key apart: a key above it there is none.
+        const QString lastKey = QString::number(std::numeric_limits<int32_t>::max());
+        const auto named = Select(QStringLiteral("select max(%1) from %2 where typeof(%1)='integer' and %1<%3")
+                                      .arg(column, from, lastKey));
+        const auto atLast =
+            named ? Select(QStringLiteral("select 1 from %2 where %1=%3 limit 1").arg(column, from, lastKey))
+                  : std::nullopt;
+        if (!named || !atLast)
             return 0;
-        // A number no key can be (another writer's) names no record.
-        const qint64 value = named->IdxField(1).Int64Value();
-        if (value <= std::numeric_limits<int32_t>::max())
-            largest = std::max(largest, value);
+        largest = std::max(largest, named->IdxField(1).Int64Value());
+        lastKeyNamed = lastKeyNamed || !atLast->Eof();
+        if (!reference.readAsWhole)
+            continue; // a number no key can be (another writer's) names no record
+        // The rest, few in any file, as the rows are read.
+        auto others = Select(QStringLiteral("select distinct %1 from %2 where typeof(%1)<>'integer' or %1>=%3")
+                                 .arg(column, from, lastKey));
+        if (!others)
+            return 0;
+        for (; !others->Eof(); others->MoveNext()) {
+            const int32_t read = others->IdxField(1).IntegerValue();
+            if (read == std::numeric_limits<int32_t>::max())
+                lastKeyNamed = true;
+            else
+                largest = std::max<qint64>(largest, read);
+        }
     }
     const qint64 key = largest + 1;
-    if (key > std::numeric_limits<int32_t>::max()) {
+    // A row read as the last key never binds a new record; the keys below it stay free.
+    if (key > std::numeric_limits<int32_t>::max() || (lastKeyNamed && key == std::numeric_limits<int32_t>::max())) {
         setError(QStringLiteral("no free row key left in table ") + name);
         return 0;
     }

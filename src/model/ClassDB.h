@@ -24,7 +24,8 @@ struct sqlite3_stmt;
 // Versioninfo), the layout check on open, and the row operations the records and
 // windows are built on. Rows are keyed by the integer column myid; a new row gets
 // the largest myid of its table plus 1, and a new airfoil a key above every
-// airfoil key that a propeller or polar row still names. Keys are integers from 1
+// airfoil key that a propeller or polar row still names, as that row is read
+// (never the last key, where a row reads as that one). Keys are integers from 1
 // up: a row that another writer keyed otherwise (text, a fraction, 0) decides no
 // key and is never written by key; a key that stands twice names the first of its
 // rows, for every read and write by key.
@@ -87,11 +88,14 @@ public:
     // one that a crash left is played into it only when it fits and gives a file of
     // ours, after the file and the log are copied beside it, which one message
     // tells; a write-ahead log that another program writes now opens the file
-    // read-only through that log, one that nothing holds read-only as it stands;
-    // a file refused is never recovered.
+    // read-only through that log; one that nothing holds is played so only where
+    // this program read the file through it before, else the file opens read-only
+    // as it stands; a file refused is never recovered.
     int OpenDB(const QString& path);
     // Commits a transaction if one is open (showing the engine's text if that
-    // fails), then closes. Safe to call twice.
+    // fails), then closes; the last close of ours on a file read through a
+    // write-ahead log plays that log into it (DatabaseLogs::Checkpoint). Safe to
+    // call twice.
     void CloseDB();
     bool IsOpen() const { return db_ != nullptr; }
     bool IsReadOnly() const;
@@ -203,6 +207,8 @@ private:
     bool install(sqlite3* db);
     bool reopenReadOnly();
     void closeConnection();
+    void closeFile();
+    QString throughLog();
     void leaveJoined();
     void clearStatements();
     sqlite3_stmt* prepare(const QString& sql);

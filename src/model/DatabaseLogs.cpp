@@ -10,6 +10,7 @@
 #include "engine/WriteAheadLog.h"
 #include "platform/FileCopy.h"
 #include "platform/FileReplace.h"
+#include "platform/FileWindow.h"
 #include "platform/HeldFiles.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
@@ -20,9 +21,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -74,6 +78,27 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / 1e6, 'f', 1);
 }
 
+// The write-ahead logs that this program read a file through, or wrote it through,
+// and left unplayed at its last close because another process held them: by the
+// file and the log's salts, which tell one start of a log from every other.
+struct ReadLog {
+    HeldFiles::Id file;
+    std::uint64_t salts = 0;
+    bool operator==(const ReadLog&) const = default;
+};
+
+std::mutex& readLogsGuard()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<ReadLog>& readLogs()
+{
+    static std::vector<ReadLog> logs;
+    return logs;
+}
+
 } // namespace
 
 DatabaseLogs::DatabaseLogs(const QString& path)
@@ -120,7 +145,7 @@ bool DatabaseLogs::Confirm(sqlite3* db)
                 && std::memcmp(played.constData(), page, size_t(pageSize)) == 0;
     }
     if (!same)
-        message_ = QStringLiteral("The log file beside the database \"%1\", left as after a crash, was handed to "
+        message_ = QStringLiteral("The last save to the database \"%1\" did not finish: its log file was handed to "
                                   "the database engine to play into it, but the database does not read as the check "
                                   "of the log showed it, and is checked again. The database as it stood before is "
                                   "kept beside it as \"%2\", and the log as \"%3\".")
@@ -132,6 +157,75 @@ void DatabaseLogs::Release()
 {
     turn_.Release();
     progress_.reset();
+}
+
+void DatabaseLogs::Checkpoint(const QString& file, const std::optional<HeldFiles::Id>& identity)
+{
+    const QString wal = file + QStringLiteral("-wal");
+    if (!identity || HeldFiles::Count(*identity) > 0 || sizeOf(wal) <= 0)
+        return;
+    // A journal beside it would be played by the connection below without a copy first.
+    if (sizeOf(file + QStringLiteral("-journal")) <= 0 && !heldElsewhere(file)) {
+        sqlite3* db = EngineConnection::Open(file, EngineConnection::Mode::ReadWrite);
+        // The engine checkpoints at the close of a connection that has read the
+        // log, where it then gets the file to itself.
+        if (db != nullptr && EngineConnection::Identity(db) == identity && sqlite3_db_readonly(db, "main") == 0)
+            sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        EngineConnection::Close(db);
+    }
+    // Left to the process that holds it: should that one end without playing it,
+    // the next open in this session knows it for the log read here.
+    WriteAheadLog log;
+    if (sizeOf(wal) > 0 && log.Read(wal) && log.Salts() != 0) {
+        const std::lock_guard<std::mutex> lock(readLogsGuard());
+        const ReadLog read{*identity, log.Salts()};
+        if (std::find(readLogs().begin(), readLogs().end(), read) == readLogs().end())
+            readLogs().push_back(read);
+    }
+}
+
+// A log this program read the file through, left unplayed: played into the file
+// as the engine plays it, after the file and the log are copied beside it.
+DatabaseLogs::Outcome DatabaseLogs::playReadLog(sqlite3* probe, const QString& file, const QString& wal)
+{
+    const QString name = QFileInfo(path_).fileName();
+    const QString walName = QFileInfo(wal).fileName();
+    auto asItStood = [&](const QString& why) {
+        return asItStands(QStringLiteral("The database \"%1\" has a log file beside it (\"%2\") with changes that "
+                                         "this program read in it, and %3. It is opened read-only as it stands, "
+                                         "without those changes: changes will not be stored.")
+                              .arg(name, walName, why));
+    };
+    if (DatabaseJudge::Judge(file, EngineConnection::Mode::AsItStands, nullptr, false)
+        == DatabaseJudge::Verdict::Foreign)
+        return refuse(ClassDB::FormatMismatch, QString());
+    if (sqlite3_db_readonly(probe, "main") == 1) {
+        const QString why = NativePath::AccessProblem(file, W_OK);
+        return asItStood(QStringLiteral("the database cannot be written to play them into it (%1)")
+                             .arg(why.isEmpty() ? SystemError::Text(EACCES) : why));
+    }
+    const qint64 needed = EngineConnection::Size(probe) + sizeOf(wal);
+    const qint64 free = FileCopy::FreeBytes(QFileInfo(file).absolutePath());
+    if (free >= 0 && free < needed)
+        return asItStood(QStringLiteral("there is no room beside it for a copy of the database first (%1 MB needed, "
+                                        "%2 MB free)")
+                             .arg(megabytes(needed), megabytes(free)));
+    Names names;
+    QString reason;
+    if (!copyAside(probe, file, wal, QStringLiteral(".wal"), names, reason))
+        return asItStood(QStringLiteral("no copy of the database could be made first (%1)").arg(reason));
+    sqlite3* db = EngineConnection::Open(file, EngineConnection::Mode::ReadWrite, &reason);
+    if (db != nullptr
+        && sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK)
+        reason = QString::fromUtf8(sqlite3_errmsg(db));
+    EngineConnection::Close(db);
+    if (sizeOf(wal) > 0)
+        return asItStood(QStringLiteral("they could not be played into it (%1)").arg(reason));
+    message_ = QStringLiteral("The database \"%1\" had a log file beside it (\"%2\") with changes that this program "
+                              "read in it, which were not yet in the database: they were played into it. The database "
+                              "as it stood before is kept beside it as \"%3\", and the log as \"%4\".")
+                   .arg(name, walName, names.copy, names.log);
+    return Outcome::Open;
 }
 
 DatabaseLogs::Outcome DatabaseLogs::refuse(int result, const QString& why)
@@ -157,6 +251,7 @@ DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
 {
     const QString file = EngineConnection::FileName(probe);
     TrialFolders::RemoveStale(QFileInfo(file).absolutePath());
+    FileCopy::RemoveStale(QFileInfo(file).absolutePath());
     // A write-ahead log that another connection of ours holds (the probe is one)
     // is ours, shared through the engine.
     const bool ours = HeldFiles::Count(file) > 1;
@@ -166,12 +261,27 @@ DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
                                      "log file beside it (\"%2\"). It is opened read-only: changes will not be "
                                      "stored.")
                           .arg(QFileInfo(path_).fileName(), QFileInfo(wal).fileName()));
-    if (!ours && sizeOf(wal) > 0 && changesFile(probe, wal))
+    if (!ours && sizeOf(wal) > 0 && changesFile(probe, wal)) {
+        if (sizeOf(file + QStringLiteral("-journal")) <= 0 && readHere(probe, wal))
+            return playReadLog(probe, file, wal);
         return asItStands(QStringLiteral("The database \"%1\" has another program's log file beside it (\"%2\"), "
                                          "which this program neither plays into it nor removes. It is opened "
                                          "read-only as it stands: changes will not be stored.")
                               .arg(QFileInfo(path_).fileName(), QFileInfo(wal).fileName()));
+    }
     return settleJournal(probe, file);
+}
+
+// Whether the log beside the probe's file is one this program read the file
+// through and left unplayed (Checkpoint).
+bool DatabaseLogs::readHere(sqlite3* probe, const QString& wal)
+{
+    const std::optional<HeldFiles::Id> identity = EngineConnection::Identity(probe);
+    WriteAheadLog log;
+    if (!identity || !log.Read(wal) || log.Salts() == 0)
+        return false;
+    const std::lock_guard<std::mutex> lock(readLogsGuard());
+    return std::find(readLogs().begin(), readLogs().end(), ReadLog{*identity, log.Salts()}) != readLogs().end();
 }
 
 // Whether the log's committed frames would give the file other pages, or another
@@ -287,7 +397,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                                          "free). It is opened read-only as it stands: changes will not be stored.")
                               .arg(name, megabytes(needed), megabytes(free)));
     Names names;
-    if (!copyAside(probe, file, journal, names, reason)) {
+    if (!copyAside(probe, file, journal, QStringLiteral(".journal"), names, reason)) {
         if (names.copy.isEmpty())
             return leftAsItWas(QStringLiteral("no copy could be made first (%1)").arg(reason));
         // Made, but not known to be on the disk.
@@ -297,9 +407,9 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                               .arg(name, names.copy, names.log, reason));
     }
     if (recover) {
-        message_ = QStringLiteral("The log file beside the database \"%1\", left as after a crash, was played into "
-                                  "it. The database as it stood before is kept beside it as \"%2\", and the log as "
-                                  "\"%3\".")
+        message_ = QStringLiteral("The last save to the database \"%1\" did not finish: its log file was played "
+                                  "into it. The database as it stood before is kept beside it as \"%2\", and the log "
+                                  "as \"%3\".")
                        .arg(name, names.copy, names.log);
         return after == DatabaseJudge::Verdict::Intact ? Outcome::OpenVerified : Outcome::Open;
     }
@@ -327,10 +437,10 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
 }
 
 // "NAME before recovery DATE.rpd" beside the file, and its log under the copy's
-// name with ".journal" after it, which no engine pairs with the copy. A name that
-// another start took at the same moment is passed by.
-bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString& journal, Names& names,
-                             QString& reason)
+// name with logEnding (".journal", ".wal") after it, which no engine pairs with
+// the copy. A name that another start took at the same moment is passed by.
+bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString& journal, const QString& logEnding,
+                             Names& names, QString& reason)
 {
     // Beside the file itself, also where a link led to it.
     const QFileInfo shown(file);
@@ -339,7 +449,6 @@ bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString&
     const QString suffix = shown.suffix().isEmpty() ? QString() : QLatin1Char('.') + shown.suffix();
     const QString stem = shown.suffix().isEmpty() ? shown.fileName() : shown.completeBaseName();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmm"));
-    const QString logEnding = QStringLiteral(".journal");
     struct stat st {};
     const unsigned mode = ::stat(NativePath::ToNative(file).constData(), &st) == 0 ? st.st_mode : 0644;
     const std::int64_t size = EngineConnection::Size(probe);
@@ -348,11 +457,31 @@ bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString&
         progress_ = Prompts::Current().StartProgress(QStringLiteral("Opening the database"));
     // Copies of the file and the journal as they are now stand already where an
     // earlier open made them and then failed: they serve again.
-    if (findCopies(probe, folder, stem, suffix, journal, names)) {
+    if (findCopies(probe, folder, stem, suffix, journal, logEnding, names)) {
         if (elsewhere)
             names = Names{QDir(folder).filePath(names.copy), QDir(folder).filePath(names.log)};
         copies_ = names;
         return true;
+    }
+    // Both are written whole and synced under names of their own first: a copy cut
+    // short never bears a copy's name (the next open sweeps it).
+    const QString filePart = FileCopy::TemporaryName(folder);
+    const QString logPart = FileCopy::TemporaryName(folder);
+    auto dropParts = [&] {
+        ::unlink(NativePath::ToNative(filePart).constData());
+        ::unlink(NativePath::ToNative(logPart).constData());
+    };
+    std::optional<QString> failure = FileCopy::Copy(
+        [probe](std::int64_t offset, char* into, std::int64_t bytes) {
+            return EngineConnection::Read(probe, offset, into, bytes);
+        },
+        size, filePart, mode, [&](std::int64_t done) { progress_->Step(text, done, size); });
+    if (!failure)
+        failure = FileCopy::CopyFile(journal, logPart);
+    if (failure) {
+        dropParts();
+        reason = *failure;
+        return false;
     }
     for (int n = 1; n < 1000; ++n) {
         const QString tail = QStringLiteral(" before recovery %1%2%3")
@@ -360,22 +489,20 @@ bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString&
         const QString copyName = FileCopy::NameWithin(stem, tail + logEnding).chopped(logEnding.size());
         const QString copy = QDir(folder).filePath(copyName);
         bool existed = false;
-        std::optional<QString> failure = FileCopy::Copy(
-            [probe](std::int64_t offset, char* into, std::int64_t bytes) {
-                return EngineConnection::Read(probe, offset, into, bytes);
-            },
-            size, copy, mode, [&](std::int64_t done) { progress_->Step(text, done, size); }, &existed);
+        failure = FileCopy::Publish(filePart, copy, &existed);
         if (failure && existed)
             continue;
         if (!failure) {
-            failure = FileCopy::CopyFile(journal, copy + logEnding, &existed);
+            failure = FileCopy::Publish(logPart, copy + logEnding, &existed);
             if (failure) {
-                ::unlink(NativePath::ToNative(copy).constData());
+                // Back under its own name, for the next name or the sweep.
+                FileCopy::Publish(copy, filePart);
                 if (existed)
                     continue;
             }
         }
         if (failure) {
+            dropParts();
             reason = *failure;
             return false;
         }
@@ -387,20 +514,23 @@ bool DatabaseLogs::copyAside(sqlite3* probe, const QString& file, const QString&
         }
         return true;
     }
+    dropParts();
     reason = SystemError::Text(EEXIST);
     return false;
 }
 
-// A pair "STEM before recovery ….SUFFIX" with its ".journal" beside folder's file
-// that holds the file's and the journal's bytes as they are now; names set to the
+// A pair "STEM before recovery ….SUFFIX" with its log (logEnding) beside folder's
+// file that holds the file's and the log's bytes as they are now; names set to the
 // pair's names.
 bool DatabaseLogs::findCopies(sqlite3* probe, const QString& folder, const QString& stem, const QString& suffix,
-                              const QString& journal, Names& names) const
+                              const QString& journal, const QString& logEnding, Names& names) const
 {
     const QString middle = QStringLiteral(" before recovery ");
-    const QString logEnding = QStringLiteral(".journal");
     const std::int64_t size = EngineConnection::Size(probe);
-    const qint64 journalSize = sizeOf(journal);
+    FileWindow log;
+    if (!log.Open(journal))
+        return false;
+    const qint64 journalSize = log.Size();
     const QDir dir(folder);
     QStringList found = NativePath::FileNames(folder);
     found.sort();
@@ -416,8 +546,8 @@ bool DatabaseLogs::findCopies(sqlite3* probe, const QString& folder, const QStri
                               },
                               size, dir.filePath(copy))
             && FileCopy::Same(
-                   [this](std::int64_t offset, char* into, std::int64_t bytes) {
-                       return journal_.Bytes(offset, into, bytes);
+                   [&log](std::int64_t offset, char* into, std::int64_t bytes) {
+                       return log.Read(offset, into, bytes);
                    },
                    journalSize, dir.filePath(copy + logEnding));
         if (same) {

@@ -1,10 +1,12 @@
 #pragma once
 #include "engine/RollbackJournal.h"
 #include "platform/FileTurn.h"
+#include "platform/HeldFiles.h"
 
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 class ProgressReport;
@@ -16,12 +18,14 @@ class ProgressReport;
 // Opened for writing, the engine plays a hot journal into the file whoever left
 // it, and reads any write-ahead log in place of the file's own pages. So:
 // - A journal is played only when it fits this file, judged by the journal's own
-//   page size (and the page 1 it holds: its header and change counter), names no
-//   journal over several files, and a trial of it, read through an overlay
-//   without writing anything, gives a file of ours at least as sound as it
-//   stands. Before it is played, the file and the journal are copied beside it
-//   under names the engine does not pair, so that the copy opens unchanged; one
-//   pair of copies for each state of the two. A journal that fails is kept with
+//   page size (and the page 1 it holds: its header and change counter), is one
+//   whose transaction over several files did not commit (the other journal it
+//   names still stands) where it names one, and a trial of it, read through an
+//   overlay without writing anything, gives a file of ours at least as sound as
+//   it stands. Before it is played, the file and the journal are copied beside it
+//   under names the engine does not pair, so that the copy opens unchanged (each
+//   named only once both are whole and synced); one pair of copies for each
+//   state of the two. A journal that fails is kept with
 //   that copy and removed from beside the file. The open counts as checked by
 //   the trial only where the engine is then seen to have left the file as the
 //   trial showed it.
@@ -30,9 +34,12 @@ class ProgressReport;
 //   holds the file. One that a live connection of another program holds is that
 //   program's committed work: the file opens read-only through the engine, which
 //   joins the log and takes its locks (and so does every window of ours on the
-//   file while one reads it so). One that nothing holds and whose committed
-//   frames would change the file is neither played nor removed, and the file
-//   opens read-only as it stands.
+//   file while one reads it so). The last close of ours on a file read through
+//   such a log plays it, as the engine's last connection does, unless another
+//   process holds it; one left so, should that process end without playing
+//   it, the next open of this run plays after the copies. Any other that
+//   nothing holds and whose committed frames would change the file is neither
+//   played nor removed, and the file opens read-only as it stands.
 // - With no room for the copy, the file opens read-only as it stands.
 // Two programs that find the same journal take turns.
 class DatabaseLogs {
@@ -66,6 +73,13 @@ public:
     // has played the journal (the connection made), or at the end.
     void Release();
 
+    // After the last connection of ours to the file held as identity closed, where
+    // it read the file through a write-ahead log: as the engine's last connection
+    // does, the log is played into the file and removed, unless another process
+    // holds it (whose own close then does it). So a log whose writes the program
+    // read or made is never left to pass for a foreign one.
+    static void Checkpoint(const QString& file, const std::optional<HeldFiles::Id>& identity);
+
 private:
     struct Names {
         QString copy;
@@ -73,9 +87,12 @@ private:
     };
     Outcome settleJournal(sqlite3* probe, const QString& file);
     bool changesFile(sqlite3* probe, const QString& wal) const;
-    bool copyAside(sqlite3* probe, const QString& file, const QString& journal, Names& names, QString& reason);
+    bool copyAside(sqlite3* probe, const QString& file, const QString& journal, const QString& logEnding,
+                   Names& names, QString& reason);
     bool findCopies(sqlite3* probe, const QString& folder, const QString& stem, const QString& suffix,
-                    const QString& journal, Names& names) const;
+                    const QString& journal, const QString& logEnding, Names& names) const;
+    Outcome playReadLog(sqlite3* probe, const QString& file, const QString& wal);
+    static bool readHere(sqlite3* probe, const QString& wal);
     Outcome refuse(int result, const QString& why);
     Outcome asItStands(const QString& why);
     Outcome joined(const QString& why);

@@ -3,10 +3,15 @@
 #include "FileReplace.h"
 #include "FileWindow.h"
 #include "NativePath.h"
+#include "StaleFiles.h"
 #include "SystemError.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +22,18 @@
 namespace {
 
 constexpr std::int64_t kChunk = 1 << 20;
+
+const QRegularExpression& temporaryPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.hv-copy-([0-9]{1,10})-[a-z0-9]{6}$"));
+    return pattern;
+}
+
+bool processRuns(qint64 pid)
+{
+    // EPERM: it runs, under another user.
+    return pid > 0 && pid <= INT32_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
 
 } // namespace
 
@@ -68,6 +85,52 @@ std::optional<QString> FileCopy::CopyFile(const QString& from, const QString& to
         return source.Read(offset, into, bytes);
     };
     return Copy(read, source.Size(), to, source.Mode(), {}, existed);
+}
+
+QString FileCopy::TemporaryName(const QString& folder)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = QStringLiteral(".hv-copy-%1-").arg(::getpid());
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+std::optional<QString> FileCopy::Publish(const QString& temporary, const QString& to, bool* existed)
+{
+    if (existed)
+        *existed = false;
+    const QByteArray from = NativePath::ToNative(temporary);
+    const QByteArray target = NativePath::ToNative(to);
+    int failure = 0;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        failure = errno;
+        // A file system that cannot rename without replacing: a second link
+        // refuses a name that stands just as well.
+        if (failure == EINVAL || failure == ENOSYS || failure == ENOTSUP) {
+            failure = ::link(from.constData(), target.constData()) == 0 ? 0 : errno;
+            if (failure == 0)
+                ::unlink(from.constData());
+        }
+    }
+    if (failure == 0)
+        return std::nullopt;
+    if (existed)
+        *existed = failure == EEXIST;
+    return SystemError::Text(failure);
+}
+
+void FileCopy::RemoveStale(const QString& folder)
+{
+    StaleFiles::Sweep(folder, {[](const QString& name) { return temporaryPattern().match(name).hasMatch(); },
+                               [](const QString& name, const struct stat& status) {
+                                   const qint64 pid = temporaryPattern().match(name).captured(1).toLongLong();
+                                   // A copy of another machine's on a shared folder goes on
+                                   // writing under a process number that means nothing here.
+                                   return pid != ::getpid() && !processRuns(pid)
+                                       && StaleFiles::OlderThan(status, 60);
+                               },
+                               {}});
 }
 
 bool FileCopy::Same(const Reader& read, std::int64_t size, const QString& path)

@@ -22,6 +22,19 @@ public:
                                        const Step& step = {}, bool* existed = nullptr);
     // The file at from (not a database that a connection may hold) copied so.
     static std::optional<QString> CopyFile(const QString& from, const QString& to, bool* existed = nullptr);
+
+    // A copy is written under a name of its own in folder (".hv-copy-PID-XXXXXX",
+    // which no copy's own name takes) and takes its name only when whole, so that
+    // one cut short never passes for a copy.
+    static QString TemporaryName(const QString& folder);
+    // The file at temporary takes the name to, where nothing stands yet (existed
+    // set otherwise, and it keeps its name). nullopt when done; otherwise the
+    // system's reason. The folder is not synced here.
+    static std::optional<QString> Publish(const QString& temporary, const QString& to, bool* existed = nullptr);
+    // Removes, in folder, what copies cut short (the program killed, the power
+    // lost) left under their temporary names: those of this user whose process
+    // no longer runs and that have not changed for a minute.
+    static void RemoveStale(const QString& folder);
     // Whether the regular file at path holds exactly the size bytes read through read.
     static bool Same(const Reader& read, std::int64_t size, const QString& path);
 

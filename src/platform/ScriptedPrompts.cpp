@@ -116,20 +116,22 @@ namespace {
 
 class ScriptedProgress : public ProgressReport {
 public:
-    ScriptedProgress(std::vector<ScriptedPrompts::Progress>& log, std::size_t index)
-        : log_(log), index_(index)
+    ScriptedProgress(ScriptedPrompts& prompts, std::size_t index)
+        : prompts_(prompts), index_(index)
     {
     }
-    void Step(const QString& text, std::int64_t, std::int64_t) override
+    void Step(const QString& text, std::int64_t done, std::int64_t) override
     {
-        ScriptedPrompts::Progress& entry = log_.at(index_);
+        ScriptedPrompts::Progress& entry = prompts_.progress.at(index_);
         if (entry.texts.isEmpty() || entry.texts.back() != text)
             entry.texts << text;
         ++entry.steps;
+        if (prompts_.onStep)
+            prompts_.onStep(text, done);
     }
 
 private:
-    std::vector<ScriptedPrompts::Progress>& log_;
+    ScriptedPrompts& prompts_;
     std::size_t index_;
 };
 
@@ -138,5 +140,5 @@ private:
 std::unique_ptr<ProgressReport> ScriptedPrompts::StartProgress(const QString& title)
 {
     progress.push_back({title, {}, 0});
-    return std::make_unique<ScriptedProgress>(progress, progress.size() - 1);
+    return std::make_unique<ScriptedProgress>(*this, progress.size() - 1);
 }

@@ -3,6 +3,7 @@
 
 #include <QPageLayout>
 #include <QStringList>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -50,6 +51,8 @@ public:
     std::function<void(const QString&)> onUnexpected;
     // Runs when a message dialog shows, before it is answered.
     std::function<void(const Shown&)> onShown;
+    // Runs at each step of a progress dialog, once it is recorded.
+    std::function<void(const QString& text, std::int64_t done)> onStep;
 
     // The texts of every message box and message dialog, in order.
     QStringList Messages() const;

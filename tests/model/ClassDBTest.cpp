@@ -1103,8 +1103,14 @@ TEST_F(ClassDBTest, ASaveThatLeavesItsLogUnplayedSaysSoAndTurnsReadOnly)
     EXPECT_FALSE(next.IsReadOnly());
     ASSERT_EQ(next.GetRecord(QStringLiteral("Profile"), record, 300), 300);
     EXPECT_EQ(record.Column(QStringLiteral("name")), QStringLiteral("Airfoil 300"));
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().front().contains(QLatin1String("was played into it")));
+    // Told as what it was: no crash, a save that did not finish.
+    const QStringList aside = QDir(QFileInfo(path).absolutePath())
+                                  .entryList({QStringLiteral("* before recovery *")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The last save to the database \"test.rpd\" did not finish: its "
+                                                     "log file was played into it. The database as it stood before "
+                                                     "is kept beside it as \"%1\", and the log as \"%2\".")
+                                          .arg(aside.at(0), aside.at(1))));
 }
 
 // A key twice in Profile or Props (another program's file, or one merged by hand):

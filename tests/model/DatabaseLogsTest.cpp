@@ -22,6 +22,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using ModelTest::Exec;
@@ -141,9 +142,9 @@ TEST_F(DatabaseLogsTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
     ASSERT_EQ(aside.size(), 2);
     EXPECT_TRUE(aside.at(0).startsWith(QStringLiteral("copy before recovery ")) && aside.at(0).endsWith(".rpd"));
     EXPECT_EQ(aside.at(1), aside.at(0) + QStringLiteral(".journal"));
-    EXPECT_EQ(messages(), QStringList(QStringLiteral("The log file beside the database \"copy.rpd\", left as after a "
-                                                     "crash, was played into it. The database as it stood before is "
-                                                     "kept beside it as \"%1\", and the log as \"%2\".")
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The last save to the database \"copy.rpd\" did not finish: its "
+                                                     "log file was played into it. The database as it stood before "
+                                                     "is kept beside it as \"%1\", and the log as \"%2\".")
                                           .arg(aside.at(0), aside.at(1))));
     // What it did was shown as it went.
     ASSERT_EQ(TestSupport::Prompts().progress.size(), 1u);
@@ -275,13 +276,18 @@ public:
             ::_exit(0);
         }
     }
-    ~ChildProcess()
+    ~ChildProcess() { Wait(); }
+    // Waits for the child to end: it runs no step more, and its locks are gone.
+    void Wait()
     {
-        for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]})
+        for (int& fd : toChild_)
             if (fd >= 0)
-                ::close(fd);
+                ::close(std::exchange(fd, -1));
+        for (int& fd : toParent_)
+            if (fd >= 0)
+                ::close(std::exchange(fd, -1));
         if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
+            ::waitpid(std::exchange(pid_, -1), nullptr, 0);
     }
     // Runs the next step; its outcome.
     bool Step() { return Go() && Answer(); }
@@ -401,18 +407,45 @@ TEST_F(DatabaseLogsTest, AWriteAheadLogIsPlayedOnlyByItsOwnWriter)
         EXPECT_TRUE(again.IsReadOnly());
         EXPECT_EQ(messages(), QStringList(live));
         again.FinishFullCheck();
-        again.CloseDB();
         opened.FinishFullCheck();
+        writer.Wait();
+        again.CloseDB();
         opened.CloseDB();
         EXPECT_EQ(messages(), QStringList(live));
     }
-    // Its program ended without closing the file: the log is held by nothing.
+    // Its program ended without closing the file before this program's last
+    // close, which played the log it read.
     TestSupport::Prompts().shown.clear();
     {
         ClassDB opened;
         ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+        EXPECT_FALSE(opened.IsReadOnly());
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 43);
+        opened.CloseDB();
+    }
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_LE(FileBytes(wal).size(), 0);
+
+    // A log that a program killed while it wrote left, which this program never
+    // read: held by nothing, it is neither played nor removed.
+    file = FileBytes(path);
+    {
+        ChildProcess killed({[this] {
+            sqlite3* w = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &w);
+            sqlite3_exec(w, "insert into Props(myid) values(44)", nullptr, nullptr, nullptr);
+            ::_exit(0);
+            return true;
+        }});
+        EXPECT_FALSE(killed.Step());
+    }
+    ASSERT_GT(FileBytes(wal).size(), 32);
+    const QByteArray log = FileBytes(wal);
+    {
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
         EXPECT_TRUE(opened.IsReadOnly());
-        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 2); // the file as it stands
+        EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 43); // the file as it stands
         EXPECT_EQ(messages(), QStringList(QStringLiteral("The database \"test.rpd\" has another program's log file "
                                                          "beside it (\"test.rpd-wal\"), which this program neither "
                                                          "plays into it nor removes. It is opened read-only as it "
@@ -420,9 +453,157 @@ TEST_F(DatabaseLogsTest, AWriteAheadLogIsPlayedOnlyByItsOwnWriter)
         opened.FinishFullCheck();
         opened.CloseDB();
     }
-    EXPECT_TRUE(QFileInfo::exists(wal));
+    EXPECT_TRUE(FileBytes(wal) == log);
     EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
     EXPECT_TRUE(FileBytes(path) == file);
+}
+
+// The speed of rotation of propeller 1, as the program reads it.
+int rpmOf(ClassDB& db)
+{
+    DatabaseRecord record;
+    return db.GetRecord(QStringLiteral("Props"), record, 1) == 1 ? record.IntegerColumn(QStringLiteral("rpm")) : -1;
+}
+
+// The program joins another program's write-ahead log and reads its work; that
+// program then closes or is killed, and cannot play its log into the file while
+// the program reads it. The program's close plays it, as the engine's last
+// connection does: its next open shows that work, as the engine reads it, and
+// may write.
+TEST_F(DatabaseLogsTest, AWriteAheadLogTheProgramReadIsPlayedAtItsLastClose)
+{
+    addProp(QStringLiteral("stored"));
+    db.CloseDB();
+    Exec(path, QStringLiteral("PRAGMA journal_mode=wal"));
+    const QString wal = path + QStringLiteral("-wal");
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "closed");
+        Exec(path, QStringLiteral("update Props set rpm=8000 where myid=1"));
+        sqlite3* w = nullptr;
+        ChildProcess writer({[&] {
+                                 return sqlite3_open(QFile::encodeName(path).constData(), &w) == SQLITE_OK
+                                     && sqlite3_exec(w, "update Props set rpm=4242 where myid=1", nullptr, nullptr,
+                                                     nullptr)
+                                     == SQLITE_OK;
+                             },
+                             [&] {
+                                 if (killed)
+                                     ::_exit(0);
+                                 return sqlite3_close(w) == SQLITE_OK;
+                             }});
+        ASSERT_TRUE(writer.Step());
+        TestSupport::Prompts().shown.clear();
+        {
+            ClassDB reading;
+            ASSERT_EQ(reading.OpenDB(path), ClassDB::Opened);
+            EXPECT_TRUE(reading.IsReadOnly());
+            EXPECT_EQ(rpmOf(reading), 4242);
+            reading.FinishFullCheck();
+            EXPECT_EQ(writer.Step(), !killed);
+            writer.Wait();
+            ASSERT_GT(FileBytes(wal).size(), 32); // its writer could not play it
+            reading.CloseDB();
+        }
+        EXPECT_LE(FileBytes(wal).size(), 0);
+        TestSupport::Prompts().shown.clear();
+        ClassDB next;
+        ASSERT_EQ(next.OpenDB(path), ClassDB::Opened);
+        EXPECT_FALSE(next.IsReadOnly());
+        EXPECT_EQ(rpmOf(next), 4242);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+        next.CloseDB();
+        EXPECT_EQ(Query(path, QStringLiteral("select rpm from Props where myid=1")),
+                  QStringList(QStringLiteral("4242")));
+    }
+
+    // Closed while the writer still held its log, which it left when it was then
+    // killed: the next open knows the log for the one it read, and plays it once
+    // the file and the log are copied beside it.
+    Exec(path, QStringLiteral("update Props set rpm=8000 where myid=1"));
+    const QByteArray stood = FileBytes(path);
+    {
+        sqlite3* w = nullptr;
+        ChildProcess writer({[&] {
+                                 return sqlite3_open(QFile::encodeName(path).constData(), &w) == SQLITE_OK
+                                     && sqlite3_exec(w, "update Props set rpm=4343 where myid=1", nullptr, nullptr,
+                                                     nullptr)
+                                     == SQLITE_OK;
+                             },
+                             [] {
+                                 ::_exit(0);
+                                 return true;
+                             }});
+        ASSERT_TRUE(writer.Step());
+        ClassDB reading;
+        ASSERT_EQ(reading.OpenDB(path), ClassDB::Opened);
+        EXPECT_EQ(rpmOf(reading), 4343);
+        reading.FinishFullCheck();
+        reading.CloseDB();
+        EXPECT_FALSE(writer.Step());
+    }
+    const QByteArray log = FileBytes(wal);
+    ASSERT_GT(log.size(), 32);
+    TestSupport::Prompts().shown.clear();
+    ClassDB next;
+    ASSERT_EQ(next.OpenDB(path), ClassDB::Opened);
+    EXPECT_FALSE(next.IsReadOnly());
+    EXPECT_EQ(rpmOf(next), 4343);
+    next.CloseDB();
+    const QStringList aside = copiesAside(folder.Path(QString()));
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(aside.at(1).endsWith(QLatin1String(".rpd.wal")));
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The database \"test.rpd\" had a log file beside it "
+                                                     "(\"test.rpd-wal\") with changes that this program read in it, "
+                                                     "which were not yet in the database: they were played into it. "
+                                                     "The database as it stood before is kept beside it as \"%1\", "
+                                                     "and the log as \"%2\".")
+                                          .arg(aside.at(0), aside.at(1))));
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(0))) == stood);
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == log);
+    EXPECT_LE(FileBytes(wal).size(), 0);
+}
+
+// Two copies of the program on a file in write-ahead mode: B joins A's log, A
+// saves twice and closes (B still reads, so A's close cannot play the log), then
+// B closes, the last of them: the log is played. A's next open shows A's last
+// save, as the engine reads it, and may write.
+TEST_F(DatabaseLogsTest, TwoCopiesOfTheProgramLeaveNoLogAtTheLastClose)
+{
+    addProp(QStringLiteral("stored"));
+    ASSERT_TRUE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(8000)));
+    db.CloseDB();
+    Exec(path, QStringLiteral("PRAGMA journal_mode=wal"));
+    const QString wal = path + QStringLiteral("-wal");
+    // B's process begins before A holds the file, as another program's would.
+    ClassDB* b = nullptr;
+    ChildProcess copyB({[&] {
+                            b = new ClassDB;
+                            const bool joined = b->OpenDB(path) == ClassDB::Opened && b->IsReadOnly();
+                            b->FinishFullCheck();
+                            return joined;
+                        },
+                        [&] {
+                            b->CloseDB();
+                            delete b;
+                            return true;
+                        }});
+    ClassDB a;
+    ASSERT_EQ(a.OpenDB(path), ClassDB::Opened);
+    ASSERT_FALSE(a.IsReadOnly());
+    ASSERT_TRUE(copyB.Step());
+    for (const int rpm : {1111, 1212})
+        ASSERT_TRUE(a.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(rpm)));
+    a.CloseDB();
+    ASSERT_GT(FileBytes(wal).size(), 32);
+    ASSERT_TRUE(copyB.Step());
+    EXPECT_LE(FileBytes(wal).size(), 0);
+
+    TestSupport::Prompts().shown.clear();
+    ASSERT_EQ(a.OpenDB(path), ClassDB::Opened);
+    EXPECT_FALSE(a.IsReadOnly());
+    EXPECT_EQ(rpmOf(a), 1212);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    a.CloseDB();
 }
 
 // Another program that writes the file in write-ahead mode, in a process of its
@@ -774,6 +955,52 @@ TEST_F(DatabaseLogsTest, NoRoomForTheCopyOpensTheFileAsItStands)
     EXPECT_TRUE(copiesAside(folder.Path(QString())).isEmpty());
 }
 
+// The program killed while it copies the file before a recovery: what it wrote
+// bears no copy's name, nothing was played, and the next open, once the copy's
+// leftovers have stood a minute, sweeps them and recovers the file.
+TEST_F(DatabaseLogsTest, ACopyCutShortNeverBearsACopysNameAndIsSweptAtTheNextOpen)
+{
+    db.CloseDB();
+    const QByteArray journal = crashedFile(path, 10);
+    const QByteArray halfWritten = FileBytes(path);
+    {
+        ChildProcess killed({[this] {
+            TestSupport::Prompts().onStep = [](const QString& text, std::int64_t done) {
+                if (text.startsWith(QLatin1String("Copying")) && done > 0)
+                    ::_exit(9);
+            };
+            ClassDB().OpenDB(path);
+            return true;
+        }});
+        EXPECT_FALSE(killed.Step());
+    }
+    const QString folderPath = folder.Path(QString());
+    EXPECT_TRUE(copiesAside(folderPath).isEmpty());
+    const QStringList leftovers =
+        QDir(folderPath).entryList({QStringLiteral(".hv-copy-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_FALSE(leftovers.isEmpty());
+    EXPECT_TRUE(FileBytes(path) == halfWritten);
+    EXPECT_TRUE(FileBytes(path + QStringLiteral("-journal")) == journal);
+
+    const struct timespec minutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    for (const QString& name : leftovers)
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder.Path(name)).constData(), minutesAgo, 0), 0);
+    // Another copy of this user's, still being written by a process that runs, stays.
+    const QString running = folder.Path(QStringLiteral(".hv-copy-1-abcdef"));
+    ModelTest::WriteFile(running, "part");
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(running).constData(), minutesAgo, 0), 0);
+    ClassDB opened;
+    ASSERT_EQ(opened.OpenDB(path), ClassDB::Opened);
+    EXPECT_EQ(opened.GetLastRow(QStringLiteral("Props")), 10);
+    opened.CloseDB();
+    EXPECT_EQ(QDir(folderPath).entryList({QStringLiteral(".hv-copy-*")}, QDir::Files | QDir::Hidden),
+              QStringList(QFileInfo(running).fileName()));
+    const QStringList aside = copiesAside(folderPath);
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(0))) == halfWritten);
+    EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == journal);
+}
+
 // A trial folder that an earlier version left when it was killed holds a full copy
 // of the file: it goes at the next open beside it; anything else stays.
 TEST_F(DatabaseLogsTest, ATrialFolderLeftByAKillIsRemoved)
@@ -935,6 +1162,73 @@ TEST_F(DatabaseLogsTest, AJournalOfATransactionOverSeveralFilesIsNeverTakenForAP
     EXPECT_TRUE(FileBytes(folder.Path(aside.at(1))) == journal);
 }
 
+// Another program's transaction over this file and one of its own (ATTACH, one
+// COMMIT) ends at its 2nd write into this file: the journal of the whole stands
+// and names both files' journals, and the transaction did not commit. The engine
+// plays this file's journal while that journal stands, whatever files it names,
+// and takes an empty one for none; the program plays it or not as the engine does.
+TEST_F(DatabaseLogsTest, AJournalOfATransactionOverSeveralFilesIsPlayedWhileItsTransactionIsOpen)
+{
+    for (int i = 1; i <= 5; ++i)
+        addProp(QStringLiteral("Propeller %1").arg(i));
+    db.CloseDB();
+    struct Case {
+        const char* what;
+        bool namesThis; // the journal of the whole still names this file's journal
+        bool empty;     // it is empty
+        int engineAt7000;
+    };
+    const Case cases[] = {
+        {"it names this file's journal", true, false, 0},
+        {"it names only the other file's journal", false, false, 0},
+        {"it is empty", false, true, 5},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString main = folder.Path(QStringLiteral("main %1.db").arg(++n));
+        const QString crashed = folder.Path(QStringLiteral("crashed %1.rpd").arg(n));
+        Exec(main, QStringLiteral("create table t(x)"));
+        ASSERT_TRUE(QFile::copy(path, crashed));
+        const QByteArray transaction = "ATTACH '" + QFile::encodeName(crashed) + "' AS o; BEGIN; insert into t "
+                                       "values(1); update o.Props set rpm = 7000; COMMIT;";
+        ASSERT_TRUE(CrashAtWrite::Crash(main, transaction, 2, crashed));
+        const QStringList supers =
+            QDir(folder.Path(QString())).entryList({QFileInfo(main).fileName() + QStringLiteral("-mj*")});
+        ASSERT_EQ(supers.size(), 1);
+        const QString super = folder.Path(supers.at(0));
+        ASSERT_TRUE(FileBytes(super).contains(QFile::encodeName(crashed + QStringLiteral("-journal"))));
+        if (!c.namesThis)
+            ModelTest::WriteFile(super,
+                                 c.empty ? QByteArray() : QFile::encodeName(main + QStringLiteral("-journal")) + '\0');
+        const QString at7000 = QStringLiteral("select count(*) from Props where rpm=7000");
+        const QString stood = folder.Path(QStringLiteral("stood %1.rpd").arg(n));
+        ASSERT_TRUE(QFile::copy(crashed, stood));
+        ASSERT_EQ(Query(stood, at7000), QStringList(QStringLiteral("5"))); // the file half written
+        const QString engineFile = folder.Path(QStringLiteral("engine.rpd"));
+        const QByteArray engine = asTheEngineLeavesIt(crashed, engineFile);
+        ASSERT_EQ(Query(engineFile, at7000), QStringList(QString::number(c.engineAt7000)));
+
+        TestSupport::Prompts().shown.clear();
+        ClassDB opened;
+        ASSERT_EQ(opened.OpenDB(crashed), ClassDB::Opened);
+        EXPECT_FALSE(opened.IsReadOnly());
+        opened.FinishFullCheck();
+        opened.CloseDB();
+        EXPECT_EQ(Query(crashed, at7000), QStringList(QString::number(c.engineAt7000)));
+        EXPECT_TRUE(FileBytes(crashed) == engine);
+        EXPECT_FALSE(QFileInfo::exists(crashed + QStringLiteral("-journal")));
+        ASSERT_EQ(messages().size(), 1);
+        const QString told = c.engineAt7000 == 0 ? QStringLiteral("did not finish: its log file was played into it")
+                                                 : QStringLiteral("is not its own and was not played");
+        EXPECT_TRUE(messages().at(0).contains(told)) << messages().at(0).toStdString();
+        const QStringList aside = copiesAside(folder.Path(QString()));
+        ASSERT_EQ(aside.size(), 2);
+        for (const QString& name : aside)
+            QFile::remove(folder.Path(name));
+    }
+}
+
 // Where the engine does not leave the file as the trial of its journal showed it
 // (here the journal changes between the trial and the engine's turn), the trial's
 // full check does not count for the open: the background check runs, and the
@@ -968,12 +1262,12 @@ TEST_F(DatabaseLogsTest, AnOpenCountsAsCheckedOnlyWhereTheEngineLeftTheFileAsThe
         const QStringList aside = copiesAside(folder.Path(QString()));
         ASSERT_EQ(aside.size(), 2);
         const QString told = changed
-            ? QStringLiteral("The log file beside the database \"test.rpd\", left as after a crash, was handed to the "
-                             "database engine to play into it, but the database does not read as the check of the "
-                             "log showed it, and is checked again. The database as it stood before is kept beside it "
-                             "as \"%1\", and the log as \"%2\".")
-            : QStringLiteral("The log file beside the database \"test.rpd\", left as after a crash, was played into "
-                             "it. The database as it stood before is kept beside it as \"%1\", and the log as "
+            ? QStringLiteral("The last save to the database \"test.rpd\" did not finish: its log file was handed to "
+                             "the database engine to play into it, but the database does not read as the check of "
+                             "the log showed it, and is checked again. The database as it stood before is kept beside "
+                             "it as \"%1\", and the log as \"%2\".")
+            : QStringLiteral("The last save to the database \"test.rpd\" did not finish: its log file was played "
+                             "into it. The database as it stood before is kept beside it as \"%1\", and the log as "
                              "\"%2\".");
         EXPECT_EQ(messages(), QStringList(told.arg(aside.at(0), aside.at(1))));
         for (const QString& name : aside)

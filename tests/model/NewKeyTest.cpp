@@ -63,3 +63,51 @@ TEST(NewKey, ANewAirfoilTakesNoKeyAStoredRowStillNames)
         db.CloseDB();
     }
 }
+
+// A propeller's airfoil key is read as a whole number, whatever another writer
+// stored there: the new airfoil's key is none that a propeller reads as, and
+// where the only keys left are read so, there is none.
+TEST(NewKey, ANewAirfoilTakesNoKeyAPropellerReadsAs)
+{
+    struct Case {
+        const char* what;
+        const char* stored;  // Profil_id of propeller 1, as SQL
+        bool nearLast;       // an airfoil keyed one below the last key, besides 1 and 2
+        int32_t airfoil;     // the key the next airfoil takes; 0 for none
+    };
+    const Case cases[] = {
+        {"a fraction", "9.5", false, 10},
+        {"a fraction below 1", "0.75", false, 3},
+        {"a negative key", "-7", false, 3},
+        {"a number past the keys", "2147483648", false, 3},
+        {"a fraction past the keys", "1e12", false, 3},
+        {"a text that begins with a number", "'12 blades'", false, 13},
+        {"a text of a number", "'12'", false, 13},
+        {"a blob that reads as a number", "x'3134'", false, 15},
+        {"the last key read from past the keys", "2147483648", true, 0},
+        {"the last key read from a fraction", "2147483647.5", true, 0},
+    };
+    Folder folder;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            earlierFile(folder, QStringLiteral("r%1.rpd").arg(++n),
+                        QStringLiteral("insert into Props(myid,Name,Profil_id) values(1,'8x4',%1)").arg(c.stored));
+        if (c.nearLast)
+            Exec(path, QStringLiteral("insert into Profile(myid,name) values(2147483646,'near the last')"));
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        const bool show = db.SetShowErrors(false);
+        ClassProfile airfoil(&db);
+        airfoil.name = QStringLiteral("Thin test foil");
+        airfoil.Profil2DB();
+        db.SetShowErrors(show);
+        EXPECT_EQ(airfoil.id, c.airfoil);
+        // The propeller still shows no airfoil, as before.
+        ClassProp prop(&db);
+        ASSERT_EQ(prop.DB2Prop(1), 1);
+        EXPECT_EQ(prop.prof.id, 0);
+        db.CloseDB();
+    }
+}
