@@ -1,7 +1,7 @@
 #include "DatabaseLogs.h"
 
-#include "ClassDB.h"
 #include "DatabaseJudge.h"
+#include "DatabaseOpen.h"
 
 #include "engine/DatabaseHeader.h"
 #include "engine/EngineConnection.h"
@@ -224,7 +224,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
         return Outcome::Open;
     }
     auto leftAsItWas = [&](const QString& why) {
-        return refuse(ClassDB::CannotOpen,
+        return refuse(DatabaseOpen::CannotOpen,
                       QStringLiteral("Cannot open the database \"%1\": the log file beside it would be played into "
                                      "it, and %2. It was left as it was.")
                           .arg(name, why));
@@ -232,7 +232,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
     // A file we would refuse anyway is refused as it stands, logs and all.
     const DatabaseJudge::Verdict before = DatabaseJudge::Judge(file, EngineConnection::Mode::AsItStands, nullptr, false);
     if (before == DatabaseJudge::Verdict::Foreign)
-        return refuse(ClassDB::FormatMismatch, QString());
+        return refuse(DatabaseOpen::FormatMismatch, QString());
     if (sqlite3_db_readonly(probe, "main") == 1) {
         const QString why = NativePath::AccessProblem(file, W_OK);
         return leftAsItWas(QStringLiteral("the file cannot be written (%1)")
@@ -267,7 +267,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                 != DatabaseJudge::Verdict::Intact;
     }
     if (!recover && before == DatabaseJudge::Verdict::Unreadable)
-        return refuse(ClassDB::CannotOpen,
+        return refuse(DatabaseOpen::CannotOpen,
                       QStringLiteral("Cannot open the database \"%1\": it cannot be read, neither as it stands nor "
                                      "with the log file beside it. It was left as it was.")
                           .arg(name));
