@@ -157,6 +157,14 @@ DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
 {
     const QString file = EngineConnection::FileName(probe);
     TrialFolders::RemoveStale(QFileInfo(file).absolutePath());
+    // The engine would make a reader wait, or refuse it: nothing of the file may
+    // be read past that lock, neither as it stands nor through a log beside it.
+    if (!EngineConnection::TakeReadLock(probe))
+        return refuse(DatabaseOpen::CannotOpen,
+                      QStringLiteral("Cannot open the database \"%1\": it is in use by another program, which holds "
+                                     "it locked. Try again once that program has closed it.")
+                          .arg(QFileInfo(path_).fileName()));
+    EngineConnection::DropLock(probe);
     // A write-ahead log that another connection of ours holds (the probe is one)
     // is ours, shared through the engine.
     const bool ours = HeldFiles::Count(file) > 1;
