@@ -824,6 +824,36 @@ TEST_F(IndexDamageTest, ACheckThatFoundTheFileBusyIsTriedAgainAndTellsTheDamage)
     EXPECT_EQ(watch.ChecksHere(), 0);
 }
 
+// A verdict of damage that comes while a unit of writes is open (on a file the
+// user may not write, one whose refused write shows a message before the unit
+// ends) is told once the unit has ended, also to a user who then only reads.
+TEST_F(IndexDamageTest, DamageFoundWhileAUnitOfWritesIsOpenIsToldWhenItEnds)
+{
+    swapPolars();
+    const ModelTest::ReadOnlyScope readOnly(path);
+    EngineWatch watch;
+    watch.HoldNext();
+    ClassDB other;
+    ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+    ASSERT_TRUE(other.IsReadOnly());
+    ASSERT_TRUE(watch.WaitHeld());
+    TestSupport::Prompts().shown.clear();
+    int damageFound = 0;
+    other.DamageFound = [&damageFound] { ++damageFound; };
+    {
+        ClassDB::Transaction unit(other);
+        ASSERT_TRUE(unit.Begun());
+        watch.Release();
+        ASSERT_TRUE(watch.WaitClosed());
+        QTest::qWait(100); // the check's end reaches the event loop inside the unit
+        EXPECT_TRUE(messages().isEmpty());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages().isEmpty(); }, 2000));
+    EXPECT_EQ(messages(), QStringList(told));
+    EXPECT_EQ(damageFound, 1);
+    EXPECT_EQ(names(other), own);
+}
+
 // A check that ends after another program has put another file at the path
 // gives its verdict to no file: a damaged file moved over a sound one is never
 // told as the sound one's damage.
