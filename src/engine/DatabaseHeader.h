@@ -15,9 +15,12 @@ public:
     std::uint32_t PageSize() const { return pageSize_; }
     // Raised by every transaction that changes the file.
     std::uint32_t ChangeCounter() const { return changeCounter_; }
+    // The file is in write-ahead mode, where commits need not move the counter.
+    bool WriteAheadLogged() const { return writeAhead_; }
 
 private:
     bool database_ = false;
     std::uint32_t pageSize_ = 0;
     std::uint32_t changeCounter_ = 0;
+    bool writeAhead_ = false;
 };

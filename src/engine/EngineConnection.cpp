@@ -176,3 +176,23 @@ std::int64_t EngineConnection::Size(sqlite3* db)
         return -1;
     return size;
 }
+
+bool EngineConnection::TakeReadLock(sqlite3* db)
+{
+    sqlite3_file* file = mainFile(db);
+    if (file == nullptr)
+        return false;
+    for (int count = 0;; ++count) {
+        const int rc = file->pMethods->xLock(file, SQLITE_LOCK_SHARED);
+        if (rc == SQLITE_OK)
+            return true;
+        if ((rc & 0xff) != SQLITE_BUSY || waitForLock(db, count) == 0)
+            return false;
+    }
+}
+
+void EngineConnection::DropLock(sqlite3* db)
+{
+    if (sqlite3_file* file = mainFile(db))
+        file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
+}

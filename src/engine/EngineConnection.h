@@ -51,4 +51,12 @@ public:
     // descriptor of ours is opened and closed).
     static bool Read(sqlite3* db, std::int64_t offset, char* into, std::int64_t bytes);
     static std::int64_t Size(sqlite3* db);
+    // The engine's read lock on the file, taken through the connection's own
+    // handle as a reader takes it, waiting as a statement would; false when
+    // another connection still holds the file so that a reader must wait: a
+    // writer at its commit, or one that keeps the file to itself (write-ahead mode
+    // with exclusive locking, which leaves no shared memory beside it to tell).
+    // Only on a connection that is not reading; DropLock gives it back.
+    static bool TakeReadLock(sqlite3* db);
+    static void DropLock(sqlite3* db);
 };

@@ -196,7 +196,7 @@ bool ClassDB::RefuseWrite()
     // What is found now has been told; the file is read-only from here on.
     const int told = verdict_.Tellings();
     if (IsOpen())
-        verdict_.StillThere();
+        verdict_.ConfirmFileOrTurnReadOnly();
     verdict_.WriteGate();
     if (!IsReadOnly())
         return false;
@@ -239,10 +239,13 @@ bool ClassDB::install(sqlite3* db)
     db_ = db;
     clearError();
     DatabaseJudge::Failure unread;
-    if (DatabaseJudge::Reads(db_, &unread))
-        return true;
-    setFailure(unread);
-    return false;
+    if (!DatabaseJudge::Reads(db_, &unread)) {
+        setFailure(unread);
+        return false;
+    }
+    // After the read: the engine has played what journal it found.
+    content_.Start(db_);
+    return true;
 }
 
 void ClassDB::leaveJoined()
@@ -260,7 +263,8 @@ void ClassDB::clearStatements()
 }
 
 // Only onto the file held: where the path now leads to another, the connection
-// stays, and the verdict holds it read-only.
+// stays, and the verdict holds it read-only. A file rewritten in place is the
+// file held, read as it now is.
 bool ClassDB::reopenReadOnly()
 {
     const QString path = path_;
@@ -268,7 +272,7 @@ bool ClassDB::reopenReadOnly()
         asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly;
     if (!verdict_.IsOpen())
         return connect(path, mode);
-    if (!verdict_.StillThere())
+    if (!verdict_.ConfirmFileOrTurnReadOnly() && !verdict_.Rewritten())
         return true;
     QString failure;
     sqlite3* fresh = EngineConnection::Open(path, mode, &failure);
@@ -278,7 +282,7 @@ bool ClassDB::reopenReadOnly()
     }
     if (EngineConnection::Identity(fresh) != verdict_.Identity()) {
         EngineConnection::Close(fresh);
-        verdict_.StillThere();
+        verdict_.ConfirmFileOrTurnReadOnly();
         return true;
     }
     closeConnection();
@@ -288,6 +292,8 @@ bool ClassDB::reopenReadOnly()
 void ClassDB::closeConnection()
 {
     verdict_.StopCheck();
+    content_.Stop();
+    markContent_ = false;
     clearStatements();
     if (db_ != nullptr) {
         // A transaction still open here was never committed: it rolls back.
@@ -772,9 +778,15 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
 {
     const bool logLeft = verdict_.Current() == IntegrityVerdict::State::LogLeft;
     const bool ok = runStatement(sql, params, rows);
+    // What the file holds once the connection's own writes have ended is what the
+    // connection holds.
+    if (markContent_ && db_ != nullptr && sqlite3_get_autocommit(db_) != 0) {
+        markContent_ = false;
+        content_.Mark();
+    }
     // The engine refuses a write where its file's name leads elsewhere.
     if (!ok && errorCode_ == SQLITE_READONLY_DBMOVED && verdict_.IsOpen())
-        verdict_.StillThere();
+        verdict_.ConfirmFileOrTurnReadOnly();
     // Every read fails as long as the log stands in the way: told once.
     if (!ok && logLeft && diskFailure(errorCode_))
         errorShown_ = true;
@@ -797,19 +809,71 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
 }
 
 // A statement that begins a transaction of its own is where the file held is
-// compared with the one at the path. A connection that may write plays a journal
-// it finds beside its file's name into its file as it begins one: once the name
-// leads to another file, a journal there is that file's, and no statement may
-// begin.
+// compared with the one at the path, and its content with what the connection
+// read. A connection that may write plays a journal it finds beside its file's
+// name into its file as it begins one: once the name leads to another file, a
+// journal there is that file's, and no statement may begin.
 bool ClassDB::mayStart()
 {
-    if (!verdict_.IsOpen() || sqlite3_get_autocommit(db_) == 0 || verdict_.StillThere() || engineReadOnly())
+    if (!verdict_.IsOpen() || sqlite3_get_autocommit(db_) == 0 || verdict_.ConfirmFileOrTurnReadOnly()
+        || engineReadOnly())
         return true;
     if (!QFileInfo::exists(EngineConnection::FileName(db_) + QStringLiteral("-journal")))
         return true;
-    setError(QStringLiteral("%1 was moved, replaced or deleted by another program").arg(DisplayName()));
+    setError(verdict_.Rewritten() ? QStringLiteral("%1 was replaced by another program").arg(DisplayName())
+                                  : QStringLiteral("%1 was moved, replaced or deleted by another program")
+                                        .arg(DisplayName()));
     errorShown_ = true; // told when it was found
     return false;
+}
+
+// --- what the verdict asks of the connection --------------------------------
+
+DatabaseJudge::Integrity ClassDB::CheckHere()
+{
+    DatabaseJudge::Failure failure;
+    const DatabaseJudge::Integrity integrity = DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Full, &failure);
+    if (integrity == DatabaseJudge::Integrity::Unknown)
+        setFailure(failure);
+    return integrity;
+}
+
+bool ClassDB::RewrittenInPlace()
+{
+    switch (content_.Look()) {
+    case ContentWatch::Finding::Same: return false;
+    case ContentWatch::Finding::Rewritten: return true;
+    case ContentWatch::Finding::Unsettled: break;
+    }
+    markContent_ = true;
+    return false;
+}
+
+void ClassDB::WriteRefused(const QString& message)
+{
+    setError(message);
+    errorShown_ = true;
+}
+
+void ClassDB::NoteLogLeft()
+{
+    const QString file = QFileInfo(EngineConnection::FileName(db_)).fileName();
+    errorNote_ = QStringLiteral("The database \"%1\" could not be put back as it was before: its log file "
+                                "(\"%2\") must be played into it, which its next open does. It is read-only "
+                                "until then: changes will not be stored.")
+                     .arg(DisplayName(), file + QStringLiteral("-journal"));
+}
+
+void ClassDB::TurnedReadOnly()
+{
+    if (BecameReadOnly)
+        BecameReadOnly();
+}
+
+void ClassDB::FoundDamage()
+{
+    if (DamageFound)
+        DamageFound();
 }
 
 bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
@@ -825,8 +889,11 @@ bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& param
     if (stmt == nullptr)
         return false;
     // The gate may reopen the file read-only, which ends every statement: stmt too.
-    if (!sqlite3_stmt_readonly(stmt) && !verdict_.WriteGate())
-        return false;
+    if (!sqlite3_stmt_readonly(stmt)) {
+        if (!verdict_.WriteGate())
+            return false;
+        markContent_ = true;
+    }
     // Reset at once whatever happens, so no statement keeps a lock between calls.
     struct Reset {
         sqlite3_stmt* stmt;
@@ -936,6 +1003,15 @@ void ClassDB::Transaction::finish(bool commit)
 {
     ended_ = true;
     db_.depth_ = level_ - 1;
+    // Whatever the unit's end, a verdict held back for it is due.
+    struct Ended {
+        ClassDB& db;
+        ~Ended()
+        {
+            if (db.depth_ == 0)
+                db.verdict_.TransactionEnded();
+        }
+    } ended{db_};
     if (db_.db_ == nullptr)
         return;
     // The engine may have ended the transaction itself after a failure.

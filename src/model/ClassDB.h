@@ -1,5 +1,7 @@
 #pragma once
+#include "ContentWatch.h"
 #include "DatabaseJudge.h"
+#include "DatabaseOpen.h"
 #include "DatabaseRecord.h"
 #include "DbValue.h"
 #include "engine/EngineConnection.h"
@@ -40,8 +42,9 @@ struct sqlite3_stmt;
 // the index, is damage too. So is the file read-only, said once, when its path no
 // longer leads to it (moved, replaced or deleted by another program: compared by
 // device and inode as each statement begins that takes a lock of its own, and as
-// the full check ends), and when a write the disk refused left its log unplayed
-// in the file's way.
+// the full check ends), when its content was rewritten in place by anything but a
+// commit through the engine (ContentWatch, at the same times), and when a write
+// the disk refused left its log unplayed in the file's way.
 //
 // Values always travel as bound parameters; table and column names come only from
 // the layout (DatabaseLayout). Every write is committed when the call returns (a
@@ -50,18 +53,11 @@ struct sqlite3_stmt;
 // Messages: a failed statement shows the engine's text through Prompts where the
 // operation says so, after what was not stored when the disk refused a write;
 // Error(), ErrorMessage() and FailureText() tell the outcome of the last one.
-class ClassDB {
+class ClassDB final : private IntegrityVerdict::Holder {
 public:
     // Results of OpenDB.
-    enum OpenResult : int {
-        // The layout differs, the file carries schema code of its own (a trigger, a
-        // view, a table without rowid, a computed column), or there is no file; the
-        // caller shows "Database format not compatible".
-        FormatMismatch = 0,
-        Opened = 1,         // open and checked
-        CannotOpen = 100,   // not an openable database; "Cannot open the database" and why was shown
-        CheckFailed = 101,  // a database error during the check; the file and the engine's text were shown
-    };
+    using OpenResult = DatabaseOpen::Result;
+    using enum DatabaseOpen::Result;
 
     ClassDB();
     ~ClassDB(); // closes the connection
@@ -108,7 +104,7 @@ public:
     // the middle of a read of the caller's.
     std::function<void()> DamageFound;
     // What a read-only file means for the user's changes.
-    QString ReadOnlyMessage() const;
+    QString ReadOnlyMessage() const override;
     // For a write the user asked for: true, after showing why, when the file is
     // read-only or is found damaged or gone now, and the write must not be tried.
     bool RefuseWrite();
@@ -121,7 +117,7 @@ public:
     // the window's event loop takes it by itself.
     void FinishFullCheck();
     QString DatabaseFile() const { return path_; }
-    QString DisplayName() const; // the file's name, for window titles
+    QString DisplayName() const override; // the file's name, for window titles
 
     // --- Layout ---
     bool CreateTable(const QString& table, const QString& columns);
@@ -202,7 +198,18 @@ public:
     };
 
 private:
-    friend class IntegrityVerdict;
+    // What the verdict asks of the connection, and tells it.
+    bool Connected() const override { return IsOpen(); }
+    bool ConnectionWritable() const override { return !engineReadOnly(); }
+    bool InTransaction() const override { return depth_ > 0; }
+    DatabaseJudge::Integrity CheckHere() override;
+    bool RewrittenInPlace() override;
+    void WriteRefused(const QString& message) override;
+    void NoteLogLeft() override;
+    bool ReopenReadOnly() override { return reopenReadOnly(); }
+    void TurnedReadOnly() override;
+    void FoundDamage() override;
+
     bool connect(const QString& path, EngineConnection::Mode mode);
     bool install(sqlite3* db);
     bool reopenReadOnly();
@@ -257,5 +264,7 @@ private:
     bool described_ = false;
     bool asItStands_ = false;  // read past the logs beside it, without locks
     std::optional<HeldFiles::Id> joined_; // read through another program's live log
+    ContentWatch content_;     // of the connection's file, between its own commits
+    bool markContent_ = false; // the connection wrote, or let the engine play a log: looked at again after
     IntegrityVerdict verdict_{*this}; // open from OpenDB or NewDB on: failures then speak for the file
 };

@@ -1,7 +1,7 @@
 #include "DatabaseLogs.h"
 
-#include "ClassDB.h"
 #include "DatabaseJudge.h"
+#include "DatabaseOpen.h"
 
 #include "engine/DatabaseHeader.h"
 #include "engine/EngineConnection.h"
@@ -198,7 +198,7 @@ DatabaseLogs::Outcome DatabaseLogs::playReadLog(sqlite3* probe, const QString& f
     };
     if (DatabaseJudge::Judge(file, EngineConnection::Mode::AsItStands, nullptr, false)
         == DatabaseJudge::Verdict::Foreign)
-        return refuse(ClassDB::FormatMismatch, QString());
+        return refuse(DatabaseOpen::FormatMismatch, QString());
     if (sqlite3_db_readonly(probe, "main") == 1) {
         const QString why = NativePath::AccessProblem(file, W_OK);
         return asItStood(QStringLiteral("the database cannot be written to play them into it (%1)")
@@ -252,6 +252,14 @@ DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
     const QString file = EngineConnection::FileName(probe);
     TrialFolders::RemoveStale(QFileInfo(file).absolutePath());
     FileCopy::RemoveStale(QFileInfo(file).absolutePath());
+    // The engine would make a reader wait, or refuse it: nothing of the file may
+    // be read past that lock, neither as it stands nor through a log beside it.
+    if (!EngineConnection::TakeReadLock(probe))
+        return refuse(DatabaseOpen::CannotOpen,
+                      QStringLiteral("Cannot open the database \"%1\": it is in use by another program, which holds "
+                                     "it locked. Try again once that program has closed it.")
+                          .arg(QFileInfo(path_).fileName()));
+    EngineConnection::DropLock(probe);
     // A write-ahead log that another connection of ours holds (the probe is one)
     // is ours, shared through the engine.
     const bool ours = HeldFiles::Count(file) > 1;
@@ -334,7 +342,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
         return Outcome::Open;
     }
     auto leftAsItWas = [&](const QString& why) {
-        return refuse(ClassDB::CannotOpen,
+        return refuse(DatabaseOpen::CannotOpen,
                       QStringLiteral("Cannot open the database \"%1\": the log file beside it would be played into "
                                      "it, and %2. It was left as it was.")
                           .arg(name, why));
@@ -342,7 +350,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
     // A file we would refuse anyway is refused as it stands, logs and all.
     const DatabaseJudge::Verdict before = DatabaseJudge::Judge(file, EngineConnection::Mode::AsItStands, nullptr, false);
     if (before == DatabaseJudge::Verdict::Foreign)
-        return refuse(ClassDB::FormatMismatch, QString());
+        return refuse(DatabaseOpen::FormatMismatch, QString());
     if (sqlite3_db_readonly(probe, "main") == 1) {
         const QString why = NativePath::AccessProblem(file, W_OK);
         return leftAsItWas(QStringLiteral("the file cannot be written (%1)")
@@ -377,7 +385,7 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                 != DatabaseJudge::Verdict::Intact;
     }
     if (!recover && before == DatabaseJudge::Verdict::Unreadable)
-        return refuse(ClassDB::CannotOpen,
+        return refuse(DatabaseOpen::CannotOpen,
                       QStringLiteral("Cannot open the database \"%1\": it cannot be read, neither as it stands nor "
                                      "with the log file beside it. It was left as it was.")
                           .arg(name));

@@ -62,6 +62,20 @@ void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode, std::
         finish(Outcome::Unknown);
         return;
     }
+    // A connection that reads the file as it stands takes no locks of its own: the
+    // engine's read lock, held through another connection, keeps a writer from
+    // changing the file under the check, and one that holds the file now leaves
+    // the check without a verdict (busy), as it would leave a reader.
+    sqlite3* lock = nullptr;
+    if (mode == EngineConnection::Mode::AsItStands) {
+        lock = EngineConnection::Open(file, EngineConnection::Mode::ReadOnly);
+        if (lock == nullptr || !EngineConnection::TakeReadLock(lock)) {
+            EngineConnection::Close(lock);
+            EngineConnection::Close(db);
+            finish(Outcome::Unknown);
+            return;
+        }
+    }
     // A stop asked for before the statement runs is seen by the progress handler;
     // the interrupt reaches a check already running.
     sqlite3_progress_handler(db, kProgressSteps, stopRequested, &stop_);
@@ -85,6 +99,10 @@ void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode, std::
         handle_ = nullptr;
     }
     EngineConnection::Close(db);
+    if (lock != nullptr) {
+        EngineConnection::DropLock(lock);
+        EngineConnection::Close(lock);
+    }
     finish(stop_ ? Outcome::Unknown : outcome);
 }
 

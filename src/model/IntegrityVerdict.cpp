@@ -1,7 +1,5 @@
 #include "IntegrityVerdict.h"
 
-#include "ClassDB.h"
-#include "DatabaseJudge.h"
 #include "IntegrityCheck.h"
 
 #include "platform/Prompts.h"
@@ -13,14 +11,14 @@
 namespace {
 
 // A full check that found the file busy at its start (another program's write) is
-// tried again, later each time, about half a minute in all.
+// tried again, later each time: five tries, the last 15.5 s after the first.
 constexpr int kRetries = 5;
 std::atomic<int> firstRetryMs{500};
 
 } // namespace
 
-IntegrityVerdict::IntegrityVerdict(ClassDB& db)
-    : db_(db)
+IntegrityVerdict::IntegrityVerdict(Holder& holder)
+    : holder_(holder)
 {
 }
 
@@ -47,6 +45,7 @@ void IntegrityVerdict::Close()
     state_ = State::Closed;
     identity_.reset();
     pathLeft_ = false;
+    rewritten_ = false;
     damageTold_ = false;
     tellings_ = 0;
 }
@@ -56,15 +55,19 @@ void IntegrityVerdict::StopCheck()
     check_.reset();
     if (retry_)
         retry_->stop();
+    if (held_)
+        held_->stop();
     retries_ = 0;
 }
 
 // Every statement that may write passes here first: no write reaches the file
 // before the full check has passed in this session. A read-only connection needs
-// no check, the engine refuses the write itself.
+// no check, the engine refuses the write itself; but a file that is Gone has been
+// told, and the engine's refusal would only say it again.
 bool IntegrityVerdict::WriteGate()
 {
-    if (state_ == State::Closed || state_ == State::Verified || !db_.IsOpen() || db_.engineReadOnly())
+    if (state_ == State::Closed || state_ == State::Verified || !holder_.Connected()
+        || (!holder_.ConnectionWritable() && state_ != State::Gone))
         return true;
     if (state_ == State::Unchecked) {
         const Integrity integrity = fullCheck();
@@ -77,8 +80,7 @@ bool IntegrityVerdict::WriteGate()
     }
     if (HoldsReadOnly()) {
         // Told when it was found; the engine's connection alone would take the write.
-        db_.setError(state_ == State::Damaged ? damageMessage() : db_.ReadOnlyMessage());
-        db_.errorShown_ = true;
+        holder_.WriteRefused(state_ == State::Damaged ? damageMessage() : holder_.ReadOnlyMessage());
     }
     // Unknown: the engine's text is the error; the next write asks again, and a
     // reader is still told of damage by a check later.
@@ -106,16 +108,14 @@ IntegrityVerdict::Integrity IntegrityVerdict::fullCheck()
             return Integrity::Intact;
         if (outcome == IntegrityCheck::Outcome::Damaged)
             return Integrity::Damaged;
-        if (outcome == IntegrityCheck::Outcome::OtherFile && !StillThere())
+        if (outcome == IntegrityCheck::Outcome::OtherFile && !ConfirmFileOrTurnReadOnly())
             return Integrity::OtherFile;
     }
-    DatabaseJudge::Failure failure;
-    switch (DatabaseJudge::CheckIntegrity(db_.db_, DatabaseJudge::Check::Full, &failure)) {
+    switch (holder_.CheckHere()) {
     case DatabaseJudge::Integrity::Intact: return Integrity::Intact;
     case DatabaseJudge::Integrity::Damaged: return Integrity::Damaged;
     case DatabaseJudge::Integrity::Unknown: break;
     }
-    db_.setFailure(failure);
     return Integrity::Unknown;
 }
 
@@ -130,13 +130,16 @@ void IntegrityVerdict::StartFullCheck()
 // reopened read-only and the message shown.
 void IntegrityVerdict::fullCheckEnded()
 {
-    // Inside a unit of writes the gate has taken the verdict already, or takes it.
-    if (!check_ || db_.depth_ > 0 || check_->Result() == IntegrityCheck::Outcome::Running)
+    if (!check_ || check_->Result() == IntegrityCheck::Outcome::Running)
+        return;
+    // Inside a unit of writes the gate takes the verdict at the next write; one
+    // that only reads is told when it ends.
+    if (holder_.InTransaction())
         return;
     const IntegrityCheck::Outcome outcome = check_->Result();
     check_.reset();
     // The verdict is about the file at the path, which must be the one held.
-    if (!StillThere())
+    if (!ConfirmFileOrTurnReadOnly())
         return;
     if (outcome == IntegrityCheck::Outcome::Intact) {
         if (state_ == State::Unchecked)
@@ -152,13 +155,13 @@ void IntegrityVerdict::fullCheckEnded()
 // still be told of damage, and the first write should find a verdict waiting.
 void IntegrityVerdict::checkLater()
 {
-    if (state_ != State::Unchecked || !db_.IsOpen() || check_ || retries_ >= kRetries)
+    if (state_ != State::Unchecked || !holder_.Connected() || check_ || retries_ >= kRetries)
         return;
     if (!retry_) {
         retry_ = std::make_unique<QTimer>();
         retry_->setSingleShot(true);
         QObject::connect(retry_.get(), &QTimer::timeout, retry_.get(), [this] {
-            if (state_ == State::Unchecked && db_.IsOpen() && !check_)
+            if (state_ == State::Unchecked && holder_.Connected() && !check_)
                 StartFullCheck();
         });
     }
@@ -175,6 +178,20 @@ void IntegrityVerdict::startDueRetry()
         StartFullCheck();
 }
 
+// Posted rather than taken at once: the unit ends in the middle of a caller's
+// work, and the verdict may reopen the file and tell the user.
+void IntegrityVerdict::TransactionEnded()
+{
+    if (!check_ || check_->Result() == IntegrityCheck::Outcome::Running)
+        return;
+    if (!held_) {
+        held_ = std::make_unique<QTimer>();
+        held_->setSingleShot(true);
+        QObject::connect(held_.get(), &QTimer::timeout, held_.get(), [this] { fullCheckEnded(); });
+    }
+    held_->start(0);
+}
+
 void IntegrityVerdict::Finish()
 {
     startDueRetry();
@@ -187,36 +204,48 @@ void IntegrityVerdict::Finish()
 QString IntegrityVerdict::damageMessage() const
 {
     return QStringLiteral("The database \"%1\" is damaged. It is opened read-only: changes will not be stored.")
-        .arg(db_.DisplayName());
+        .arg(holder_.DisplayName());
 }
 
-bool IntegrityVerdict::StillThere()
+bool IntegrityVerdict::ConfirmFileOrTurnReadOnly()
 {
-    if (state_ == State::Closed || pathLeft_)
-        return !pathLeft_;
-    if (identity_ && HeldFiles::Identify(path_) == identity_)
+    if (state_ == State::Closed)
         return true;
-    becomeGone();
+    if (pathLeft_ || rewritten_)
+        return false;
+    if (!identity_ || HeldFiles::Identify(path_) != identity_) {
+        becomeGone(false);
+        return false;
+    }
+    if (!holder_.RewrittenInPlace())
+        return true;
+    becomeGone(true);
     return false;
 }
 
 // Whatever another program did (a move, a replacement, a deletion), the records
 // the window shows are still those of the file it opened, and a write could only
-// reach a file that no one will see again, or another program's.
-void IntegrityVerdict::becomeGone()
+// reach a file that no one will see again, or another program's. A file rewritten
+// in place keeps its name and inode, and the engine would keep the pages it read
+// before and write them into the new content: read again, it reads as it now is.
+void IntegrityVerdict::becomeGone(bool rewritten)
 {
-    pathLeft_ = true;
-    if (state_ == State::Damaged || state_ == State::LogLeft)
-        return; // read-only already, and told
-    const bool wasWritable = !db_.IsReadOnly();
-    state_ = State::Gone;
-    StopCheck();
-    ++tellings_;
-    Prompts::Current().MsgBox(QStringLiteral("%1 was moved, replaced or deleted by another program: changes cannot "
-                                             "be stored")
-                                  .arg(db_.DisplayName()));
-    if (wasWritable && db_.BecameReadOnly)
-        db_.BecameReadOnly();
+    const bool told = HoldsReadOnly();
+    const bool wasWritable = !told && holder_.Connected() && holder_.ConnectionWritable();
+    (rewritten ? rewritten_ : pathLeft_) = true;
+    if (!told) {
+        state_ = State::Gone;
+        StopCheck();
+        ++tellings_;
+        Prompts::Current().MsgBox(
+            (rewritten ? QStringLiteral("%1 was replaced by another program: changes cannot be stored")
+                       : QStringLiteral("%1 was moved, replaced or deleted by another program: changes cannot be stored"))
+                .arg(holder_.DisplayName()));
+    }
+    if (rewritten)
+        holder_.ReopenReadOnly();
+    if (wasWritable)
+        holder_.TurnedReadOnly();
 }
 
 // The connection stays as it is: once the disk takes writes again, the engine
@@ -225,17 +254,13 @@ void IntegrityVerdict::BecomeLogLeft()
 {
     if (HoldsReadOnly())
         return;
-    const bool wasWritable = !db_.IsReadOnly();
+    const bool wasWritable = holder_.Connected() && holder_.ConnectionWritable();
     state_ = State::LogLeft;
     StopCheck();
     ++tellings_;
-    const QString file = QFileInfo(EngineConnection::FileName(db_.db_)).fileName();
-    db_.errorNote_ = QStringLiteral("The database \"%1\" could not be put back as it was before: its log file "
-                                    "(\"%2\") must be played into it, which its next open does. It is read-only "
-                                    "until then: changes will not be stored.")
-                         .arg(db_.DisplayName(), file + QStringLiteral("-journal"));
-    if (wasWritable && db_.BecameReadOnly)
-        db_.BecameReadOnly();
+    holder_.NoteLogLeft();
+    if (wasWritable)
+        holder_.TurnedReadOnly();
 }
 
 // Read-only from now on, and told once: every later read or write of the file
@@ -243,18 +268,18 @@ void IntegrityVerdict::BecomeLogLeft()
 void IntegrityVerdict::BecomeDamaged()
 {
     const bool found = state_ != State::Damaged;
-    const bool wasWritable = db_.IsOpen() && !db_.IsReadOnly();
+    const bool wasWritable = holder_.Connected() && holder_.ConnectionWritable() && !HoldsReadOnly();
     state_ = State::Damaged;
     StopCheck();
     if (wasWritable)
-        db_.reopenReadOnly();
+        holder_.ReopenReadOnly();
     if (!damageTold_) {
         damageTold_ = true;
         ++tellings_;
         Prompts::Current().MsgBox(damageMessage());
     }
-    if (wasWritable && db_.IsReadOnly() && db_.BecameReadOnly)
-        db_.BecameReadOnly();
-    if (found && db_.DamageFound)
-        db_.DamageFound();
+    if (wasWritable && holder_.Connected())
+        holder_.TurnedReadOnly();
+    if (found)
+        holder_.FoundDamage();
 }

@@ -9,10 +9,12 @@
 #include "model/ClassProfile.h"
 #include "model/ClassProp.h"
 #include "platform/AppVersion.h"
+#include "platform/HeldFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 #include <chrono>
 #include <functional>
@@ -20,7 +22,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using ModelTest::Exec;
 using ModelTest::FileBytes;
@@ -820,6 +824,36 @@ TEST_F(IndexDamageTest, ACheckThatFoundTheFileBusyIsTriedAgainAndTellsTheDamage)
     EXPECT_EQ(watch.ChecksHere(), 0);
 }
 
+// A verdict of damage that comes while a unit of writes is open (on a file the
+// user may not write, one whose refused write shows a message before the unit
+// ends) is told once the unit has ended, also to a user who then only reads.
+TEST_F(IndexDamageTest, DamageFoundWhileAUnitOfWritesIsOpenIsToldWhenItEnds)
+{
+    swapPolars();
+    const ModelTest::ReadOnlyScope readOnly(path);
+    EngineWatch watch;
+    watch.HoldNext();
+    ClassDB other;
+    ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+    ASSERT_TRUE(other.IsReadOnly());
+    ASSERT_TRUE(watch.WaitHeld());
+    TestSupport::Prompts().shown.clear();
+    int damageFound = 0;
+    other.DamageFound = [&damageFound] { ++damageFound; };
+    {
+        ClassDB::Transaction unit(other);
+        ASSERT_TRUE(unit.Begun());
+        watch.Release();
+        ASSERT_TRUE(watch.WaitClosed());
+        QTest::qWait(100); // the check's end reaches the event loop inside the unit
+        EXPECT_TRUE(messages().isEmpty());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages().isEmpty(); }, 2000));
+    EXPECT_EQ(messages(), QStringList(told));
+    EXPECT_EQ(damageFound, 1);
+    EXPECT_EQ(names(other), own);
+}
+
 // A check that ends after another program has put another file at the path
 // gives its verdict to no file: a damaged file moved over a sound one is never
 // told as the sound one's damage.
@@ -990,6 +1024,113 @@ TEST_F(ClassDBTest, AFileMovedReplacedOrDeletedWhileOpenIsToldAndLeftAlone)
         EXPECT_TRUE(FileBytes(path) == atPath);
         EXPECT_TRUE(FileBytes(path + QStringLiteral("-journal")) == logAtPath);
     }
+}
+
+namespace {
+
+// The engine's change counter in the file's header.
+quint32 changeCounter(const QString& file)
+{
+    const QByteArray bytes = FileBytes(file);
+    return bytes.size() < 28 ? 0 : quint32(uchar(bytes[24])) << 24 | quint32(uchar(bytes[25])) << 16
+            | quint32(uchar(bytes[26])) << 8 | quint32(uchar(bytes[27]));
+}
+
+int run(const QString& program, const QStringList& arguments)
+{
+    return QProcess::execute(program, arguments);
+}
+
+} // namespace
+
+// A copy written over the open file in place (a backup restored with cp, which
+// keeps the inode) with the change counter and size of the file's own: the engine
+// would keep the pages it read and write them into the copy. Noticed before the
+// next save, or before a read that would show the old rows; told once, the file
+// is read-only, and the copy stays as it was written.
+TEST_F(ClassDBTest, AFileRewrittenInPlaceIsToldAndNeverWritten)
+{
+    addProp(QStringLiteral("kept"));
+    db.CloseDB();
+    const QByteArray stored = FileBytes(path);
+    const QString other = folder.Path(QStringLiteral("other.rpd"));
+    ModelTest::WriteFile(other, stored);
+    Exec(other, QStringLiteral("update Props set Name='OTHER COPY', rpm=3333 where myid=1"));
+    const QByteArray copy = FileBytes(other);
+    const QString told = QStringLiteral("test.rpd was replaced by another program: changes cannot be stored");
+    for (bool readFirst : {false, true}) {
+        SCOPED_TRACE(readFirst);
+        ModelTest::WriteFile(path, stored);
+        TestSupport::Prompts().shown.clear();
+        ClassDB open;
+        ASSERT_EQ(open.OpenDB(path), ClassDB::Opened);
+        int turnedReadOnly = 0;
+        open.BecameReadOnly = [&turnedReadOnly] { ++turnedReadOnly; };
+        ASSERT_TRUE(open.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(4000)));
+        ASSERT_EQ(changeCounter(path), changeCounter(other));
+        ASSERT_EQ(FileBytes(path).size(), copy.size());
+        const auto inode = HeldFiles::Identify(path);
+        ASSERT_EQ(run(QStringLiteral("cp"), {other, path}), 0);
+        ASSERT_EQ(HeldFiles::Identify(path), inode);
+        DatabaseRecord record;
+        if (readFirst) {
+            EXPECT_EQ(open.GetRecord(QStringLiteral("Props"), record, 1), 1);
+            EXPECT_EQ(messages(), QStringList(told));
+            EXPECT_EQ(record.Column(QStringLiteral("Name")), QStringLiteral("OTHER COPY"));
+        }
+        EXPECT_FALSE(open.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(9000)));
+        EXPECT_EQ(messages(), QStringList(told));
+        EXPECT_TRUE(open.IsReadOnly());
+        EXPECT_EQ(turnedReadOnly, 1);
+        EXPECT_EQ(open.SetRecord(QStringLiteral("Props"), record, 0), 0);
+        EXPECT_TRUE(open.RefuseWrite());
+        open.CloseDB();
+        EXPECT_EQ(messages(), QStringList({told, open.ReadOnlyMessage()}));
+        EXPECT_TRUE(FileBytes(path) == copy);
+    }
+}
+
+// What changes the file's times, mode or names, and another writer's commit
+// through the engine (another copy of this program's, or another program's),
+// is no replacement: the file stays writable and takes the next save.
+TEST_F(ClassDBTest, NoReplacementIsToldForAttributesLinksOrAnotherWritersCommit)
+{
+    addProp(QStringLiteral("kept"));
+    const QByteArray native = QFile::encodeName(path);
+    ClassDB second;
+    ASSERT_EQ(second.OpenDB(path), ClassDB::Opened);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"touch", [&] { ASSERT_EQ(run(QStringLiteral("touch"), {path}), 0); }},
+        {"touch with a time", [&] { ASSERT_EQ(run(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("2001-01-01"), path}), 0); }},
+        {"chmod", [&] { ASSERT_EQ(::chmod(native.constData(), 0600), 0); }},
+        {"a hard link", [&] { ASSERT_EQ(::link(native.constData(), QFile::encodeName(folder.Path(QStringLiteral("linked.rpd"))).constData()), 0); }},
+        {"a commit of another connection of ours",
+         [&] { ASSERT_TRUE(second.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(5555))); }},
+        {"another program's commit", [&] { Exec(path, QStringLiteral("update Props set tau=2 where myid=1")); }},
+        {"another program's commit of the same size, in a raw connection",
+         [&] {
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(native.constData(), &other), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(other, "update Props set Name='kept' where myid=1", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(other);
+         }},
+    };
+    int rpm = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(++rpm)));
+        c.change();
+        DatabaseRecord record;
+        EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), record, 1), 1);
+        EXPECT_TRUE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(++rpm)));
+        EXPECT_FALSE(db.IsReadOnly());
+        EXPECT_FALSE(second.IsReadOnly());
+        EXPECT_EQ(Query(path, QStringLiteral("select rpm from Props where myid=1")), QStringList(QString::number(rpm)));
+    }
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 // A write that the disk refuses says what was not stored, whichever write it was;

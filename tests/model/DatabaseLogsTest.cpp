@@ -2,8 +2,10 @@
 #include "DatabaseFixture.h"
 #include "EngineWatch.h"
 #include "ModelTestSupport.h"
+#include "ShortWaits.h"
 #include "TestSupport.h"
 #include "model/ClassDB.h"
+#include "model/IntegrityCheck.h"
 #include "platform/FileCopy.h"
 
 #include <QDir>
@@ -609,10 +611,11 @@ TEST_F(DatabaseLogsTest, TwoCopiesOfTheProgramLeaveNoLogAtTheLastClose)
 // Another program that writes the file in write-ahead mode, in a process of its
 // own: it rewrites a seventh of the polar points in new rows (about 1 MB, pages
 // freed and taken anew) and checkpoints into the file, again and again, until it
-// is told to stop.
+// is told to stop. Exclusive, it holds the file locked from its first write to
+// its end and keeps no shared-memory file beside it.
 class CheckpointingWriter {
 public:
-    explicit CheckpointingWriter(const QString& file)
+    explicit CheckpointingWriter(const QString& file, bool exclusive = false)
     {
         if (::pipe(stop_) != 0 || ::pipe(started_) != 0)
             return;
@@ -629,6 +632,8 @@ public:
         sqlite3* w = nullptr;
         sqlite3_open(QFile::encodeName(file).constData(), &w);
         sqlite3_busy_timeout(w, 5000);
+        if (exclusive)
+            sqlite3_exec(w, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
         bool told = false;
         char byte = 0;
         for (int round = 0; round < 2000 && ::read(stop_[0], &byte, 1) < 0; ++round) {
@@ -689,6 +694,40 @@ TEST_F(DatabaseLogsTest, AFileAnotherProgramWritesNowIsReadThroughItsLog)
                                                          "writes it through its log file beside it (\"test.rpd-wal\"). "
                                                          "It is opened read-only: changes will not be stored.")));
         opened.CloseDB();
+    }
+}
+
+// A file that another program holds to itself while it writes and checkpoints
+// (write-ahead mode, exclusive locking, no shared memory beside it) would make
+// the engine's reader wait: it is told as in use, never read past that lock, so
+// never shown as damaged, and nothing of it is shown. The full check, of a file
+// read as it stands, ends without a verdict rather than read it.
+TEST_F(DatabaseLogsTest, AFileAnotherProgramHoldsToItselfIsToldInUseNeverDamaged)
+{
+    const ShortWaits waits(200, 300, 50);
+    db.CloseDB();
+    Exec(path, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<120000) "
+                              "insert into Polare select i, 1 + i % 50, 100000, 0.5, 0.01, i % 20 from n; "
+                              "PRAGMA journal_mode=wal"));
+    CheckpointingWriter writer(path, true);
+    ASSERT_TRUE(writer.Started());
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        TestSupport::Prompts().shown.clear();
+        ClassDB opened;
+        EXPECT_EQ(opened.OpenDB(path), ClassDB::CannotOpen);
+        EXPECT_FALSE(opened.IsOpen());
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"test.rpd\": it is in use by another "
+                                                         "program, which holds it locked. Try again once that program "
+                                                         "has closed it.")));
+    }
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        for (auto mode : {EngineConnection::Mode::ReadOnly, EngineConnection::Mode::AsItStands}) {
+            IntegrityCheck check(path, {}, mode);
+            EXPECT_EQ(check.Wait(), IntegrityCheck::Outcome::Unknown);
+        }
     }
 }
 

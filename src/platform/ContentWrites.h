@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// Writes into the content of files, by any process, as the kernel tells them:
+// a write or a truncation counts; a change of times, mode or links (touch, chmod,
+// a hard link) does not. One notification queue serves the whole process, and a
+// file watched twice (two connections, or two names of one file) is watched once.
+// Safe from any thread.
+class ContentWrites {
+public:
+    using Watch = int;
+
+    // Starts counting the writes into the file at path; nullopt where the system
+    // cannot tell them (no such file, or no notification left for this user).
+    static std::optional<Watch> Start(const QString& path);
+    static void Stop(Watch watch);
+    // The writes seen into the file since it was first watched; writes that follow
+    // each other with nothing between may count once.
+    static std::uint64_t Count(Watch watch);
+};
