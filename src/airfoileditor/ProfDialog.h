@@ -204,6 +204,10 @@ private:
     int lastReachableSlot() const;
     void showArrows();
     bool addAllowed() const;
+    // Why no point can be added to the polar shown whatever is typed; empty when one can.
+    QString addRefusal() const;
+    // Add follows addAllowed, and its tooltip says what keeps it grey.
+    void showAdd();
     // Save's words for a cell or Re field of the polar shown that holds no number;
     // empty when every one does.
     QString tableRefusal() const;
