@@ -631,7 +631,7 @@ void ProfDialog::Item2Dialog()
     Combo->setEditText(prof->name);
     deltaBetaHeld_.reset();
     // Every digit: a rounded text would be a value nobody entered.
-    SetFieldText(0, NumberText::StrExact(prof->delta_beta));
+    SetFieldText(0, StoredText(prof->delta_beta));
     SetFieldText(1, prof->Rem1);
     res_index = 0;
     ShowPoints();
@@ -678,7 +678,7 @@ void ProfDialog::EditF_TextChange(ProfControls::EditF* field)
         // another airfoil would be chosen without a question. The text that showing
         // the polar puts in is no edit.
         if (res_index >= 0 && res_index < prof->n_res
-            && field->Text() != NumberText::StrExact(prof->re[std::size_t(res_index)]))
+            && field->Text() != StoredText(prof->re[std::size_t(res_index)]))
             recordEdited();
         if (res_index >= prof->n_res)
             newSlotRe_ = field->Text();

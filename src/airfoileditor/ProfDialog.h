@@ -136,6 +136,9 @@ public:
     int BoxListIndex() const;
     // The hidden key that orders the rows by angle.
     static QString SortKey(double alpha);
+    // What a field or cell shows of a stored number: nothing for one that is no
+    // finite number (another program may store infinities), which Save then asks for.
+    static QString StoredText(double value);
 
     // --- Picture well ---
     void Canv_Open();

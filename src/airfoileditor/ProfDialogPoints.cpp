@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -157,6 +158,11 @@ private:
 QString ProfDialog::SortKey(double alpha)
 {
     return NumberText::Format(alpha + 1000, QStringLiteral("-00000.000"));
+}
+
+QString ProfDialog::StoredText(double value)
+{
+    return std::isfinite(value) ? NumberText::StrExact(value) : QString();
 }
 
 void ProfDialog::box_Open()
@@ -303,14 +309,14 @@ void ProfDialog::ShowPoints()
         SetFieldText(2, newSlotRe_);
     } else {
         showSlot();
-        SetFieldText(2, NumberText::StrExact(prof->re[std::size_t(res_index)]));
+        SetFieldText(2, StoredText(prof->re[std::size_t(res_index)]));
         const int points = polar ? std::clamp(polar->n_points, 0, ClassPolare::MaxPoints) : 0;
         box->setRowCount(points);
         for (int i = 0; i < points; ++i) {
             const std::size_t k = std::size_t(i);
-            setCell(i, 0, NumberText::StrExact(polar->ca[k]));
-            setCell(i, 1, NumberText::StrExact(polar->cw[k]));
-            setCell(i, 2, NumberText::StrExact(polar->alpha[k]));
+            setCell(i, 0, StoredText(polar->ca[k]));
+            setCell(i, 1, StoredText(polar->cw[k]));
+            setCell(i, 2, StoredText(polar->alpha[k]));
             setCell(i, 3, SortKey(polar->alpha[k]));
         }
     }
