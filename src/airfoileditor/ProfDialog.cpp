@@ -357,8 +357,8 @@ void ProfDialog::_CreateControls0()
     ChangeEvents::Bind(PushRemove, [this] { PushRemove_Action(); });
 
     // Tab goes as the eye reads: name, comments, delta beta, the points, the polar
-    // arrows and Remove, the row that adds one, then the buttons below. The fields take the
-    // focus through the line or text box inside them.
+    // arrows and Remove, the row that adds one, then the buttons below. The fields
+    // take the focus through the line or text box inside them.
     auto focusOf = [](QWidget* w) { return w->focusProxy() ? w->focusProxy() : w; };
     QWidget* const tabOrder[] = {Combo, EditF[1], EditF[0], box, LittleArrows1, PushRemove, EditF[2],
                                  EditF[3], EditF[4], EditF[5], PushAdd, PushDelete, PushNew, PushSave};
