@@ -56,14 +56,20 @@ PictureFit::Read PictureFit::From(const QByteArray& bytes, int targetWidth)
         return read;
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    read.size = reader.size();
+    // A camera's picture stands as the camera was held (its EXIF orientation).
+    reader.setAutoTransform(true);
+    // The reader scales before it turns: the scaled size is the file's way round.
+    const QSize stored = reader.size();
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    read.size = turned ? stored.transposed() : stored;
     // Twice the target's width keeps the detail a smooth fit down to it needs; both
     // the crop and the band take their rows in proportion to the width.
-    QSize decoded = read.size;
+    QSize decoded = stored;
     const int wanted = 2 * std::max(1, targetWidth);
     if (read.size.isValid() && read.size.width() > wanted) {
         const double f = double(wanted) / read.size.width();
-        reader.setScaledSize(QSize(wanted, std::max(1, int(std::lround(read.size.height() * f)))));
+        reader.setScaledSize(QSize(std::max(1, int(std::lround(stored.width() * f))),
+                                   std::max(1, int(std::lround(stored.height() * f)))));
         // Decoded at that size only by a reader that scales as it reads.
         if (reader.supportsOption(QImageIOHandler::ScaledSize))
             decoded = reader.scaledSize();

@@ -23,7 +23,7 @@ struct PictureFit {
     // memory than it needs here.
     struct Read {
         QImage image; // null when the bytes could not be read as a picture
-        QSize size;   // the picture's own size, where the file tells it
+        QSize size;   // the picture's own size as it stands, where the file tells it
         bool tooLarge = false; // refused for the memory it would take at that size
     };
     static Read From(const QByteArray& bytes, int targetWidth);

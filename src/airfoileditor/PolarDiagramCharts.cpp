@@ -52,9 +52,11 @@ std::span<const double> values(const std::array<double, ClassPolare::MaxPoints>&
     return std::span<const double>(a.data(), a.size());
 }
 
+// A Reynolds number that is no finite number (stored so by another program) is a dash.
 QString legendText(const ClassProfile& prof, int32_t i)
 {
-    return QStringLiteral("Re ") + NumberText::Str(prof.re[std::size_t(i)]);
+    const double re = prof.re[std::size_t(i)];
+    return QStringLiteral("Re ") + (std::isfinite(re) ? NumberText::Str(re) : QStringLiteral("\u2013"));
 }
 
 // Where the legend entry of each polar slot goes: 90 pixels apart in one row while

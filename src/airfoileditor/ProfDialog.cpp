@@ -356,12 +356,12 @@ void ProfDialog::_CreateControls0()
     PushRemove->setEnabled(false);
     ChangeEvents::Bind(PushRemove, [this] { PushRemove_Action(); });
 
-    // Tab goes as the eye reads: name, comments, delta beta, the points and their
-    // Remove, the row that adds one, then the buttons below. The fields take the
-    // focus through the line or text box inside them.
+    // Tab goes as the eye reads: name, comments, delta beta, the points, the polar
+    // arrows and Remove, the row that adds one, then the buttons below. The fields
+    // take the focus through the line or text box inside them.
     auto focusOf = [](QWidget* w) { return w->focusProxy() ? w->focusProxy() : w; };
-    QWidget* const tabOrder[] = {Combo, EditF[1], EditF[0], box, PushRemove, EditF[2], EditF[3],
-                                 EditF[4], EditF[5], PushAdd, PushDelete, PushNew, PushSave};
+    QWidget* const tabOrder[] = {Combo, EditF[1], EditF[0], box, LittleArrows1, PushRemove, EditF[2],
+                                 EditF[3], EditF[4], EditF[5], PushAdd, PushDelete, PushNew, PushSave};
     for (std::size_t k = 1; k < std::size(tabOrder); ++k)
         QWidget::setTabOrder(focusOf(tabOrder[k - 1]), focusOf(tabOrder[k]));
 }
@@ -631,7 +631,7 @@ void ProfDialog::Item2Dialog()
     Combo->setEditText(prof->name);
     deltaBetaHeld_.reset();
     // Every digit: a rounded text would be a value nobody entered.
-    SetFieldText(0, NumberText::StrExact(prof->delta_beta));
+    SetFieldText(0, StoredText(prof->delta_beta));
     SetFieldText(1, prof->Rem1);
     res_index = 0;
     ShowPoints();
@@ -678,16 +678,16 @@ void ProfDialog::EditF_TextChange(ProfControls::EditF* field)
         // another airfoil would be chosen without a question. The text that showing
         // the polar puts in is no edit.
         if (res_index >= 0 && res_index < prof->n_res
-            && field->Text() != NumberText::StrExact(prof->re[std::size_t(res_index)]))
+            && field->Text() != StoredText(prof->re[std::size_t(res_index)]))
             recordEdited();
         if (res_index >= prof->n_res)
             newSlotRe_ = field->Text();
-        PushAdd->setEnabled(addAllowed());
+        showAdd();
         break;
     case 3:
     case 4:
     case 5:
-        PushAdd->setEnabled(addAllowed());
+        showAdd();
         break;
     default:
         break;
@@ -1027,8 +1027,13 @@ std::optional<int> ProfDialog::askAboutChanges()
     // The question is about the airfoil as Save would take it.
     GetPoints();
     QString why = refusal();
-    if (why.isEmpty() && typed)
-        why = QStringLiteral("A point typed below the table is not added: add it, or empty its fields.");
+    if (why.isEmpty() && typed) {
+        // Where it cannot be added, dropping it is all that is left to offer.
+        const QString full = addRefusal();
+        why = full.isEmpty()
+            ? QStringLiteral("A point typed below the table is not added: add it, or empty its fields.")
+            : QStringLiteral("A point typed below the table cannot be added. ") + full;
+    }
     if (why.isEmpty())
         return Globals::AskSaveAbout(kind, prof->name);
     const int row = prof->id >= 1 ? rowOfId(prof->id) : -1;

@@ -136,6 +136,9 @@ public:
     int BoxListIndex() const;
     // The hidden key that orders the rows by angle.
     static QString SortKey(double alpha);
+    // What a field or cell shows of a stored number: nothing for one that is no
+    // finite number (another program may store infinities), which Save then asks for.
+    static QString StoredText(double value);
 
     // --- Picture well ---
     void Canv_Open();
@@ -204,6 +207,10 @@ private:
     int lastReachableSlot() const;
     void showArrows();
     bool addAllowed() const;
+    // Why no point can be added to the polar shown whatever is typed; empty when one can.
+    QString addRefusal() const;
+    // Add follows addAllowed, and its tooltip says what keeps it grey.
+    void showAdd();
     // Save's words for a cell or Re field of the polar shown that holds no number;
     // empty when every one does.
     QString tableRefusal() const;

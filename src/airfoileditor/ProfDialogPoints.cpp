@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -159,6 +160,11 @@ QString ProfDialog::SortKey(double alpha)
     return NumberText::Format(alpha + 1000, QStringLiteral("-00000.000"));
 }
 
+QString ProfDialog::StoredText(double value)
+{
+    return std::isfinite(value) ? NumberText::StrExact(value) : QString();
+}
+
 void ProfDialog::box_Open()
 {
     box->setHorizontalHeaderLabels({QStringLiteral("ca    "), QStringLiteral("cw    "), QStringLiteral("alpha    "),
@@ -248,7 +254,23 @@ bool ProfDialog::addAllowed() const
     for (int i = 2; i <= 5; ++i)
         if (!NumberText::IsNumeric(FieldText(i)))
             return false;
-    return box->rowCount() < ClassPolare::MaxPoints && res_index >= 0 && res_index < ClassProfile::MaxPolars;
+    return addRefusal().isEmpty() && res_index >= 0 && res_index < ClassProfile::MaxPolars;
+}
+
+QString ProfDialog::addRefusal() const
+{
+    if (box->rowCount() < ClassPolare::MaxPoints)
+        return QString();
+    return QStringLiteral("Polar %1 of %2 holds %3 points, as many as a polar can hold")
+        .arg(res_index + 1)
+        .arg(std::max(prof->n_res, res_index + 1))
+        .arg(ClassPolare::MaxPoints);
+}
+
+void ProfDialog::showAdd()
+{
+    PushAdd->setEnabled(addAllowed());
+    PushAdd->setToolTip(PushAdd->isEnabled() ? QString() : addRefusal());
 }
 
 // Rows removed, refilled or sorted end or move a selection without a word from the
@@ -287,21 +309,21 @@ void ProfDialog::ShowPoints()
         SetFieldText(2, newSlotRe_);
     } else {
         showSlot();
-        SetFieldText(2, NumberText::StrExact(prof->re[std::size_t(res_index)]));
+        SetFieldText(2, StoredText(prof->re[std::size_t(res_index)]));
         const int points = polar ? std::clamp(polar->n_points, 0, ClassPolare::MaxPoints) : 0;
         box->setRowCount(points);
         for (int i = 0; i < points; ++i) {
             const std::size_t k = std::size_t(i);
-            setCell(i, 0, NumberText::StrExact(polar->ca[k]));
-            setCell(i, 1, NumberText::StrExact(polar->cw[k]));
-            setCell(i, 2, NumberText::StrExact(polar->alpha[k]));
+            setCell(i, 0, StoredText(polar->ca[k]));
+            setCell(i, 1, StoredText(polar->cw[k]));
+            setCell(i, 2, StoredText(polar->alpha[k]));
             setCell(i, 3, SortKey(polar->alpha[k]));
         }
     }
     showRowCount();
     showArrows();
     // The Re field may have been set while the editor fills its fields: Add follows it anyway.
-    PushAdd->setEnabled(addAllowed());
+    showAdd();
     if (Globals::WindowExists(poldgm))
         poldgm->ProfileChanged();
 }
@@ -428,16 +450,17 @@ void ProfDialog::PushAdd_Action()
         return;
     const int row = box->rowCount();
     box->insertRow(row);
-    setCell(row, 0, FieldText(3));
-    setCell(row, 1, FieldText(4));
-    setCell(row, 2, FieldText(5));
+    // The cells show the numbers taken as the table shows every stored number: a
+    // decimal comma typed is the point there.
+    for (int c = 0; c < 3; ++c)
+        setCell(row, c, NumberText::StrExact(NumberText::Entry(FieldText(3 + c)).value_or(0)));
     setCell(row, KeyColumn, SortKey(NumberText::Entry(FieldText(5)).value_or(0)));
     BoxUpdate();
     for (int i : {3, 4, 5})
         SetFieldText(i, QString());
     EditF[3]->setFocus();
-    PushAdd->setEnabled(false);
     GetPoints();
+    showAdd();
     recordEdited();
     if (Globals::WindowExists(poldgm))
         poldgm->ProfileChanged();
@@ -455,6 +478,8 @@ void ProfDialog::PushRemove_Action()
     selectionMaybeChanged();
     BoxUpdate();
     GetPoints();
+    // A point typed for a full polar can go in now.
+    showAdd();
     recordEdited();
     // Remove goes grey with nothing selected; the keys stay with the points.
     box->setFocus(Qt::OtherFocusReason);

@@ -5,7 +5,8 @@
 class QToolButton;
 
 // A pair of small arrow buttons, one above the other, that step a value up or down;
-// the editors' shared control.
+// the editors' shared control. It takes the focus by Tab, and then the Up and Down
+// keys (and Page Up, Page Down) step as the arrows do.
 class LittleArrows : public QWidget {
     Q_OBJECT
 public:
@@ -19,8 +20,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void placeButtons();
+
     QToolButton* up_;
     QToolButton* down_;
 };

@@ -264,6 +264,8 @@ QImage String2Pic(const QByteArray& bytes)
         return QImage();
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    // A camera's picture stands as the camera was held (its EXIF orientation).
+    reader.setAutoTransform(true);
     QImage picture;
     if (!reader.read(&picture))
         return QImage();

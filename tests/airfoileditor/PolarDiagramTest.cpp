@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 
 using namespace AirfoilTest;
@@ -492,4 +493,45 @@ TEST(PolarDiagram, TheHighlightFollowsTheSelectedRowWhenTheRowsAreSorted)
     EXPECT_EQ(f.e->BoxListIndex(), 3);
     EXPECT_EQ(d->point, 3);
     f.e->PushSave->setEnabled(false);
+}
+
+// Another program may store infinities: the editor and the diagram show nothing
+// (a dash in the legend) where such a number stands, never "INF", and Save then asks
+// for a number there.
+TEST(PolarDiagram, StoredInfinitiesShowNoINF)
+{
+    Database data;
+    int32_t foil = 0;
+    const double inf = std::numeric_limits<double>::infinity();
+    data.Fill([&](ClassDB* db) {
+        foil = AddAirfoil(db, QStringLiteral("Foil"));
+        ASSERT_TRUE(db->Execute(QStringLiteral("update Profile set delta_beta=?, re1=?"), {DbValue(inf), DbValue(-inf)}));
+        ASSERT_TRUE(db->Execute(QStringLiteral("update Polare set Re=? where Re=200000"), {DbValue(-inf)}));
+        ASSERT_TRUE(db->Execute(QStringLiteral("update Polare set ca=? where Re<0 and alpha=0"), {DbValue(inf)}));
+    });
+    MainWindow* main = ShownMain(data);
+    Editor* e = EditAirfoil(main, foil);
+    EXPECT_EQ(e->FieldText(0), QString());
+    e->LittleArrows1_Down();
+    ASSERT_EQ(e->StaticT[3]->text(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(e->FieldText(2), QString());
+    EXPECT_EQ(TableRows(e->box)[2], QStringLiteral(" 0.013 0"));
+
+    e->Canv_DoubleClick(0, 0);
+    ASSERT_TRUE(e->poldgm);
+    RecordingGraphics g(540, 420);
+    e->poldgm->DrawCharts(g);
+    QStringList texts;
+    for (const auto& op : g.OpsOf(Kind::String))
+        texts << op.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Re \u2013")));
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("INF"), Qt::CaseInsensitive) || text.contains(QStringLiteral("NaN")))
+            << text.toStdString();
+
+    auto& p = TestSupport::Prompts();
+    p.shown.clear();
+    e->_FileSave_Action();
+    EXPECT_EQ(p.Messages(), QStringList{"Please enter the delta beta value"});
+    e->PushSave->setEnabled(false);
 }

@@ -1,6 +1,7 @@
 // The airfoil picture well: fitting dropped pictures, refusing files that are no
 // pictures, and opening polar diagram windows.
 #include "AirfoilEditorTestSupport.h"
+#include "ExifJpeg.h"
 
 #include "airfoileditor/PictureFit.h"
 
@@ -292,6 +293,52 @@ TEST(ProfDialogPicture, BadFilesAreRefusedWithAMessage)
     p.shown.clear();
     f.e->Canv_DropObject(QString()); // a drop without a file
     EXPECT_TRUE(p.shown.empty());
+}
+
+// A phone's picture held upright is stored turned a quarter, with EXIF orientation 6:
+// it is read upright, also when it is read already scaled down. Left half red,
+// right half blue in the file, it stands red above blue, and so fills the well.
+TEST(ProfDialogPicture, APhonesPictureStandsAsItWasTaken)
+{
+    struct Case {
+        QSize file;  // the picture's size in the file
+        QSize read;  // as read for the well, upright
+    };
+    const Case cases[] = {
+        {{20, 90}, {90, 20}},
+        {{200, 900}, {360, 80}}, // read scaled to twice the well's width
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.width());
+        const QByteArray bytes = ExifJpeg::WithOrientation(ExifJpeg::RedBlue(c.file.width(), c.file.height()), 6);
+        const PictureFit::Read read = PictureFit::From(bytes, ClassProfile::PicWidth);
+        EXPECT_EQ(read.size, c.file.transposed());
+        ASSERT_EQ(read.image.size(), c.read);
+        EXPECT_EQ(ExifJpeg::ColourAt(read.image, c.read.width() / 2, c.read.height() / 4), QStringLiteral("red"));
+        EXPECT_EQ(ExifJpeg::ColourAt(read.image, c.read.width() / 2, 3 * c.read.height() / 4), QStringLiteral("blue"));
+    }
+
+    Fixture f;
+    const QString path = f.files.filePath(QStringLiteral("phone.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ExifJpeg::WithOrientation(ExifJpeg::RedBlue(20, 90), 6));
+    file.close();
+    f.e->Canv_DropObject(path);
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+    for (const QImage& shown : {f.e->prof->pic, f.e->Canv->Backdrop()}) {
+        ASSERT_EQ(shown.size(), QSize(180, 40));
+        for (int x : {20, 160}) {
+            EXPECT_EQ(ExifJpeg::ColourAt(shown, x, 8), QStringLiteral("red")) << x;
+            EXPECT_EQ(ExifJpeg::ColourAt(shown, x, 32), QStringLiteral("blue")) << x;
+        }
+    }
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    f.e->PushSave_Action();
+    ClassProfile stored(f.main->db.get());
+    ASSERT_EQ(stored.DB2Profil(f.foil), f.foil);
+    EXPECT_EQ(ExifJpeg::ColourAt(stored.pic, 160, 8), QStringLiteral("red"));
+    EXPECT_EQ(ExifJpeg::ColourAt(stored.pic, 160, 32), QStringLiteral("blue"));
 }
 
 TEST(ProfDialogPicture, TheWellTakesPictureFilesOnly)

@@ -382,7 +382,7 @@ TEST(ProfDialogPoints, ANumberWiderThanItsCellIsNeverCut)
     AddPoint(f.e, QStringLiteral("1234567890"), QStringLiteral("0.01"), QStringLiteral("40"));
     QTableWidget* box = f.e->box;
     ASSERT_EQ(TableRows(box), (QStringList{"0.123456789 0.0123456789012345 -12.3456789", "0.5 0.12859 2",
-                                           "1234567890 0.01 40"}));
+                                           "1.23456789e+9 0.01 40"}));
     EXPECT_EQ(f.e->prof->Polare[0]->cw[0], 0.0123456789012345);
 
     const auto painted = TestSupport::PaintedTexts(box->viewport());
@@ -458,7 +458,7 @@ TEST(ProfDialogPoints, BlanksTypedAroundANumberLeaveItOnItsDecimalLine)
     AddPoint(f.e, QStringLiteral(" 0.5"), QStringLiteral("0.0123456789012 "), QStringLiteral("2"), QStringLiteral("100000"));
     AddPoint(f.e, QStringLiteral("0.25"), QStringLiteral("0.0123456789012"), QStringLiteral("4"));
     QTableWidget* box = f.e->box;
-    ASSERT_EQ(box->item(0, 0)->text(), QStringLiteral(" 0.5"));
+    ASSERT_EQ(box->item(0, 0)->text(), QStringLiteral("0.5"));
     const auto painted = TestSupport::PaintedTexts(box->viewport());
     auto paintedIn = [&](int row, int column) {
         const QRect cell = box->visualRect(box->model()->index(row, column));
@@ -498,5 +498,112 @@ TEST(ProfDialogPoints, AReynoldsNumberTooLongForItsFieldShowsItsPowerOfTen)
         QApplication::sendEvent(field, &tip);
         EXPECT_EQ(QToolTip::text(), text);
         QToolTip::hideText();
+    }
+}
+
+// The polar arrows are reached by Tab (see the window's Tab order) and step with
+// the keys as with a click; a key steps no further than the arrow it stands for,
+// and a click on an arrow leaves the focus where it was.
+TEST(ProfDialogPoints, ThePolarArrowsStepWithKeys)
+{
+    Fixture f(3);
+    LittleArrows* arrows = f.e->LittleArrows1;
+    EXPECT_EQ(arrows->focusPolicy(), Qt::TabFocus);
+    struct Case {
+        Qt::Key key;
+        const char* slot;
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, "2 of 3"},     {Qt::Key_PageDown, "3 of 3"}, {Qt::Key_Down, "New"},
+        {Qt::Key_PageDown, "New"},    {Qt::Key_Up, "3 of 3"},       {Qt::Key_PageUp, "2 of 3"},
+        {Qt::Key_Left, "2 of 3"},     {Qt::Key_Up, "1 of 3"},       {Qt::Key_Up, "1 of 3"},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(arrows, c.key);
+        EXPECT_EQ(f.slot(), QLatin1String(c.slot)) << c.key;
+    }
+    EXPECT_EQ(f.e->FieldText(2), QStringLiteral("100000"));
+
+    f.e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.e, 2000));
+    f.e->Field(3)->setFocus();
+    QTest::mouseClick(arrows->DownButton(), Qt::LeftButton);
+    EXPECT_EQ(f.slot(), QStringLiteral("2 of 3"));
+    EXPECT_TRUE(f.e->Field(3)->hasFocus());
+}
+
+// A full polar greys Add and its tooltip says why; the tooltip goes when Add can
+// add again: at another polar, or once a point of the full one is removed.
+TEST(ProfDialogPoints, AFullPolarSaysWhyAddIsGrey)
+{
+    Fixture f(2, 33);
+    auto full = [](int k) { return QStringLiteral("Polar %1 of 2 holds 33 points, as many as a polar can hold").arg(k); };
+    EXPECT_EQ(f.e->PushAdd->toolTip(), full(1));
+    TypeField(f.e, 3, QStringLiteral("0.5"));
+    TypeField(f.e, 4, QStringLiteral("0.01"));
+    TypeField(f.e, 5, QStringLiteral("70"));
+    EXPECT_FALSE(f.e->PushAdd->isEnabled());
+    EXPECT_EQ(f.e->PushAdd->toolTip(), full(1));
+    f.e->LittleArrows1_Down();
+    EXPECT_EQ(f.e->PushAdd->toolTip(), full(2));
+    f.e->LittleArrows1_Down(); // the New slot: no Re number yet, nothing full
+    EXPECT_FALSE(f.e->PushAdd->isEnabled());
+    EXPECT_TRUE(f.e->PushAdd->toolTip().isEmpty());
+    f.e->LittleArrows1_Up();
+    f.e->box->selectRow(0);
+    QTest::mouseClick(f.e->PushRemove, Qt::LeftButton);
+    EXPECT_TRUE(f.e->PushAdd->isEnabled());
+    EXPECT_TRUE(f.e->PushAdd->toolTip().isEmpty());
+    // The point fills the polar again.
+    QTest::mouseClick(f.e->PushAdd, Qt::LeftButton);
+    EXPECT_EQ(f.e->box->rowCount(), 33);
+    EXPECT_EQ(f.e->PushAdd->toolTip(), full(2));
+}
+
+// A point typed for a full polar cannot be added: leaving asks whether to discard
+// it, and says why it cannot go in.
+TEST(ProfDialogPoints, APointAFullPolarCannotTakeIsOfferedForDiscarding)
+{
+    Fixture f(2, 33);
+    TypeField(f.e, 3, QStringLiteral("0.5"));
+    auto& p = TestSupport::Prompts();
+    for (const char* answer : {"Cancel", "Discard changes"}) {
+        SCOPED_TRACE(answer);
+        p.shown.clear();
+        p.ClickButton(QString::fromLatin1(answer));
+        QPointer<Editor> editor = f.e;
+        f.e->_FileCloseWindow_Action();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(p.shown.size(), 1u);
+        EXPECT_EQ(p.shown[0].text, QStringLiteral("The airfoil \"Foil\" has changes that cannot be saved."));
+        EXPECT_EQ(p.shown[0].explanation, QStringLiteral("A point typed below the table cannot be added. Polar 1 of 2 "
+                                                         "holds 33 points, as many as a polar can hold."));
+        EXPECT_EQ(p.shown[0].buttons, (QStringList{"Cancel", "Discard changes"}));
+        EXPECT_EQ(editor.isNull(), QLatin1String(answer) == QLatin1String("Discard changes"));
+    }
+    f.e = nullptr;
+}
+
+// A point is added as the table shows every number: its stored value's own text.
+TEST(ProfDialogPoints, AnAddedPointShowsItsNumbersInTheTablesForm)
+{
+    struct Case {
+        const char* typed[3]; // ca, cw, alpha
+        const char* row;
+    };
+    const Case cases[] = {
+        {{"0,25", "0,01", "-2,5"}, "0.25 0.01 -2.5"},
+        {{" +0.5 ", "1E-2", "3.0"}, "0.5 0.01 3"},
+        {{"0.0000123", ".02", "1e1"}, "1.23e-5 0.02 10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Fixture f(0);
+        AddPoint(f.e, QString::fromLatin1(c.typed[0]), QString::fromLatin1(c.typed[1]), QString::fromLatin1(c.typed[2]),
+                 QStringLiteral("100000"));
+        EXPECT_EQ(TableRows(f.e->box), QStringList{QLatin1String(c.row)});
+        // As the table rebuilt from the record shows it.
+        f.e->ShowPoints();
+        EXPECT_EQ(TableRows(f.e->box), QStringList{QLatin1String(c.row)});
     }
 }

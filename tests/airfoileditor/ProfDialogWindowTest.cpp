@@ -357,8 +357,8 @@ TEST(ProfDialogWindow, ClosingTakesItsDiagramAndClearsOnlyItsOwnReference)
     EXPECT_TRUE(editor.isNull());
 }
 
-// Tab goes as the screen reads: name, comments, delta beta, the points and their
-// Remove, the row that adds a point, then the buttons below, and round again. The
+// Tab goes as the screen reads: name, comments, delta beta, the points, the polar
+// arrows and Remove, the row that adds a point, then the buttons below, and round again. The
 // table is left with Tab as any control is.
 TEST(ProfDialogWindow, TabFollowsTheScreen)
 {
@@ -372,7 +372,7 @@ TEST(ProfDialogWindow, TabFollowsTheScreen)
     ASSERT_TRUE(e->PushSave->isEnabled() && e->PushRemove->isEnabled() && e->PushAdd->isEnabled());
     e->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
-    const QStringList expected{"Combo",   "EditF_1", "EditF_0", "box",        "PushRemove", "EditF_2",  "EditF_3",
-                               "EditF_4", "EditF_5", "PushAdd", "PushDelete", "PushNew",    "PushSave"};
+    const QStringList expected{"Combo",   "EditF_1", "EditF_0", "box",     "LittleArrows1", "PushRemove", "EditF_2",
+                               "EditF_3", "EditF_4", "EditF_5", "PushAdd", "PushDelete",    "PushNew",    "PushSave"};
     EXPECT_EQ(TestSupport::TabOrder(e->Combo), expected);
 }

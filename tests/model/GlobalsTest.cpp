@@ -1,4 +1,5 @@
 #include "model/Globals.h"
+#include "ExifJpeg.h"
 #include "TestSupport.h"
 #include "platform/ChangeEvents.h"
 #include "platform/QtPrompts.h"
@@ -294,6 +295,34 @@ TEST(Globals, PicturesOfOtherFormatsAreRead)
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(pic.save(&buffer, format)) << format;
         EXPECT_EQ(String2Pic(bytes).size(), pic.size()) << format;
+    }
+}
+
+// A phone's picture stands as the phone was held: the EXIF orientation is applied
+// when stored picture bytes are read (a 40 x 20 picture, left half red, right blue).
+TEST(Globals, StoredPicturesStandAsTheirOrientationSays)
+{
+    struct Case {
+        int orientation;
+        QSize size;
+        // Colours at a quarter and at three quarters along the longer side.
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {1, {40, 20}, "red", "blue"},
+        {3, {40, 20}, "blue", "red"},  // turned half round
+        {6, {20, 40}, "red", "blue"},  // a quarter clockwise: the left edge on top
+        {8, {20, 40}, "blue", "red"},  // a quarter the other way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QImage pic = String2Pic(ExifJpeg::WithOrientation(ExifJpeg::RedBlue(40, 20), c.orientation));
+        ASSERT_EQ(pic.size(), c.size);
+        const bool wide = c.size.width() > c.size.height();
+        const int w = c.size.width(), h = c.size.height();
+        EXPECT_EQ(ExifJpeg::ColourAt(pic, wide ? w / 4 : w / 2, wide ? h / 2 : h / 4), QLatin1String(c.first));
+        EXPECT_EQ(ExifJpeg::ColourAt(pic, wide ? 3 * w / 4 : w / 2, wide ? h / 2 : 3 * h / 4), QLatin1String(c.last));
     }
 }
 
