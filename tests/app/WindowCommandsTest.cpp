@@ -694,7 +694,10 @@ TEST(PasteWithoutText, NoRouteReachesQtsPasteAndEditPasteIsGrey)
             box->setFocus();
             box->setPlainText(QStringLiteral("kept"));
             box->moveCursor(QTextCursor::End);
-            QGuiApplication::clipboard()->setMimeData(new NoTextOnClipboard(&reads));
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->setMimeData(new NoTextOnClipboard(&reads));
+            if (clipboard->supportsSelection())
+                clipboard->setMimeData(new NoTextOnClipboard(&reads), QClipboard::Selection);
             withText = false;
             route.run(box);
             EXPECT_EQ(reads, 0);
@@ -702,9 +705,11 @@ TEST(PasteWithoutText, NoRouteReachesQtsPasteAndEditPasteIsGrey)
 
             // Text there: the route pastes it (a middle click pastes the selection,
             // which this platform may not have).
-            if (std::string(route.what) == "middle click" && !QGuiApplication::clipboard()->supportsSelection())
+            if (std::string(route.what) == "middle click" && !clipboard->supportsSelection())
                 continue;
-            QGuiApplication::clipboard()->setText(kPasted);
+            clipboard->setText(kPasted);
+            if (clipboard->supportsSelection())
+                clipboard->setText(kPasted, QClipboard::Selection);
             withText = true;
             box->moveCursor(QTextCursor::End);
             route.run(box);
