@@ -8,9 +8,11 @@ public:
     void MsgBox(const QString&) override {}
     MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec&) override;
     QString OpenFile(const FileDialogSpec&) override { return {}; }
-    QString SaveFile(const FileDialogSpec&) override { return {}; }
     QString SelectFolder(const FileDialogSpec&) override { return {}; }
     bool PageSetup(QPageLayout&) override { return false; }
-    bool PrintDialog(QPrinter&) override { return false; }
     std::unique_ptr<ProgressReport> StartProgress(const QString& title) override;
+
+protected:
+    QString ShowSaveDialog(const FileDialogSpec&) override { return {}; }
+    bool ShowPrintDialog(QPrinter&) override { return false; }
 };

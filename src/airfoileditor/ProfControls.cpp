@@ -4,6 +4,7 @@
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"
 #include "platform/NumberFit.h"
+#include "platform/PlainTextBox.h"
 #include "platform/RuntimeException.h"
 
 #include <QLineEdit>
@@ -60,7 +61,7 @@ void EditF::SetMultiLine(bool multiLine)
     lines_ = nullptr;
     QWidget* inner = nullptr;
     if (multiLine) {
-        lines_ = new QPlainTextEdit(this);
+        lines_ = new PlainTextBox(this);
         lines_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         lines_->setTabChangesFocus(true);

@@ -77,15 +77,6 @@ bool isFile(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty())
-        return ca == cb;
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-
 // Deletes a file and gives the file-error code of the outcome (0: deleted).
 int deleteFile(const QString& path)
 {
@@ -426,14 +417,10 @@ QString App::CreateNewDB()
     spec.suggestedName = QStringLiteral("HarnveldData_new.rpd");
     spec.defaultSuffix = QStringLiteral("rpd");
     const QString f = Prompts::Current().SaveFile(spec);
+    // Never a file a window holds open (the prompt refuses it): deleting it would
+    // pull its database away.
     if (f.isEmpty())
         return QString();
-    // Deleting the file under an open window would pull its database away.
-    if (usedByMainWindow(f)) {
-        Prompts::Current().MsgBox(QStringLiteral("\"%1\" is open in a window. Close that window first, or choose another name.")
-                                      .arg(QFileInfo(f).fileName()));
-        return QString();
-    }
     const QFileInfo info(f);
     if (info.exists() && !info.isDir()) {
         const int code = deleteFile(f);
@@ -536,16 +523,6 @@ void App::checkLastWindow()
         return;
     if (autoQuit_ || !hasGlobalMenuBar())
         Quit();
-}
-
-bool App::usedByMainWindow(const QString& path) const
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* main = qobject_cast<MainWindow*>(w);
-        if (main && main->db && main->db->IsOpen() && sameFile(main->db->DatabaseFile(), path))
-            return true;
-    }
-    return false;
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event)

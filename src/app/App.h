@@ -101,7 +101,6 @@ private:
     void showWaiting();
     void checkLastWindow();
     void closeWaiting();
-    bool usedByMainWindow(const QString& path) const;
 
     ::MenuBar* menuBar_ = nullptr;
     QString longVersion_;

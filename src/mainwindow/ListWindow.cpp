@@ -474,6 +474,7 @@ void ListWindow::SaveCSV()
     spec.title = QStringLiteral("Export prop data");
     spec.initialFolder = App::ProgramFolder();
     spec.suggestedName = SafeFileName(prpname) + QStringLiteral(".csv");
+    spec.defaultSuffix = QStringLiteral("csv");
     const QString path = Prompts::Current().SaveFile(spec);
     if (path.isEmpty())
         return;

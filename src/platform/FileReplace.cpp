@@ -121,6 +121,9 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes, std::
     QByteArray temporary;
     // Private until it has the old file's permissions; a new file gets the usual ones.
     const int fd = createTemporary(folder, exists ? 0600 : 0666, temporary);
+    if (fd < 0 && errno == ENOENT && !folder.isEmpty())
+        return QStringLiteral("the folder \"%1\" does not exist.")
+            .arg(NativePath::Readable(NativePath::FromNative(folder.chopped(1))));
     if (fd < 0)
         return SystemError::Text(errno);
     std::optional<QString> reason;

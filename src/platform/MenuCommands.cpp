@@ -2,6 +2,7 @@
 #include "ExceptionBarrier.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "PlainTextBox.h"
 #include "WindowBase.h"
 
 #include <QAbstractSpinBox>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -103,7 +105,7 @@ public:
 };
 
 // Asking the clipboard may mean a round trip to the program that filled it: a
-// shortcut's pass does without, and lets Paste act on an editable field.
+// shortcut's pass does without (see CanAct).
 bool clipboardHasText()
 {
     if (shortcutPass())
@@ -150,6 +152,9 @@ void fallback(MenuItem::Fallback what)
     case MenuItem::Fallback::Copy: slot = "copy"; break;
     case MenuItem::Fallback::Paste: slot = "paste"; break;
     }
+    // Qt's text boxes crash on a paste from an empty clipboard of the X server.
+    if (what == MenuItem::Fallback::Paste && !PlainTextBox::HoldsText(QGuiApplication::clipboard()->mimeData()))
+        return;
     // Text fields of every kind have these slots; other widgets ignore the command.
     if (QWidget* field = ClipboardTarget())
         QMetaObject::invokeMethod(field, slot);
@@ -258,6 +263,10 @@ bool CanAct(const MenuItem* item)
     switch (item->ItemFallback()) {
     case MenuItem::Fallback::None: return false;
     case MenuItem::Fallback::Quit: return true;
+    case MenuItem::Fallback::Paste:
+        // A shortcut's pass takes the clipboard as holding text: it may turn Paste
+        // off, never on, so an open menu never offers a paste from an empty one.
+        return (!shortcutPass() || item->Enabled()) && clipboardCanAct(MenuItem::Fallback::Paste, ClipboardTarget());
     default: return clipboardCanAct(item->ItemFallback(), ClipboardTarget());
     }
 }

@@ -50,12 +50,15 @@ public:
     virtual MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) = 0;
     // The chosen path, or the empty text when cancelled.
     virtual QString OpenFile(const FileDialogSpec& spec) = 0;
-    virtual QString SaveFile(const FileDialogSpec& spec) = 0;
+    // The same; a file that a connection of this program holds open (the same
+    // file, whatever name leads to it) is refused with a message, as if cancelled.
+    QString SaveFile(const FileDialogSpec& spec);
     virtual QString SelectFolder(const FileDialogSpec& spec) = 0;
     // True when confirmed; layout is preset by the caller and holds the choice.
     virtual bool PageSetup(QPageLayout& layout) = 0;
-    // True when the user chose to print; printer is then set up for it.
-    virtual bool PrintDialog(QPrinter& printer) = 0;
+    // True when the user chose to print; printer is then set up for it. An output
+    // file held open as SaveFile tells is refused: false, after the message.
+    bool PrintDialog(QPrinter& printer);
     // A progress dialog for a task that may take longer than a moment; it shows
     // only once the task has taken that long, and closes with the report.
     virtual std::unique_ptr<ProgressReport> StartProgress(const QString& title) = 0;
@@ -63,4 +66,13 @@ public:
     static Prompts& Current();
     // Installs prompts and returns the previous ones.
     static std::unique_ptr<Prompts> Install(std::unique_ptr<Prompts> prompts);
+
+protected:
+    // The dialogs themselves, for SaveFile and PrintDialog.
+    virtual QString ShowSaveDialog(const FileDialogSpec& spec) = 0;
+    virtual bool ShowPrintDialog(QPrinter& printer) = 0;
+
+private:
+    // True when path is refused for a write, after the message.
+    bool refusedForWriting(const QString& path);
 };

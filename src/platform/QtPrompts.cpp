@@ -1,11 +1,15 @@
 #include "QtPrompts.h"
+#include "TypedName.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -25,32 +29,86 @@ QWidget* parentWindow()
 
 constexpr QChar BreakHere(0x200B); // zero width space: a line may break here
 
-// The box wraps long names; what the user copies from it is the message as written.
-class MessageBox : public QMessageBox {
+// Copies of a message label's selection, as written: without the breaks that wrap
+// its long names. The label's own copies are taken over where they start (Ctrl+C,
+// its context menu, the selection a mouse makes); the clipboard is never watched,
+// so what another program put there is left as it is.
+class CopyAsWritten : public QObject {
 public:
-    template <class... Args>
-    explicit MessageBox(Args&&... args)
-        : QMessageBox(std::forward<Args>(args)...)
+    explicit CopyAsWritten(QObject* parent)
+        : QObject(parent)
     {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        connect(clipboard, &QClipboard::dataChanged, this, [clipboard] {
-            QString text = clipboard->text();
-            if (text.contains(BreakHere))
-                clipboard->setText(text.remove(BreakHere));
-        });
+    }
+
+    static QString Selected(const QLabel* label) { return label->selectedText().remove(BreakHere); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (label == nullptr)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) && label->hasSelectedText()) {
+                QGuiApplication::clipboard()->setText(Selected(label));
+                return true;
+            }
+            return false;
+        case QEvent::ContextMenu: {
+            auto* menu = new QMenu(label);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            QAction* copy = menu->addAction(QMessageBox::tr("&Copy"), label, [label] {
+                QGuiApplication::clipboard()->setText(Selected(label));
+            });
+            copy->setEnabled(label->hasSelectedText());
+            menu->addAction(QMessageBox::tr("Select All"), label,
+                            [label] { label->setSelection(0, int(label->text().size())); });
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            // The label hands its selection to the system's selection as it stands.
+            static_cast<QObject*>(label)->event(event);
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            if (clipboard->supportsSelection() && label->hasSelectedText())
+                clipboard->setText(Selected(label), QClipboard::Selection);
+            return true;
+        }
+        default: return false;
+        }
     }
 };
 
+// The box wraps long names; what the user copies from it is the message as written.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // The informative label exists only once its text is set.
+        for (QLabel* label : findChildren<QLabel*>()) {
+            label->removeEventFilter(&copies_);
+            label->installEventFilter(&copies_);
+        }
+        QMessageBox::showEvent(event);
+    }
+
+private:
+    CopyAsWritten copies_{nullptr};
+};
+
 // Qt's own file dialog reads a typed name with a quote in it as a list of quoted
-// names ("a" "b"): `APC 10" x 6".csv` would be saved as " x 6". A quote is a
-// character of file names like any other, so a name typed with one names the file
-// as typed; only where the typed text names no file that is there to open is it
-// left to Qt's reading. A platform's own dialog gives the name as typed by itself.
+// names ("a" "b"): `APC 10" x 6".csv` would be saved as " x 6", and a typed name
+// that names no file could open another one. Every typed name is read by one rule
+// (TypedName) instead, which takes it as typed. A platform's own dialog gives the
+// name as typed by itself.
 class FileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
-    // The file chosen: as typed when the typed name was taken whole.
+    // The file chosen: as typed when a name was typed.
     QString Chosen() const
     {
         if (!typedPath_.isEmpty())
@@ -63,28 +121,31 @@ public:
     {
         auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         const QString typed = edit != nullptr && edit->isVisible() ? edit->text() : QString();
-        if (!typed.contains(QLatin1Char('"'))) {
+        if (typed.isEmpty()) {
             QFileDialog::accept();
             return;
         }
-        QString path = QDir::cleanPath(directory().absoluteFilePath(typed));
-        QFileInfo info(path);
-        if (info.isDir()) {
-            setDirectory(path);
+        const bool opens = acceptMode() == AcceptOpen || fileMode() == ExistingFile || fileMode() == ExistingFiles;
+        const TypedName::Outcome outcome =
+            TypedName::Resolve(directory().absolutePath(), typed,
+                               opens ? TypedName::Purpose::Open : TypedName::Purpose::Save, defaultSuffix());
+        switch (outcome.kind) {
+        case TypedName::Outcome::Kind::Folder:
+            setDirectory(outcome.path);
             edit->clear();
             return;
+        case TypedName::Outcome::Kind::Refused: {
+            // The dialog stays for another name.
+            MessageBox refusal(QMessageBox::Warning, windowTitle(), QtPrompts::Wrappable(outcome.message),
+                               QMessageBox::Ok, this);
+            refusal.setTextFormat(Qt::PlainText);
+            refusal.exec();
+            return;
         }
-        // As Qt adds it: to a name without any dot.
-        if (!defaultSuffix().isEmpty() && !info.fileName().contains(QLatin1Char('.'))) {
-            path += QLatin1Char('.') + defaultSuffix();
-            info = QFileInfo(path);
+        case TypedName::Outcome::Kind::File: break;
         }
-        if (acceptMode() == AcceptOpen || fileMode() == ExistingFile || fileMode() == ExistingFiles) {
-            if (!info.exists()) {
-                QFileDialog::accept();
-                return;
-            }
-        } else if (info.exists() && !testOption(DontConfirmOverwrite)) {
+        const QFileInfo info(outcome.path);
+        if (!opens && info.exists() && !testOption(DontConfirmOverwrite)) {
             MessageBox question(QMessageBox::Warning, windowTitle(),
                                 QtPrompts::Wrappable(QStringLiteral("\"%1\" already exists.\nDo you want to replace it?")
                                                          .arg(info.fileName())),
@@ -94,7 +155,7 @@ public:
             if (question.exec() != QMessageBox::Yes)
                 return;
         }
-        typedPath_ = path;
+        typedPath_ = outcome.path;
         QDialog::accept();
     }
 
@@ -189,7 +250,7 @@ QString QtPrompts::OpenFile(const FileDialogSpec& spec)
     return chosenFile(dialog, spec);
 }
 
-QString QtPrompts::SaveFile(const FileDialogSpec& spec)
+QString QtPrompts::ShowSaveDialog(const FileDialogSpec& spec)
 {
     FileDialog dialog(parentWindow(), spec.title, spec.initialFolder, spec.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -217,7 +278,7 @@ bool QtPrompts::PageSetup(QPageLayout& layout)
     return true;
 }
 
-bool QtPrompts::PrintDialog(QPrinter& printer)
+bool QtPrompts::ShowPrintDialog(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parentWindow());
     return dialog.exec() == QDialog::Accepted;

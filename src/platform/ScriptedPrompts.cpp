@@ -87,7 +87,7 @@ QString ScriptedPrompts::fileAnswer(Kind kind, const FileDialogSpec& spec)
 }
 
 QString ScriptedPrompts::OpenFile(const FileDialogSpec& spec) { return fileAnswer(Kind::OpenFile, spec); }
-QString ScriptedPrompts::SaveFile(const FileDialogSpec& spec) { return fileAnswer(Kind::SaveFile, spec); }
+QString ScriptedPrompts::ShowSaveDialog(const FileDialogSpec& spec) { return fileAnswer(Kind::SaveFile, spec); }
 QString ScriptedPrompts::SelectFolder(const FileDialogSpec& spec) { return fileAnswer(Kind::SelectFolder, spec); }
 
 bool ScriptedPrompts::PageSetup(QPageLayout& layout)
@@ -101,7 +101,7 @@ bool ScriptedPrompts::PageSetup(QPageLayout& layout)
     return true;
 }
 
-bool ScriptedPrompts::PrintDialog(QPrinter& printer)
+bool ScriptedPrompts::ShowPrintDialog(QPrinter& printer)
 {
     shown.push_back({Kind::Print, {}, {}, {}, {}, {}});
     auto a = take({AnswerKind::Print}, QStringLiteral("print dialog"));

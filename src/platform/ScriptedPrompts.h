@@ -61,11 +61,13 @@ public:
     void MsgBox(const QString& text) override;
     MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) override;
     QString OpenFile(const FileDialogSpec& spec) override;
-    QString SaveFile(const FileDialogSpec& spec) override;
     QString SelectFolder(const FileDialogSpec& spec) override;
     bool PageSetup(QPageLayout& layout) override;
-    bool PrintDialog(QPrinter& printer) override;
     std::unique_ptr<ProgressReport> StartProgress(const QString& title) override;
+
+protected:
+    QString ShowSaveDialog(const FileDialogSpec& spec) override;
+    bool ShowPrintDialog(QPrinter& printer) override;
 
 private:
     enum class AnswerKind { Button, Return, Escape, File, PageSetup, Print };

@@ -28,15 +28,19 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace AppTest;
 
@@ -554,3 +558,162 @@ TEST(WindowCommandsKeys, CtrlCCopiesATableRowAndCtrlWClosesATableAndPreferences)
 }
 
 } // namespace
+
+// What the user names for an export, a printout or a new database is never the
+// database a window holds open, whatever name leads to it: each write is refused
+// with the name given, and the database stays as it was, byte for byte.
+TEST(HeldDatabase, NoExportPrintoutOrNewDatabaseIsWrittenOverIt)
+{
+    enum class Writer { Csv, PrintMain, PrintTable, PrintPropDiagram, PrintPolarDiagram, NewDatabase };
+    struct Case {
+        const char* what;
+        Writer writer;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"CSV export", Writer::Csv, Kind::Table},
+        {"print to file from the main window", Writer::PrintMain, Kind::Main},
+        {"print to file from the result table", Writer::PrintTable, Kind::Table},
+        {"print to file from the propeller diagram", Writer::PrintPropDiagram, Kind::PropDiagram},
+        {"print to file from the polar diagram", Writer::PrintPolarDiagram, Kind::PolarDiagram},
+        {"create new database", Writer::NewDatabase, Kind::Main},
+    };
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene(c.kind);
+        ASSERT_TRUE(scene.main);
+        ASSERT_TRUE(scene.front);
+        const QString db = scene.dir.filePath(QStringLiteral("Props.rpd"));
+        const QString symbolic = scene.dir.filePath(QStringLiteral("Symbolic.rpd"));
+        const QString hard = scene.dir.filePath(QStringLiteral("Hard.rpd"));
+        ASSERT_TRUE(QFile::link(db, symbolic));
+        ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(hard).constData()), 0);
+        const QByteArray before = bytes(db);
+        ASSERT_FALSE(before.isEmpty());
+        for (const QString& name : {db, symbolic, hard}) {
+            SCOPED_TRACE(name.toStdString());
+            auto& p = TestSupport::Prompts();
+            p.shown.clear();
+            Activate(scene.front);
+            switch (c.writer) {
+            case Writer::Csv:
+                p.ChooseFile(name);
+                qobject_cast<ListWindow*>(scene.front.data())->SaveCSV();
+                break;
+            case Writer::NewDatabase:
+                p.ChooseFile(name);
+                EXPECT_EQ(scene.app->CreateNewDB(), QString());
+                break;
+            default:
+                p.PrintToPdf(name);
+                MenuCommands::Invoke(QStringLiteral("FilePrint"));
+                break;
+            }
+            EXPECT_EQ(p.PendingAnswers(), 0u);
+            EXPECT_EQ(p.Messages(), QStringList{QStringLiteral("\"%1\" is open in a window. Close that window first, "
+                                                               "or choose another name.")
+                                                    .arg(QFileInfo(name).fileName())});
+            EXPECT_TRUE(bytes(db) == before);
+            EXPECT_TRUE(QFileInfo(symbolic).isSymLink());
+            EXPECT_TRUE(bytes(hard) == before);
+        }
+        EXPECT_TRUE(scene.main->db->IsOpen());
+    }
+}
+
+namespace {
+
+// Clipboard content without text that tells whether anything read past the
+// question whether it holds text, as Qt's own paste does: an empty clipboard of
+// the X server crashes right there.
+class NoTextOnClipboard : public QMimeData {
+public:
+    explicit NoTextOnClipboard(int* reads) : reads_(reads) {}
+    bool hasFormat(const QString&) const override { return false; }
+    QStringList formats() const override
+    {
+        ++*reads_;
+        return {};
+    }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override
+    {
+        ++*reads_;
+        return {};
+    }
+
+private:
+    int* reads_;
+};
+
+} // namespace
+
+// With no text on the clipboard, no paste into a text box reaches Qt's paste,
+// from a key, a mouse button or the menu, and Edit > Paste is grey, also after a
+// shortcut's pass with the menu open. With text there, each pastes it.
+TEST(PasteWithoutText, NoRouteReachesQtsPasteAndEditPasteIsGrey)
+{
+    Scene scene(Kind::FoilEditor);
+    ASSERT_TRUE(scene.foilEditor);
+    const QList<QPlainTextEdit*> boxes = scene.foilEditor->findChildren<QPlainTextEdit*>();
+    ASSERT_FALSE(boxes.isEmpty()); // the comments
+    MenuBar* bar = MenuBar::ModelOf(scene.foilEditor);
+    ASSERT_NE(bar, nullptr);
+    MenuItem* paste = bar->FindItem(QStringLiteral("EditPaste"));
+    ASSERT_NE(paste, nullptr);
+    bool withText = false;
+    struct Route {
+        const char* what;
+        std::function<void(QPlainTextEdit*)> run;
+    };
+    const Route routes[] = {
+        {"Ctrl+V", [](QPlainTextEdit* box) { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert", [](QPlainTextEdit* box) { QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"middle click", [](QPlainTextEdit* box) { QTest::mouseClick(box->viewport(), Qt::MiddleButton); }},
+        {"Edit > Paste",
+         [&](QPlainTextEdit* box) {
+             openMenu(scene.foilEditor, "EditMenu");
+             EXPECT_EQ(paste->Enabled(), withText);
+             // Ctrl+A with the menu open runs a shortcut's pass.
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             EXPECT_EQ(paste->Enabled(), withText);
+             MenuCommands::Invoke(QStringLiteral("EditPaste"));
+         }},
+    };
+    for (QPlainTextEdit* box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        Activate(scene.foilEditor);
+        for (const Route& route : routes) {
+            SCOPED_TRACE(route.what);
+            int reads = 0;
+            box->setFocus();
+            box->setPlainText(QStringLiteral("kept"));
+            box->moveCursor(QTextCursor::End);
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->setMimeData(new NoTextOnClipboard(&reads));
+            if (clipboard->supportsSelection())
+                clipboard->setMimeData(new NoTextOnClipboard(&reads), QClipboard::Selection);
+            withText = false;
+            route.run(box);
+            EXPECT_EQ(reads, 0);
+            EXPECT_EQ(box->toPlainText(), QStringLiteral("kept"));
+
+            // Text there: the route pastes it (a middle click pastes the selection,
+            // which this platform may not have).
+            if (std::string(route.what) == "middle click" && !clipboard->supportsSelection())
+                continue;
+            clipboard->setText(kPasted);
+            if (clipboard->supportsSelection())
+                clipboard->setText(kPasted, QClipboard::Selection);
+            withText = true;
+            box->moveCursor(QTextCursor::End);
+            route.run(box);
+            EXPECT_TRUE(box->toPlainText().contains(kPasted)) << box->toPlainText().toStdString();
+        }
+    }
+}

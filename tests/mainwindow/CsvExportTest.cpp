@@ -252,6 +252,30 @@ TEST(CsvExport, APropellerNamedWithInchMarksIsSavedUnderTheNameOffered)
     w->close();
 }
 
+// A name typed without a suffix gets ".csv", as a new database gets ".rpd".
+TEST(CsvExport, ANameTypedWithoutASuffixGetsTheDialogsSuffix)
+{
+    QTemporaryDir dir;
+    App::SetProgramFolder(dir.path());
+    Prompts::Install(std::make_unique<QtPrompts>());
+    setDelimiter(0);
+    ListWindow* w = filledTable(QStringLiteral("P1"), 2);
+    {
+        TestSupport::ModalAnswers answers({[](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(field, nullptr);
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("noext"));
+            QTest::keyClick(field, Qt::Key_Return);
+        }});
+        w->SaveCSV();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("noext.csv")});
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("noext.csv"))), w->CsvText());
+    App::SetProgramFolder(QString());
+    w->close();
+}
+
 TEST(CsvExport, AnEmptyTableShowsNoDialog)
 {
     ListWindow* w = filledTable(QStringLiteral("P1"), 0);
@@ -311,11 +335,13 @@ TEST(CsvExport, ATargetThatCannotBeWrittenIsReportedAndLeavesNoFile)
 
     struct Case {
         QString path;
-        const char* start;
+        QString start;
     };
     const Case cases[] = {
         {dir.filePath(QStringLiteral("plain-file/x.csv")), "The file \"x.csv\" could not be saved: "},
-        {dir.filePath(QStringLiteral("missing/x.csv")), "The file \"x.csv\" could not be saved: "},
+        // The missing folder is named, not only the file.
+        {dir.filePath(QStringLiteral("missing/x.csv")),
+         "The file \"x.csv\" could not be saved: the folder \"" + dir.filePath("missing") + "\" does not exist."},
         {dir.filePath(QStringLiteral("folder.csv")), "The file \"folder.csv\" could not be saved: it is a folder."},
     };
     for (const Case& k : cases) {
@@ -324,7 +350,7 @@ TEST(CsvExport, ATargetThatCannotBeWrittenIsReportedAndLeavesNoFile)
         w->SaveCSV();
         const QStringList messages = TestSupport::Prompts().Messages();
         ASSERT_EQ(messages.size(), 1) << k.path.toStdString();
-        EXPECT_TRUE(messages[0].startsWith(QString::fromLatin1(k.start))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].startsWith(k.start)) << messages[0].toStdString();
         EXPECT_FALSE(QFileInfo(k.path).isFile());
     }
 }

@@ -2,10 +2,14 @@
 // event loops.
 #include "TestSupport.h"
 #include "platform/QtPrompts.h"
+#include "platform/TypedName.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -16,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using TestSupport::ModalAnswers;
 
@@ -38,6 +44,10 @@ ModalAnswers::Step acceptName(const QString& typed, QString* offered = nullptr)
         if (offered)
             *offered = field->text();
         if (!typed.isEmpty()) {
+            // Typed with the focus there: the dialog sets the name field to a file
+            // of its list that the typing selects only while the field has none.
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
             field->setFocus();
             field->selectAll();
             QTest::keyClicks(field, typed);
@@ -58,6 +68,20 @@ ModalAnswers::Step answer(const QString& button, QString* asked)
                 b->click();
     };
 }
+
+// Sets HOME for as long as it lives.
+class HomeAt {
+public:
+    explicit HomeAt(const QString& folder)
+        : old_(qgetenv("HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(folder));
+    }
+    ~HomeAt() { qputenv("HOME", old_); }
+
+private:
+    QByteArray old_;
+};
 
 bool touch(const QString& path)
 {
@@ -204,4 +228,177 @@ TEST(QtPrompts, OnlyRunsLongerThanAWordGetBreaks)
         EXPECT_FALSE(shown.at(i - 1).isHighSurrogate()) << i;
         EXPECT_FALSE(shown.at(i + 1).isMark()) << i;
     }
+}
+
+// One rule for every name typed into a file dialog: taken as typed, quotes and
+// all, "~" read as the home folder; a save adds the dialog's suffix to a name
+// without one and names a missing folder; an open names what was typed.
+TEST(TypedName, ANameIsTakenAsTyped)
+{
+    using TypedName::Outcome;
+    using TypedName::Purpose;
+    QTemporaryDir dir, home;
+    const HomeAt at(home.path());
+    ASSERT_TRUE(touch(dir.filePath(QStringLiteral("plain.rpd"))));
+    ASSERT_TRUE(touch(dir.filePath(QStringLiteral("Shop \"A\".rpd"))));
+    ASSERT_TRUE(touch(home.filePath(QStringLiteral("x.rpd"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("inner")));
+    const QString me = QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+    const QString myHome = QString::fromLocal8Bit(::getpwuid(::getuid())->pw_dir);
+    const QString notFound = QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given.");
+    struct Case {
+        QString typed;
+        Purpose purpose;
+        QString suffix;
+        Outcome::Kind kind;
+        QString result; // the path, or the message
+    };
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("Spare \"plain.rpd\"")), Purpose::Open, "rpd", Outcome::Kind::Refused,
+         notFound.arg(QStringLiteral("Spare \"plain.rpd\""))},
+        {QStringLiteral("no \"such\".rpd"), Purpose::Open, "rpd", Outcome::Kind::Refused,
+         notFound.arg(QStringLiteral("no \"such\".rpd"))},
+        {QStringLiteral("Shop \"A\".rpd"), Purpose::Open, "rpd", Outcome::Kind::File, dir.filePath("Shop \"A\".rpd")},
+        {QStringLiteral("~/x.rpd"), Purpose::Open, "rpd", Outcome::Kind::File, home.filePath("x.rpd")},
+        {QStringLiteral("~/x.csv"), Purpose::Save, "csv", Outcome::Kind::File, home.filePath("x.csv")},
+        {QStringLiteral("~/q\"x.csv"), Purpose::Save, "csv", Outcome::Kind::File, home.filePath("q\"x.csv")},
+        {QStringLiteral("~/q\"x"), Purpose::Save, "csv", Outcome::Kind::File, home.filePath("q\"x.csv")},
+        {"~" + me + "/x.csv", Purpose::Save, "csv", Outcome::Kind::File, QDir(myHome).filePath("x.csv")},
+        {QStringLiteral("~"), Purpose::Save, "csv", Outcome::Kind::Folder, QDir::cleanPath(home.path())},
+        {QStringLiteral("~no-such-user-here/x.csv"), Purpose::Save, "csv", Outcome::Kind::Refused,
+         QStringLiteral("\"x.csv\" cannot be saved: the folder \"%1\" does not exist.")
+             .arg(dir.filePath("~no-such-user-here"))},
+        {QStringLiteral("noext"), Purpose::Save, "csv", Outcome::Kind::File, dir.filePath("noext.csv")},
+        {QStringLiteral("noext"), Purpose::Save, "rpd", Outcome::Kind::File, dir.filePath("noext.rpd")},
+        {QStringLiteral("v1.2"), Purpose::Save, "csv", Outcome::Kind::File, dir.filePath("v1.2")},
+        {QStringLiteral("noext"), Purpose::Save, QString(), Outcome::Kind::File, dir.filePath("noext")},
+        {QStringLiteral("sub/x.csv"), Purpose::Save, "csv", Outcome::Kind::Refused,
+         QStringLiteral("\"x.csv\" cannot be saved: the folder \"%1\" does not exist.").arg(dir.filePath("sub"))},
+        {QStringLiteral("sub/deeper/x"), Purpose::Save, "csv", Outcome::Kind::Refused,
+         QStringLiteral("\"x.csv\" cannot be saved: the folder \"%1\" does not exist.").arg(dir.filePath("sub"))},
+        {QStringLiteral("plain.rpd/x.csv"), Purpose::Save, "csv", Outcome::Kind::Refused,
+         QStringLiteral("\"x.csv\" cannot be saved: the folder \"%1\" is not a folder.").arg(dir.filePath("plain.rpd"))},
+        {QStringLiteral("inner"), Purpose::Save, "csv", Outcome::Kind::Folder, dir.filePath("inner")},
+        {QStringLiteral("inner"), Purpose::Open, "rpd", Outcome::Kind::Folder, dir.filePath("inner")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + (c.purpose == Purpose::Open ? " (open)" : " (save)"));
+        const Outcome o = TypedName::Resolve(dir.path(), c.typed, c.purpose, c.suffix);
+        EXPECT_EQ(int(o.kind), int(c.kind));
+        EXPECT_EQ(o.kind == Outcome::Kind::Refused ? o.message : o.path, c.result);
+    }
+}
+
+namespace {
+
+// Accepts the file dialog with typed, which it must refuse with the message it
+// shows, leaving the dialog open; then cancels it.
+ModalAnswers::Step refusedName(const QString& typed)
+{
+    return [typed](QWidget* dialog) {
+        acceptName(typed)(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        qobject_cast<QDialog*>(dialog)->reject();
+    };
+}
+
+ModalAnswers::Step ok(QString* said)
+{
+    return [said](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        *said = box->text().remove(QChar(0x200B));
+        box->accept();
+    };
+}
+
+} // namespace
+
+// The dialogs themselves read typed names by that rule: a quoted part of a name
+// that names no file opens nothing, "~" is the home folder whatever follows it, a
+// save gets the dialog's suffix, and a missing folder is named.
+TEST(QtPrompts, ATypedNameIsTakenAsTypedInEveryFileDialog)
+{
+    QtPrompts prompts;
+    QTemporaryDir dir, home;
+    const HomeAt at(home.path());
+    ASSERT_TRUE(touch(dir.filePath(QStringLiteral("plain.rpd"))));
+    ASSERT_TRUE(touch(dir.filePath(QStringLiteral("such"))));
+    const QString notFound = QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given.");
+    struct Case {
+        const char* what;
+        bool save;
+        QString typed;
+        QString chosen; // empty: refused with said
+        QString said;
+    };
+    const Case cases[] = {
+        {"a quoted part of a missing name", false, dir.filePath("Spare \"plain.rpd\""), QString(),
+         notFound.arg("Spare \"plain.rpd\"")},
+        {"a missing name with quotes", false, "no \"such\".rpd", QString(), notFound.arg("no \"such\".rpd")},
+        {"home", true, "~/x.csv", home.filePath("x.csv"), QString()},
+        {"home with a quote", true, "~/q\"x.csv", home.filePath("q\"x.csv"), QString()},
+        {"no suffix", true, "noext", dir.filePath("noext.csv"), QString()},
+        {"a missing folder", true, "sub/x.csv", QString(),
+         QStringLiteral("\"x.csv\" cannot be saved: the folder \"%1\" does not exist.").arg(dir.filePath("sub"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileDialogSpec spec;
+        spec.initialFolder = dir.path();
+        spec.defaultSuffix = c.save ? QStringLiteral("csv") : QString();
+        QString said;
+        QString chosen;
+        {
+            ModalAnswers answers(c.chosen.isEmpty() ? std::vector<ModalAnswers::Step>{refusedName(c.typed), ok(&said)}
+                                                    : std::vector<ModalAnswers::Step>{acceptName(c.typed)});
+            chosen = c.save ? prompts.SaveFile(spec) : prompts.OpenFile(spec);
+        }
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(said, c.said);
+    }
+}
+
+// The box's breaks never reach what is copied, and the clipboard is left alone:
+// text with zero width spaces that another program put there while a message is
+// open stays as it was.
+TEST(QtPrompts, AMessageBoxLeavesTheClipboardAlone)
+{
+    const QString name = QString(60, QLatin1Char('c')) + QStringLiteral(".rpd");
+    const QString message = QStringLiteral("\"%1\" is open in a window.").arg(name);
+    const QString foreign = QStringLiteral("word") + QChar(0x200B) + QStringLiteral("joiner");
+    QtPrompts prompts;
+    QString kept, copiedByKey, copiedByMenu;
+    {
+        ModalAnswers answers({[&](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
+            QGuiApplication::clipboard()->setText(foreign);
+            QCoreApplication::processEvents();
+            kept = QGuiApplication::clipboard()->text();
+
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            ASSERT_TRUE(label->text().contains(QChar(0x200B))); // the name does wrap
+            label->setSelection(0, int(label->text().size()));
+            QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+            copiedByKey = QGuiApplication::clipboard()->text();
+
+            QGuiApplication::clipboard()->clear();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), label->mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(label, &event);
+            QMenu* menu = label->findChild<QMenu*>();
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions())
+                if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Copy"))
+                    action->trigger();
+            copiedByMenu = QGuiApplication::clipboard()->text();
+            menu->close();
+            box->accept();
+        }});
+        prompts.MsgBox(message);
+    }
+    EXPECT_EQ(kept, foreign);
+    EXPECT_EQ(copiedByKey, message);
+    EXPECT_EQ(copiedByMenu, message);
 }
