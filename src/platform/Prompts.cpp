@@ -2,7 +2,9 @@
 #include "HeldFiles.h"
 #include "QtPrompts.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <filesystem>
 #include <QPrinter>
 
 namespace {
@@ -27,11 +29,30 @@ Prompts& Prompts::Current()
 // to it is no way round.
 bool Prompts::refusedForWriting(const QString& path)
 {
-    if (path.isEmpty() || HeldFiles::Count(path) == 0)
+    if (path.isEmpty())
         return false;
-    MsgBox(QStringLiteral("\"%1\" is open in a window. Close that window first, or choose another name.")
-               .arg(QFileInfo(path).fileName()));
-    return true;
+    const QString name = QFileInfo(path).fileName();
+    if (HeldFiles::Count(path) > 0) {
+        MsgBox(QStringLiteral("\"%1\" is open in a window. Close that window first, or choose another name.")
+                   .arg(name));
+        return true;
+    }
+    // The engine finds a database's logs by their names beside it: a file written
+    // there would be played into the database, or would take its log's place.
+    const QString canonical =
+        QString::fromStdString(std::filesystem::weakly_canonical(QFile::encodeName(path).toStdString()).string());
+    for (const char* ending : {"-journal", "-wal", "-shm"}) {
+        const QString end = QString::fromLatin1(ending);
+        for (const QString& candidate : {path, canonical}) {
+            if (candidate.endsWith(end) && HeldFiles::Count(candidate.chopped(end.size())) > 0) {
+                MsgBox(QStringLiteral("\"%1\" is the name of a log file of a database open in a window. Close "
+                                      "that window first, or choose another name.")
+                           .arg(name));
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 QString Prompts::SaveFile(const FileDialogSpec& spec)

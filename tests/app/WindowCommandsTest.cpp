@@ -621,6 +621,32 @@ TEST(HeldDatabase, NoExportPrintoutOrNewDatabaseIsWrittenOverIt)
             EXPECT_TRUE(QFileInfo(symbolic).isSymLink());
             EXPECT_TRUE(bytes(hard) == before);
         }
+        // The names the engine looks for the database's logs under, directly and
+        // through the link.
+        for (const QString& log : {db + QStringLiteral("-journal"), db + QStringLiteral("-wal"),
+                                   symbolic + QStringLiteral("-journal")}) {
+            SCOPED_TRACE(log.toStdString());
+            auto& p = TestSupport::Prompts();
+            p.shown.clear();
+            Activate(scene.front);
+            if (c.writer == Writer::Csv) {
+                p.ChooseFile(log);
+                qobject_cast<ListWindow*>(scene.front.data())->SaveCSV();
+            } else if (c.writer == Writer::NewDatabase) {
+                p.ChooseFile(log);
+                EXPECT_EQ(scene.app->CreateNewDB(), QString());
+            } else {
+                p.PrintToPdf(log);
+                MenuCommands::Invoke(QStringLiteral("FilePrint"));
+            }
+            EXPECT_EQ(p.PendingAnswers(), 0u);
+            EXPECT_EQ(p.Messages(), QStringList{QStringLiteral("\"%1\" is the name of a log file of a database open "
+                                                               "in a window. Close that window first, or choose "
+                                                               "another name.")
+                                                    .arg(QFileInfo(log).fileName())});
+            EXPECT_FALSE(QFileInfo::exists(log));
+            EXPECT_TRUE(bytes(db) == before);
+        }
         EXPECT_TRUE(scene.main->db->IsOpen());
     }
 }
