@@ -151,7 +151,7 @@ TEST(NumberEntries, EachEntryTakesItsWholeTextOrRefusesIt)
     };
     const std::nullopt_t refused = std::nullopt;
     const char* const noDiameter = "The propeller was not saved: the diameter needs a number above 0.";
-    const char* const noBlades = "The propeller was not saved: the number of blades needs a number above 0.";
+    const char* const noBlades = "The propeller was not saved: the number of blades needs a whole number from 1 to 2147483647.";
     const char* const noRpm = "The speed of rotation needs a whole number above 0.";
     const Case cases[] = {
         {"diameter", "260", 260, nullptr},
@@ -161,7 +161,8 @@ TEST(NumberEntries, EachEntryTakesItsWholeTextOrRefusesIt)
         {"blades", "3", 3, nullptr},
         {"blades", "3,0", 3, nullptr},
         {"blades", "3abc", refused, noBlades},
-        {"blades", "2.6", refused, "The propeller was not saved: the number of blades needs a whole number."},
+        {"blades", "2.6", refused, noBlades},
+        {"blades", "99999999999", refused, noBlades},
         {"blades", "", refused, noBlades},
         {"chord at 50%", "20,5", 20.5, nullptr},
         {"chord at 50%", "20mm", refused, "The propeller was not saved: the chord at 50% needs a number."},

@@ -233,31 +233,18 @@ TEST(PropDialogRecord, SavingIsRefusedWithoutANameOrUnderAStoredName)
     }
 }
 
-// A click on Save with the 50 % chord just emptied (and left with Tab, which
-// takes nothing that is no number) is heard: nothing is stored, and the message
-// names the entry that stops it.
+// Save is grey while a field holds a text it refuses; a save reached all the
+// same (here the command's own handler) stores nothing and names the entry that
+// stops it.
 TEST(PropDialogRecord, ASaveThatStoresNothingSaysWhichEntryStopsIt)
 {
     Records r;
     PropDialog* e = r.e;
     Enter(e->EditF[1], QStringLiteral("4"));
-    ASSERT_TRUE(e->PushB[2]->isEnabled());
     e->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
-    e->EditF[5]->setFocus();
-    Type(e->EditF[5], QString());
-    QTest::keyClick(e->EditF[5], Qt::Key_Tab);
-    ASSERT_TRUE(e->EditF[14]->hasFocus());
-    EXPECT_TRUE(e->PushB[2]->isEnabled());
-    QTest::mouseClick(e->PushB[2], Qt::LeftButton);
-    EXPECT_EQ(r.p().Messages(),
-              QStringList(QStringLiteral("The propeller was not saved: the chord at 50% needs a number.")));
-    EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, 2);
-    EXPECT_EQ(r.Stored(r.f.alpha)->otr[5], 0.14);
-    Enter(e->EditF[5], QStringLiteral("20"));
-
-    // From the menu, each with Save enabled by an edit taken before and a value
-    // typed into the field that has the focus, not taken.
+    // Each with an edit taken before and a value typed into the field that has the
+    // focus, not taken.
     struct Case {
         int field;
         const char* typed;
@@ -265,7 +252,7 @@ TEST(PropDialogRecord, ASaveThatStoresNothingSaysWhichEntryStopsIt)
     } const cases[] = {
         {16, "abc", "the blade angle at 70% needs a number"},
         {0, "", "the diameter needs a number above 0"},
-        {1, "0", "the number of blades needs a number above 0"},
+        {1, "0", "the number of blades needs a whole number from 1 to 2147483647"},
         {20, "-1", "the chord factor needs a number above 0"},
     };
     for (const Case& c : cases) {
@@ -274,7 +261,7 @@ TEST(PropDialogRecord, ASaveThatStoresNothingSaysWhichEntryStopsIt)
         Enter(e->EditF[std::size_t(c.field)], QStringLiteral("9"));
         e->EditF[std::size_t(c.field)]->setFocus();
         Type(e->EditF[std::size_t(c.field)], QString::fromLatin1(c.typed));
-        ASSERT_TRUE(e->PushB[2]->isEnabled());
+        EXPECT_FALSE(e->PushB[2]->isEnabled());
         e->_FileSave_Action();
         EXPECT_EQ(r.p().Messages(), QStringList(QStringLiteral("The propeller was not saved: %1.").arg(QLatin1String(c.why))));
         EXPECT_EQ(r.Stored(r.f.alpha)->Dia, 254);
@@ -387,17 +374,17 @@ TEST(PropDialogRecord, TypingANameRenamesTheShownPropeller)
     EXPECT_EQ(e->prop->name, QStringLiteral("Alphonse"));
     EXPECT_TRUE(e->PushB[2]->isEnabled());
     EXPECT_EQ(e->Combo->itemText(1), QStringLiteral("Alpha")); // rows keep their texts
-    // A change of letter case alone is not taken.
+    // A change of letter case alone is a rename too.
     e->Combo->lineEdit()->setSelection(2, 1);
     QTest::keyClicks(e->Combo->lineEdit(), QStringLiteral("P"));
     EXPECT_EQ(e->Combo->currentText(), QStringLiteral("AlPhonse"));
-    EXPECT_EQ(e->prop->name, QStringLiteral("Alphonse"));
+    EXPECT_EQ(e->prop->name, QStringLiteral("AlPhonse"));
 
     r.p().ClickButton(QStringLiteral("Yes"));
     e->PushB[2]->click();
-    EXPECT_EQ(e->Combo->itemText(1), QStringLiteral("Alphonse"));
-    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alphonse"));
-    EXPECT_EQ(r.Stored(r.f.alpha)->name, QStringLiteral("Alphonse"));
+    EXPECT_EQ(e->Combo->itemText(1), QStringLiteral("AlPhonse"));
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("AlPhonse"));
+    EXPECT_EQ(r.Stored(r.f.alpha)->name, QStringLiteral("AlPhonse"));
 }
 
 // The shown row chosen again from the list puts its text back into the box; the
