@@ -2,6 +2,8 @@
 // the question about unsaved changes and deleting.
 #include "PropEditorTestSupport.h"
 
+#include "platform/NumberText.h"
+
 #include <QAbstractItemView>
 #include <gtest/gtest.h>
 
@@ -332,6 +334,54 @@ TEST(PropDialogRecord, SavingAStoredPropellerAsksFirst)
 // A write the database refuses is no save: the propeller keeps its key (a stored
 // one is not turned into a new one), the list is not rebuilt, Save stays enabled
 // and the close question keeps the window open.
+// At a chord factor other than 1 the chord fields show the chords in use, a chord
+// typed there is stored divided by the factor, and the question before the save
+// says so; the factor itself is kept across loads and never stored.
+TEST(PropDialogRecord, AtAChordFactorTheChordsShownAreInUseAndStoredAsAtFactor1)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Enter(e->EditF[20], QStringLiteral("1.2"));
+    EXPECT_EQ(e->EditF[6]->text(), NumberText::Local(NumberText::StrComputed(0.13 * 1.2 * 127)));
+    Enter(e->EditF[5], QStringLiteral("25"));
+    EXPECT_EQ(e->prop->otr[5], 25 / 1.2 / 127);
+    EXPECT_DOUBLE_EQ(r.w->prop->t[5], 25); // what the main window computes with
+
+    r.p().ClickButton(QStringLiteral("Yes"));
+    e->PushB[2]->click();
+    ASSERT_EQ(r.p().shown.size(), 1u);
+    EXPECT_EQ(r.p().shown[0].explanation,
+              QStringLiteral("The propeller \"Alpha\" in the database is replaced by the values shown.\n\n"
+                             "The chord factor 1.2 is not stored: the chords are stored as at chord factor 1, "
+                             "the chords shown divided by 1.2."));
+    const auto stored = r.Stored(r.f.alpha);
+    EXPECT_EQ(stored->otr[5], 25 / 1.2 / 127);
+    EXPECT_EQ(stored->otr[6], 0.13); // shown times the factor, stored untouched
+    // Shown again after the save, and loaded again, the chord reads as typed.
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("25"));
+    EXPECT_EQ(e->prop->tf, 1.2);
+    EXPECT_EQ(e->EditF[20]->text(), QStringLiteral("1.2"));
+    e->Combo->setCurrentIndex(2); // Bravo, 200 mm: its chords at the factor kept
+    ASSERT_EQ(e->prop->id, r.f.bravo);
+    EXPECT_EQ(e->prop->tf, 1.2);
+    EXPECT_EQ(e->EditF[5]->text(), NumberText::Local(NumberText::StrComputed(0.14 * 1.2 * 100)));
+    e->Combo->setCurrentIndex(1);
+    ASSERT_TRUE(Loaded(e));
+    ASSERT_EQ(e->prop->id, r.f.alpha);
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("25"));
+
+    // At factor 1 the question has nothing to add.
+    Enter(e->EditF[20], QStringLiteral("1"));
+    Enter(e->EditF[11], QStringLiteral("37"));
+    r.p().shown.clear();
+    r.p().ClickButton(QStringLiteral("Yes"));
+    e->PushB[2]->click();
+    ASSERT_EQ(r.p().shown.size(), 1u);
+    EXPECT_EQ(r.p().shown[0].explanation,
+              QStringLiteral("The propeller \"Alpha\" in the database is replaced by the values shown."));
+    EXPECT_EQ(r.Stored(r.f.alpha)->otr[5], 25 / 1.2 / 127);
+}
+
 TEST(PropDialogRecord, AFailedWriteIsNotASave)
 {
     Records r;
@@ -623,6 +673,11 @@ TEST(PropDialogRecord, Deleting)
         const bool deleted = c.answer && QString::fromUtf8(c.answer) == QStringLiteral("Delete");
         EXPECT_EQ(r.Count(), deleted ? 2 : 3);
         EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Delete this record?")}));
+        // The question names the propeller that goes.
+        const char* const names[] = {"", "Alpha", "Bravo", "Charlie"};
+        EXPECT_EQ(r.p().shown[0].explanation,
+                  QStringLiteral("The propeller \"%1\" will be deleted.\n\nThis action cannot be undone.")
+                      .arg(QLatin1String(names[c.row])));
         EXPECT_EQ(e->prop->name, QString::fromLatin1(c.next));
         EXPECT_EQ(e->Combo->currentText(), QString::fromLatin1(c.next));
         if (deleted) {
@@ -641,6 +696,21 @@ TEST(PropDialogRecord, Deleting)
         TestSupport::CloseDroppingEdits(r.w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A name typed and not saved is not what goes: the question names the stored one.
+TEST(PropDialogRecord, TheDeleteQuestionNamesThePropellerAsStored)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Type(e->Combo->lineEdit(), QStringLiteral("Zulu"));
+    r.p().ClickButton(QStringLiteral("Don't delete"));
+    e->PushB[0]->click();
+    ASSERT_EQ(r.p().shown.size(), 1u);
+    EXPECT_EQ(r.p().shown[0].explanation,
+              QStringLiteral("The propeller \"Alpha\" will be deleted.\n\nThis action cannot be undone."));
+    EXPECT_EQ(r.Count(), 3);
+    EXPECT_EQ(e->prop->name, QStringLiteral("Zulu"));
 }
 
 TEST(PropDialogRecord, DeletingTheLastPropellerLeavesANewEntry)
