@@ -286,14 +286,18 @@ TEST(LeavingEdits, ARenameInLetterCaseAloneIsAnEdit)
     for (const Editor editor : {Editor::Propeller, Editor::Airfoil}) {
         const bool props = editor == Editor::Propeller;
         const QString stored = props ? QStringLiteral("10x6") : QStringLiteral("Clark Y");
-        const QString renamed = props ? QStringLiteral("10X6") : QStringLiteral("clark y");
+        const QString renamed = props ? QStringLiteral("10X6") : QStringLiteral("clark Y");
         for (const bool byLeaving : {false, true}) {
             SCOPED_TRACE(std::string(props ? "propeller, " : "airfoil, ") + (byLeaving ? "left" : "saved"));
             Scene scene(editor);
             ASSERT_TRUE(scene.editor());
             QComboBox* names = props ? static_cast<QComboBox*>(scene.props->Combo) : scene.foils->Combo;
             QPushButton* save = props ? static_cast<QPushButton*>(scene.props->PushB[2]) : scene.foils->PushSave;
-            TypeInto(names->lineEdit(), renamed);
+            // The one letter typed over in the other case.
+            const qsizetype at = props ? 2 : 0;
+            names->lineEdit()->setSelection(int(at), 1);
+            QTest::keyClicks(names->lineEdit(), renamed.mid(at, 1));
+            ASSERT_EQ(names->currentText(), renamed);
             EXPECT_TRUE(save->isEnabled());
             p.shown.clear();
             if (byLeaving) {
