@@ -146,15 +146,6 @@ QString shortened(const QString& number, const NumberText::NumberParts& n, const
     return rounded.isEmpty() ? Ellipsis : rounded;
 }
 
-// A field squeezes its text a little rather than show the ellipsis alone.
-constexpr double NarrowestSqueeze = 0.8;
-
-// What a field draws, and how much narrower than the font draws it.
-struct FieldText {
-    QString text;
-    double squeeze = 1;
-};
-
 // Text that is no number, shortened at its end.
 QString cutAtEnd(const QString& text, const NumberFit::Measure& measure, double width)
 {
@@ -201,6 +192,15 @@ int textWidth(const QLineEdit* field)
     return textRect(field, panelOption(field)).width() - 1;
 }
 
+// A field squeezes its text a little rather than show the ellipsis alone.
+constexpr double NarrowestSqueeze = 0.8;
+
+// What a field draws, and how much narrower than the font draws it.
+struct FieldText {
+    QString text;
+    double squeeze = 1;
+};
+
 // Where only the ellipsis would fit, the narrowest whole form of the text (the
 // text, or its rounded first digit with a short power of ten) is drawn a little
 // narrower, when that is enough: "1e400" in a field for four digits.
@@ -222,7 +222,7 @@ FieldText fieldText(const QLineEdit* field)
     }
     const int need = metrics.horizontalAdvance(narrowest);
     if (need > 0 && width >= need * NarrowestSqueeze)
-        return {narrowest, double(width) / need};
+        return {narrowest, std::min(1.0, double(width) / need)};
     return {shown};
 }
 
