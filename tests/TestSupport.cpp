@@ -66,7 +66,8 @@ private:
         void drawPath(const QPainterPath&) override {}
         void drawTextItem(const QPointF& at, const QTextItem& item) override
         {
-            device_->texts.push_back({item.text(), transform_.map(at)});
+            const QPointF start = transform_.map(at);
+            device_->texts.push_back({item.text(), start, transform_.map(at + QPointF(item.width(), 0)).x() - start.x()});
         }
         Type type() const override { return QPaintEngine::User; }
 

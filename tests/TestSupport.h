@@ -26,10 +26,12 @@ void ResetGlobals();
 // Writes a file at a path given as the system's bytes, which need not be UTF-8
 // (Qt cannot name such a file); false when it cannot.
 bool WriteNativeFile(const QByteArray& path, const QByteArray& bytes);
-// A text as a widget draws it, at the start of its baseline in the widget.
+// A text as a widget draws it, at the start of its baseline in the widget, and
+// how wide it is drawn there.
 struct PaintedText {
     QString text;
     QPointF at;
+    double width = 0;
 };
 // Every text that widget draws when it paints, in the order drawn: what the user
 // reads there, whatever the font.

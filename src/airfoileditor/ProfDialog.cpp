@@ -618,8 +618,9 @@ void ProfDialog::Combo_TextChanged()
 {
     if (Combo->currentIndex() != ComboIndex)
         return;
+    // A change of letter case alone is a rename too.
     const QString text = Combo->currentText();
-    if (text.compare(prof->name, Qt::CaseInsensitive) == 0)
+    if (text == prof->name)
         return;
     prof->name = text;
     recordEdited();

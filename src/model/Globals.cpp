@@ -177,7 +177,7 @@ bool AskModify()
 
 // Quit may ask about both editors' records in turn: the question says which
 // stored record a Yes replaces, and under which name when it was renamed.
-bool AskModifyAbout(const QString& kind, const QString& name, const QString& storedName)
+bool AskModifyAbout(const QString& kind, const QString& name, const QString& storedName, const QString& note)
 {
     MessageDialogSpec spec;
     spec.icon = 3;
@@ -189,6 +189,8 @@ bool AskModifyAbout(const QString& kind, const QString& name, const QString& sto
             spec.explanation += QStringLiteral(", named \"%1\"").arg(name);
         spec.explanation += QLatin1Char('.');
     }
+    if (!note.isEmpty())
+        spec.explanation += (spec.explanation.isEmpty() ? QString() : QStringLiteral("\n\n")) + note;
     spec.actionCaption = QStringLiteral("No");
     spec.alternateCaption = QStringLiteral("Yes");
     spec.alternateVisible = true;

@@ -68,8 +68,9 @@ int AskSaveAbout(const QString& kind, const QString& name);
 bool AskDiscardAbout(const QString& kind, const QString& name, const QString& why);
 bool AskModify();
 // The same question naming the record: kind ("propeller"), its name, and the name
-// it is stored under when that differs.
-bool AskModifyAbout(const QString& kind, const QString& name, const QString& storedName);
+// it is stored under when that differs; a note, when given, follows.
+bool AskModifyAbout(const QString& kind, const QString& name, const QString& storedName,
+                    const QString& note = QString());
 
 // Error codes of file operations, as the file-error message knows them.
 enum FileError : int {

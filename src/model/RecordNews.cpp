@@ -66,7 +66,7 @@ int RecordNews::Others() const
                              [this](const RecordNews* l) { return l != this && l->file_ == file_; }));
 }
 
-bool RecordNews::AskSaveOver(const QString& kind, const QString& name, Change change)
+bool RecordNews::AskSaveOver(const QString& kind, const QString& name, Change change, const QString& note)
 {
     MessageDialogSpec spec;
     spec.icon = 1;
@@ -81,6 +81,8 @@ bool RecordNews::AskSaveOver(const QString& kind, const QString& name, Change ch
                                           "Saving stores it again, as a new %1.")
                                .arg(kind, name);
     }
+    if (!note.isEmpty())
+        spec.explanation += QStringLiteral("\n\n") + note;
     spec.actionCaption = QStringLiteral("Cancel");
     spec.alternateCaption = QStringLiteral("Save");
     spec.alternateVisible = true;

@@ -36,8 +36,9 @@ public:
 
     // The question before a save over a record that another window saved (or
     // deleted) since this one read it: kind ("propeller") and the record's name.
-    // True saves; Return, Escape and closing the dialog keep the edits unsaved.
-    static bool AskSaveOver(const QString& kind, const QString& name, Change change);
+    // True saves; Return, Escape and closing the dialog keep the edits unsaved. A
+    // note, when given, follows the explanation.
+    static bool AskSaveOver(const QString& kind, const QString& name, Change change, const QString& note = QString());
 
 private:
     std::optional<HeldFiles::Id> file_;

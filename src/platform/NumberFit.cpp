@@ -77,6 +77,26 @@ PowerForms powerForms(const NumberText::NumberParts& n, const QString& digits, c
     return forms;
 }
 
+// The narrowest forms of a number: its first significant digit rounded, with its
+// power of ten ("1e+11" for 99999999999), then with the power written short
+// ("1e11"). Where even one digit cut short no longer fits, a rounded digit says
+// more than the ellipsis alone. None for 0.
+Forms roundedForms(const NumberText::NumberParts& n)
+{
+    const QString digits = n.SignificantDigits();
+    if (digits.isEmpty())
+        return {};
+    int first = digits.at(0).digitValue();
+    int magnitude = n.Magnitude();
+    if (digits.size() > 1 && digits.at(1).digitValue() >= 5 && ++first == 10) {
+        first = 1;
+        ++magnitude;
+    }
+    const QString mantissa = n.sign + QString::number(first);
+    const QString power = NumberText::ExponentText(magnitude);
+    return {mantissa + power, mantissa + QString(power).remove(QLatin1Char('+'))};
+}
+
 // The first of forms that fits into width; empty when none does.
 QString firstFitting(const Forms& forms, const NumberFit::Measure& measure, double width)
 {
@@ -105,8 +125,9 @@ qsizetype significantShown(const QString& form)
 // A number (n, written as number) in width: the form that shows the most of its
 // significant digits, and of two that show as many the decimal one, which reads
 // without a power of ten ("8.12e-3" over "0.008…", "0.12…" over "1.2…e-1"). A
-// number too long even for one digit and its power of ten shows the ellipsis
-// alone: any of its digits would read as a number of another size.
+// number too long even for one digit cut short and its power of ten shows its
+// first digit rounded; the ellipsis alone only where not even that fits: any
+// digits cut from it would read as a number of another size.
 QString shortened(const QString& number, const NumberText::NumberParts& n, const NumberFit::Measure& measure,
                   double width, const QString& decimalPoint)
 {
@@ -119,7 +140,10 @@ QString shortened(const QString& number, const NumberText::NumberParts& n, const
         return power.whole;
     if (QString form = firstFitting(power.shortened, measure, width); !form.isEmpty())
         return form;
-    return decimal.isEmpty() ? Ellipsis : decimal;
+    if (!decimal.isEmpty())
+        return decimal;
+    const QString rounded = firstFitting(roundedForms(n), measure, width);
+    return rounded.isEmpty() ? Ellipsis : rounded;
 }
 
 // Text that is no number, shortened at its end.
@@ -166,6 +190,40 @@ QRect textRect(const QLineEdit* field, const QStyleOptionFrame& panel)
 int textWidth(const QLineEdit* field)
 {
     return textRect(field, panelOption(field)).width() - 1;
+}
+
+// A field squeezes its text a little rather than show the ellipsis alone.
+constexpr double NarrowestSqueeze = 0.8;
+
+// What a field draws, and how much narrower than the font draws it.
+struct FieldText {
+    QString text;
+    double squeeze = 1;
+};
+
+// Where only the ellipsis would fit, the narrowest whole form of the text (the
+// text, or its rounded first digit with a short power of ten) is drawn a little
+// narrower, when that is enough: "1e400" in a field for four digits.
+FieldText fieldText(const QLineEdit* field)
+{
+    const QString text = field->text();
+    if (field->hasFocus())
+        return {text};
+    const QFontMetrics metrics = field->fontMetrics();
+    const int width = textWidth(field);
+    const QString shown = NumberFit::Shown(text, metrics, width);
+    if (shown != Ellipsis)
+        return {shown};
+    QString narrowest = text.trimmed();
+    if (const std::optional<NumberText::NumberParts> n = NumberText::SplitNumber(narrowest)) {
+        const Forms rounded = roundedForms(*n);
+        if (!rounded.empty() && metrics.horizontalAdvance(rounded.back()) < metrics.horizontalAdvance(narrowest))
+            narrowest = rounded.back();
+    }
+    const int need = metrics.horizontalAdvance(narrowest);
+    if (need > 0 && width >= need * NarrowestSqueeze)
+        return {narrowest, std::min(1.0, double(width) / need)};
+    return {shown};
 }
 
 // Labels that draw their text as one line of plain text.
@@ -316,9 +374,7 @@ QString NumberFit::ShownName(const QString& name, const QFontMetrics& metrics, i
 
 QString NumberFit::ShownText(const QLineEdit* field)
 {
-    if (field->hasFocus())
-        return field->text();
-    return Shown(field->text(), field->fontMetrics(), textWidth(field));
+    return fieldText(field).text;
 }
 
 QString NumberFit::ShownText(const QLabel* label)
@@ -359,8 +415,8 @@ bool NumberFit::fieldEvent(QLineEdit* field, QEvent* event)
     }
     if (field->hasFocus())
         return false;
-    const QString shown = ShownText(field);
-    if (shown == field->text())
+    const FieldText shown = fieldText(field);
+    if (shown.text == field->text())
         return false; // the field draws it as it is
     // The field's own drawing, with the shortened text in place of the whole one.
     const QStyleOptionFrame panel = panelOption(field);
@@ -372,7 +428,10 @@ bool NumberFit::fieldEvent(QLineEdit* field, QEvent* event)
     painter.setPen(field->palette().color(field->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     const Qt::Alignment horizontal = QStyle::visualAlignment(field->layoutDirection(), field->alignment())
                                      & Qt::AlignHorizontal_Mask;
-    painter.drawText(r, int(horizontal | Qt::AlignVCenter), shown);
+    painter.translate(r.left(), 0);
+    painter.scale(shown.squeeze, 1);
+    painter.drawText(QRectF(0, r.top(), r.width() / shown.squeeze, r.height()), int(horizontal | Qt::AlignVCenter),
+                     shown.text);
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -478,13 +479,12 @@ void PropDialog::Event_Open()
     show();
 }
 
-// Save stays a command while the propeller has edits that the Save button
-// refuses (a name deleted, a field left empty): the command then says which
-// entry stops it. Edit > Airfoil is the main window's, and goes with it.
+// The command saves what the button saves: a field holding a text that Save
+// refuses greys both. Edit > Airfoil is the main window's, and goes with it.
 void PropDialog::Event_EnableMenuItems()
 {
     if (MenuItem* save = FileSave())
-        save->SetEnabled(PushB[kSave]->isEnabled() || (edited && !db->IsReadOnly()));
+        save->SetEnabled(PushB[kSave]->isEnabled());
     GreyUnless(QStringLiteral("EditProfile"), Globals::WindowExists(main));
 }
 
@@ -581,10 +581,12 @@ void PropDialog::EditF_TextChange(PropControls::EditF* member)
         holdEntry(index);
     // A text that is no number for this field is kept as typed and taken nowhere:
     // the propeller has the value it had before the typing ("260" of "260abc" was
-    // taken on the way), Save stays off and says which entry stops it.
+    // taken on the way). Save goes grey at once: the question on leaving says
+    // which entry stops a save.
     const std::optional<double> entry = entryOf(index, member->text());
     if (!entry) {
         restoreEntry(index);
+        PushB[kSave]->setEnabled(false);
         return;
     }
     const double v = *entry;
@@ -613,6 +615,9 @@ void PropDialog::EditF_TextChange(PropControls::EditF* member)
         prop->tau = v;
     }
     textchanged = true;
+    // Save turns on with a commit, and off at once where a save would refuse.
+    if (!SufficientData())
+        PushB[kSave]->setEnabled(false);
 }
 
 void PropDialog::holdEntry(int index)
@@ -712,11 +717,12 @@ void PropDialog::EditF_read(int32_t index)
     if (!inhibit && prop != nullptr) {
         takeTypedChords();
         prop->calc_beta();
-        if (index == kDiameter) {
+        if (index == kDiameter || index == kChordFactor) {
             // The blade keeps its shape: the relative chords stay as they are, to the
-            // last bit, and the fields show the chords in mm for the new diameter.
-            // What is shown is not taken back: dividing it by the radius again need
-            // not give the same relative chord, and nobody typed it.
+            // last bit, and the fields show the chords in mm in use for the new
+            // diameter or chord factor. What is shown is not taken back: dividing it
+            // by the radius and the factor again need not give the same relative
+            // chord, and nobody typed it.
             for (int i = kFirstChord; i <= kLastChord; ++i) {
                 PropControls::EditF* field = EditF[std::size_t(i)];
                 // A chord still waiting for a radius, or a text that is no number,
@@ -762,10 +768,10 @@ QString PropDialog::unsavable() const
         return QStringLiteral("it needs a name");
     if (!taken(kDiameter) || !(prop->Dia > 0))
         return QStringLiteral("the diameter needs a number above 0");
-    if (NumberText::Entry(EditF[kBlades]->text()) && !taken(kBlades))
-        return QStringLiteral("the number of blades needs a whole number");
+    // The number of blades is held in 32 bits: the message says the range it takes.
     if (!taken(kBlades) || !(prop->Blattzahl > 0))
-        return QStringLiteral("the number of blades needs a number above 0");
+        return QStringLiteral("the number of blades needs a whole number from 1 to %1")
+            .arg(std::numeric_limits<int32_t>::max());
     if (!taken(kChordFactor) || !(prop->tf > 0))
         return QStringLiteral("the chord factor needs a number above 0");
     if (!taken(kAdjust))
@@ -1025,8 +1031,9 @@ void PropDialog::Combo_TextChanged()
 {
     if (prop == nullptr || Combo->currentIndex() != ComboIndex)
         return;
+    // A change of letter case alone is a rename too.
     const QString text = Combo->currentText();
-    if (text.compare(prop->name, Qt::CaseInsensitive) == 0)
+    if (text == prop->name)
         return;
     prop->name = text;
     if (!inhibit) {
@@ -1200,9 +1207,9 @@ void PropDialog::NewItem()
     edited = false;
 }
 
-// Save is enabled by the entries as last taken; a value typed since (the field
-// left empty, a text that is no number) is no promise of a save, and a save
-// that stores nothing says which entry stops it.
+// Save is greyed while a field holds a text it refuses; a save reached all the
+// same (the question on leaving, a call from another window) stores nothing and
+// says which entry stops it.
 bool PropDialog::SaveItem()
 {
     if (db->RefuseWrite())
@@ -1223,11 +1230,12 @@ bool PropDialog::SaveItem()
     // A row another window saved or deleted since it was read here is not written
     // over without a word; that question stands for the one about modifying.
     if (prop->changedElsewhere) {
-        if (!RecordNews::AskSaveOver(QStringLiteral("propeller"), prop->name, *prop->changedElsewhere))
+        if (!RecordNews::AskSaveOver(QStringLiteral("propeller"), prop->name, *prop->changedElsewhere,
+                                     chordFactorNote()))
             return false;
     } else if (prop->id != 0
                && !Globals::AskModifyAbout(QStringLiteral("propeller"), prop->name,
-                                           Combo->itemText(rowOfPropeller(prop->id)))) {
+                                           Combo->itemText(rowOfPropeller(prop->id)), chordFactorNote())) {
         return false;
     }
     // A save from the menu comes with no commit: it stores the chords as shown.
@@ -1253,11 +1261,28 @@ bool PropDialog::SaveItem()
     return true;
 }
 
+// The chord factor lives only in this session: a save that replaces a stored
+// propeller while it is not 1 says what is kept of the chords shown.
+QString PropDialog::chordFactorNote() const
+{
+    if (prop == nullptr || prop->tf == 1)
+        return QString();
+    const QString factor = NumberText::Local(NumberText::StrExact(prop->tf));
+    return QStringLiteral("The chord factor %1 is not stored: the chords are stored as at chord factor 1, "
+                          "the chords shown divided by %1.")
+        .arg(factor);
+}
+
+// The question names the propeller as it is stored, which is what goes.
 void PropDialog::DeleteItem()
 {
     if (db->RefuseWrite())
         return;
-    if (!Globals::KillConfirm())
+    constexpr int kLongestName = 40;
+    QString name = Combo->itemText(rowOfPropeller(prop->id));
+    if (name.size() > kLongestName)
+        name = name.left(kLongestName - 1) + QChar(0x2026);
+    if (!Globals::KillConfirm(QStringLiteral("The propeller \"%1\" will be deleted.").arg(name)))
         return;
     const int r = Combo->currentIndex();
     const int32_t deleted = prop->id;

@@ -178,6 +178,8 @@ private:
     bool answerSave(int answer);
     // What keeps the propeller from being saved, empty when nothing does.
     QString unsavable() const;
+    // Said with the question before a stored propeller is replaced; empty at factor 1.
+    QString chordFactorNote() const;
     // A value typed and not yet taken is taken as leaving its field would take it.
     void takeFocusedField();
     void clearEntry();

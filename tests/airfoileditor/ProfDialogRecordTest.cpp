@@ -272,8 +272,8 @@ TEST(ProfDialogRecord, RenamingByTyping)
     e->Combo->lineEdit()->setSelection(1, 1);
     QTest::keyClicks(e->Combo->lineEdit(), QStringLiteral("E"));
     EXPECT_EQ(e->Combo->currentText(), QStringLiteral("BEta"));
-    EXPECT_EQ(e->prof->name, QStringLiteral("Beta")); // letter case alone is no new name
-    EXPECT_FALSE(e->PushSave->isEnabled());
+    EXPECT_EQ(e->prof->name, QStringLiteral("BEta")); // letter case alone is a new name too
+    EXPECT_TRUE(e->PushSave->isEnabled());
     TypeName(e, QStringLiteral("Betty"));
     EXPECT_EQ(e->prof->name, QStringLiteral("Betty"));
     EXPECT_TRUE(e->PushSave->isEnabled());

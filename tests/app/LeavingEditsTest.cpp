@@ -277,3 +277,65 @@ TEST(LeavingEdits, APointTypedAndAPictureDroppedAreNotDroppedUnasked)
         EXPECT_FALSE(e->prof->pic.isNull());
     }
 }
+
+// A change of letter case alone is a rename, in both editors: Save takes it and
+// stores it, and leaving without a save asks about it.
+TEST(LeavingEdits, ARenameInLetterCaseAloneIsAnEdit)
+{
+    auto& p = TestSupport::Prompts();
+    for (const Editor editor : {Editor::Propeller, Editor::Airfoil}) {
+        const bool props = editor == Editor::Propeller;
+        const QString stored = props ? QStringLiteral("10x6") : QStringLiteral("Clark Y");
+        const QString renamed = props ? QStringLiteral("10X6") : QStringLiteral("clark Y");
+        for (const bool byLeaving : {false, true}) {
+            SCOPED_TRACE(std::string(props ? "propeller, " : "airfoil, ") + (byLeaving ? "left" : "saved"));
+            Scene scene(editor);
+            ASSERT_TRUE(scene.editor());
+            QComboBox* names = props ? static_cast<QComboBox*>(scene.props->Combo) : scene.foils->Combo;
+            QPushButton* save = props ? static_cast<QPushButton*>(scene.props->PushB[2]) : scene.foils->PushSave;
+            // The one letter typed over in the other case.
+            const qsizetype at = props ? 2 : 0;
+            names->lineEdit()->setSelection(int(at), 1);
+            QTest::keyClicks(names->lineEdit(), renamed.mid(at, 1));
+            ASSERT_EQ(names->currentText(), renamed);
+            EXPECT_TRUE(save->isEnabled());
+            p.shown.clear();
+            if (byLeaving) {
+                // Dismissed, the rename stays as typed; saved by the question, it is stored.
+                p.PressEscape();
+                scene.leave(Way::AnotherRecord);
+                ASSERT_EQ(p.Messages(), QStringList({QStringLiteral("Save changes?")}));
+                EXPECT_EQ(names->currentText(), renamed);
+                EXPECT_TRUE(save->isEnabled());
+                p.shown.clear();
+                p.ClickButton(QStringLiteral("Save"));
+                p.ClickButton(QStringLiteral("Yes"));
+                scene.leave(Way::AnotherRecord);
+                EXPECT_EQ(p.Messages(), QStringList({QStringLiteral("Save changes?"),
+                                                     QStringLiteral("Do you really want to modify this database entry?")}));
+            } else {
+                p.ClickButton(QStringLiteral("Yes"));
+                save->click();
+                ASSERT_EQ(p.shown.size(), 1u);
+                EXPECT_EQ(p.shown[0].explanation,
+                          QStringLiteral("The %1 \"%2\" in the database is replaced by the values shown, named \"%3\".")
+                              .arg(props ? QStringLiteral("propeller") : QStringLiteral("airfoil"), stored, renamed));
+                EXPECT_EQ(names->currentText(), renamed);
+                EXPECT_FALSE(save->isEnabled());
+            }
+            EXPECT_TRUE(names->findText(renamed, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 1);
+            ClassDB db;
+            ASSERT_EQ(db.OpenDB(scene.Path()), ClassDB::Opened);
+            if (props) {
+                ClassProp prop(&db);
+                prop.DB2Prop(scene.ids.tenBySix);
+                EXPECT_EQ(prop.name, renamed);
+            } else {
+                ClassProfile prof(&db);
+                prof.DB2Profil(scene.ids.clarkY);
+                EXPECT_EQ(prof.name, renamed);
+            }
+            db.CloseDB();
+        }
+    }
+}

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
+#include <span>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -151,7 +152,7 @@ TEST(NumberEntries, EachEntryTakesItsWholeTextOrRefusesIt)
     };
     const std::nullopt_t refused = std::nullopt;
     const char* const noDiameter = "The propeller was not saved: the diameter needs a number above 0.";
-    const char* const noBlades = "The propeller was not saved: the number of blades needs a number above 0.";
+    const char* const noBlades = "The propeller was not saved: the number of blades needs a whole number from 1 to 2147483647.";
     const char* const noRpm = "The speed of rotation needs a whole number above 0.";
     const Case cases[] = {
         {"diameter", "260", 260, nullptr},
@@ -161,7 +162,8 @@ TEST(NumberEntries, EachEntryTakesItsWholeTextOrRefusesIt)
         {"blades", "3", 3, nullptr},
         {"blades", "3,0", 3, nullptr},
         {"blades", "3abc", refused, noBlades},
-        {"blades", "2.6", refused, "The propeller was not saved: the number of blades needs a whole number."},
+        {"blades", "2.6", refused, noBlades},
+        {"blades", "99999999999", refused, noBlades},
         {"blades", "", refused, noBlades},
         {"chord at 50%", "20,5", 20.5, nullptr},
         {"chord at 50%", "20mm", refused, "The propeller was not saved: the chord at 50% needs a number."},
@@ -217,6 +219,56 @@ TEST(NumberEntries, EachEntryTakesItsWholeTextOrRefusesIt)
         EXPECT_DOUBLE_EQ(entry->held(scene), expected);
         if (entry->stored) {
             EXPECT_DOUBLE_EQ(entry->stored(Stored(scene)), expected);
+        }
+    }
+}
+
+// An entry without the focus that holds a number too wide for it, taken or
+// refused, shows a form of it that fits, drawn within the field: never the
+// ellipsis alone.
+TEST(NumberEntries, AnUnfocusedEntryShowsAFormThatFitsNotTheEllipsisAlone)
+{
+    struct Case {
+        const char* entry;
+        int index;          // in the propeller editor's fields, or the airfoil editor's
+        const char* text;
+        const char* shown;
+    };
+    const Case propCases[] = {
+        {"diameter", 0, "99999999999", "1e11"},     {"diameter", 0, "1e400", "1e400"},
+        {"blades", 1, "99999999999", "1e11"},       {"blades", 1, "1e400", "1e400"},
+        {"chord factor", 20, "99999999999", "1e11"}, {"chord factor", 20, "1e400", "1e400"},
+        {"chord at 50%", 5, "99999999999", "9\u2026e+10"}, {"chord at 50%", 5, "1e400", "1e400"},
+    };
+    const Case foilCases[] = {
+        {"delta beta", 0, "99999999999", "1e11"},          {"delta beta", 0, "1e400", "1e400"},
+        {"Re number", 2, "99999999999", "9\u2026e+10"}, {"Re number", 2, "1e400", "1e400"},
+    };
+    for (const bool props : {true, false}) {
+        Launch scene;
+        ASSERT_TRUE(scene.main);
+        if (props) {
+            ASSERT_TRUE(scene.OpenProps());
+        } else {
+            ASSERT_TRUE(scene.OpenFoils());
+        }
+        QWidget* editor = props ? static_cast<QWidget*>(scene.props) : scene.foils;
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor, 2000));
+        for (const Case& c : props ? std::span<const Case>(propCases) : std::span<const Case>(foilCases)) {
+            SCOPED_TRACE(std::string(c.entry) + " \"" + c.text + "\"");
+            QLineEdit* field = props ? static_cast<QLineEdit*>(scene.props->EditF[std::size_t(c.index)])
+                                     : scene.foils->Field(c.index);
+            field->setFocus();
+            TypeInto(field, QString::fromLatin1(c.text));
+            QTest::keyClick(field, Qt::Key_Tab);
+            ASSERT_FALSE(field->hasFocus());
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.text));
+            const auto painted = TestSupport::PaintedTexts(field);
+            ASSERT_EQ(painted.size(), 1u);
+            EXPECT_EQ(painted[0].text, QString::fromUtf8(c.shown));
+            EXPECT_GE(painted[0].at.x(), 1);
+            EXPECT_LE(painted[0].at.x() + painted[0].width, field->width() - 1);
         }
     }
 }

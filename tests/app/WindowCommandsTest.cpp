@@ -393,18 +393,20 @@ INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowCommands,
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(kindName(info.param)); });
 
 // Save with the Save button grey for an edit it refuses (the name deleted, a polar
-// left with four points): Ctrl+S and the menu say which entry stops the save, and
-// nothing is stored.
+// left with four points): in the airfoil editor Ctrl+S and the menu say which
+// entry stops the save; in the propeller editor they are grey with the button.
+// Nothing is stored.
 TEST(SaveRefusals, CtrlSAndTheMenuSayWhichEntryStopsTheSave)
 {
     auto& p = TestSupport::Prompts();
-    auto save = [](QWidget* editor, Scene& scene) {
+    auto save = [](QWidget* editor, Scene& scene, bool enabled) {
         QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         // And from the menu, its enable pass first.
         openMenu(editor, "FileMenu");
         MenuItem* item = scene.app->MenuBar()->FindItem(QStringLiteral("FileSave"));
-        EXPECT_TRUE(item->Enabled());
-        item->Action()->trigger();
+        EXPECT_EQ(item->Enabled(), enabled);
+        if (enabled)
+            item->Action()->trigger();
     };
     {
         Scene scene(Kind::PropEditor);
@@ -414,8 +416,8 @@ TEST(SaveRefusals, CtrlSAndTheMenuSayWhichEntryStopsTheSave)
         QTest::keyClick(e->Combo->lineEdit(), Qt::Key_Delete);
         ASSERT_TRUE(e->prop->name.isEmpty());
         EXPECT_FALSE(e->PushB[2]->isEnabled());
-        save(e, scene);
-        EXPECT_EQ(p.Messages(), QStringList(2, QStringLiteral("The propeller was not saved: it needs a name.")));
+        save(e, scene, false);
+        EXPECT_EQ(p.Messages(), QStringList());
         ClassProp stored(e->db);
         stored.DB2Prop(scene.records.prop);
         EXPECT_EQ(stored.name, QStringLiteral("10x6"));
@@ -449,7 +451,7 @@ TEST(SaveRefusals, CtrlSAndTheMenuSayWhichEntryStopsTheSave)
         p.shown.clear();
         c.edit(e);
         EXPECT_FALSE(e->PushSave->isEnabled());
-        save(e, scene);
+        save(e, scene, true);
         EXPECT_EQ(p.Messages(), QStringList(2, QString::fromLatin1(c.message)));
         ClassProfile stored(e->db);
         stored.DB2Profil(scene.records.foil);

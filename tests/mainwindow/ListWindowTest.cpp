@@ -130,7 +130,8 @@ const QChar Ellipsis(0x2026);
 // A shown number that leaves none of its whole digits out and says how large it
 // is: the whole text; its whole digits, some of its decimals and an ellipsis; or
 // one whole digit, more of its first digits, maybe an ellipsis, and its power of
-// ten. Or no digit at all: the ellipsis alone.
+// ten; or, narrower still, its first digit rounded and its power of ten. Or no
+// digit at all: the ellipsis alone.
 ::testing::AssertionResult keepsItsSize(const QString& shown, const QString& whole)
 {
     if (shown == whole || shown == Ellipsis)
@@ -145,6 +146,13 @@ const QChar Ellipsis(0x2026);
     const QRegularExpressionMatch m = power.match(shown);
     if (m.hasMatch() && m.captured(1) == n->sign && n->SignificantDigits().startsWith(m.captured(2) + m.captured(3))
         && m.captured(5) == NumberText::ExponentText(n->Magnitude()))
+        return ::testing::AssertionSuccess();
+    const QString digits = n->SignificantDigits();
+    const bool up = digits.size() > 1 && digits.at(1) >= QLatin1Char('5');
+    const int first = digits.at(0).digitValue() + (up ? 1 : 0);
+    const QString rounded = first == 10 ? n->sign + QStringLiteral("1") + NumberText::ExponentText(n->Magnitude() + 1)
+                                        : n->sign + QString::number(first) + NumberText::ExponentText(n->Magnitude());
+    if (shown == rounded || shown == QString(rounded).remove(QLatin1Char('+')))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\"" << shown.toStdString() << "\" for " << whole.toStdString();
 }

@@ -1,4 +1,5 @@
 #include "platform/NumberFit.h"
+#include "platform/NumberText.h"
 
 #include <QApplication>
 #include <QFont>
@@ -66,7 +67,9 @@ struct Number {
 // and for a number below 1 at least its first significant digit), an ellipsis and
 // its exponent, or one whole digit, more of its first digits and its power of ten,
 // within the width; where not even one digit and its power fit, and no whole
-// digits, the ellipsis alone. A wider place never shows fewer significant digits.
+// digits, its first digit rounded with its power of ten, written short where need
+// be; where not even that fits, the ellipsis alone. A wider place never shows
+// fewer significant digits.
 void expectShortenedVisibly(const Number& number)
 {
     const QString text = QString::fromLatin1(number.text);
@@ -87,6 +90,12 @@ void expectShortenedVisibly(const Number& number)
     const QString first = sign + significant.left(1);
     const int oneDigitFits = m.horizontalAdvance(significant.size() > 1 ? first + Ellipsis + power : first + power);
     const int whole = m.horizontalAdvance(text);
+    const bool up = significant.size() > 1 && significant.at(1) >= QLatin1Char('5');
+    const int firstRounded = significant.at(0).digitValue() + (up ? 1 : 0);
+    const int magnitude = QStringView(power).mid(1).toInt();
+    const QString rounded = firstRounded == 10 ? sign + QStringLiteral("1") + NumberText::ExponentText(magnitude + 1)
+                                               : sign + QString::number(firstRounded) + power;
+    const QString roundedShort = QString(rounded).remove(QLatin1Char('+'));
     qsizetype kept = -1;
     for (int width = 0; width <= whole + 2; ++width) {
         const QString shown = NumberFit::Shown(text, m, width);
@@ -96,8 +105,16 @@ void expectShortenedVisibly(const Number& number)
             continue;
         }
         if (shown == Ellipsis) {
-            EXPECT_LT(width, std::min(wholeDigitsFit, oneDigitFits));
+            EXPECT_LT(width, std::min({wholeDigitsFit, oneDigitFits, m.horizontalAdvance(roundedShort)}));
             EXPECT_LT(kept, 0);
+            continue;
+        }
+        // (A number of one significant digit has that form whole, taken below.)
+        if ((shown == rounded && significant.size() > 1) || (shown == roundedShort && shown != rounded)) {
+            EXPECT_LT(width, std::min(wholeDigitsFit, oneDigitFits));
+            EXPECT_TRUE(shown == rounded || m.horizontalAdvance(rounded) > width);
+            EXPECT_LE(m.horizontalAdvance(shown), width);
+            kept = 1;
             continue;
         }
         EXPECT_LE(m.horizontalAdvance(shown), width);
@@ -220,11 +237,14 @@ TEST(NumberFit, AnyMeasureAndItsWidths)
     const Case cases[] = {
         {"1404717334.5", 54, "1404717334.5"}, {"1404717334.5", 49.5, "1404717334\u2026"},
         {"1404717334.5", 45.5, "1.4047\u2026e+9"}, {"1959039.513", 45.5, "1959039.5\u2026"},
-        {"33808096", 31.5, "3.3\u2026e+7"}, {"33808096", 31, "3\u2026e+7"}, {"33808096", 22.5, "3\u2026e+7"}, {"33808096", 22, "\u2026"},
+        {"33808096", 31.5, "3.3\u2026e+7"}, {"33808096", 31, "3\u2026e+7"}, {"33808096", 22.5, "3\u2026e+7"},
+        // Narrower still: the first digit rounded, then its power written short.
+        {"33808096", 22, "3e+7"}, {"36808096", 18, "4e+7"}, {"99999999999", 22.5, "1e+11"}, {"99999999999", 22, "1e11"},
+        {"-9.6e-10", 22.5, "-1e-9"}, {"99999999999", 17.5, "\u2026"}, {"33808096", 13, "\u2026"},
         {"NaN", 10, "N\u2026"}, {"-INF", 0, "\u2026"},
         // The form with the most significant digits; of two with as many, the decimal one.
         {"0.0000123", 36, "1.23e-5"}, {"0.0000123", 31.5, "1.23e-5"}, {"-0.0000123", 36, "-1.23e-5"},
-        {"0.0000123", 27, "1\u2026e-5"}, {"0.0000123", 22, "\u2026"}, {"0.000345", 31.5, "3.45e-4"},
+        {"0.0000123", 27, "1\u2026e-5"}, {"0.0000123", 22, "1e-5"}, {"0.0000123", 17.5, "\u2026"}, {"0.000345", 31.5, "3.45e-4"},
         {"0.000345", 27, "3\u2026e-4"}, {"0.0081234", 36, "0.00812\u2026"}, {"0.0081234", 31.5, "0.0081\u2026"},
         {"-0.0081234", 40.5, "-0.00812\u2026"}, {"0.12859", 27, "0.128\u2026"}, {"12.3456789", 36, "12.3456\u2026"},
         {"123456.78", 31.5, "123456\u2026"}, {"123456.78", 31, "1\u2026e+5"},

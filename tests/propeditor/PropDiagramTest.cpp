@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -323,6 +324,30 @@ TEST(PropDiagram, ChartsWithoutAUsableRange)
     g->DrawCharts(r);
     EXPECT_EQ(r.Strings(QStringLiteral("Radius x")).size(), 4u);
     EXPECT_TRUE(linesIn(r, 0x0000FF, 1).empty());
+}
+
+// A diameter of 0 gives pitch ratios that are no numbers: neither the editor nor
+// its diagram, in either layout, shows "NaN" or "inf" anywhere.
+TEST(PropDiagram, ADiameterOf0ShowsNoNaNOrInfinity)
+{
+    Diagrams d;
+    PropDiagram* g = d.Open();
+    Enter(d.e->EditF[0], QStringLiteral("0"));
+    ASSERT_FALSE(std::isfinite(d.e->prop->HD[5]));
+    const QRegularExpression noNumber(QStringLiteral("nan|inf"), QRegularExpression::CaseInsensitiveOption);
+    for (const bool combined : {false, true}) {
+        SCOPED_TRACE(combined ? "combined" : "four");
+        Globals::ToPrefs(QStringLiteral("Combined"), combined ? QStringLiteral("True") : QStringLiteral("False"));
+        RecordingGraphics r(540, 420);
+        g->DrawCharts(r);
+        ASSERT_FALSE(r.OpsOf(K::String).empty());
+        for (const auto& op : r.OpsOf(K::String))
+            EXPECT_FALSE(op.text.contains(noNumber)) << op.text.toStdString();
+    }
+    for (QWidget* window : {static_cast<QWidget*>(d.e), static_cast<QWidget*>(g)}) {
+        for (const auto& painted : TestSupport::PaintedTexts(window))
+            EXPECT_FALSE(painted.text.contains(noNumber)) << painted.text.toStdString();
+    }
 }
 
 // Blades of awkward sizes: no label touches another text, crosses a line or leaves

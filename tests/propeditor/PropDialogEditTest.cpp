@@ -77,7 +77,9 @@ TEST(PropDialogEdit, TypingStoresAtOnceAndOnlyACommitTellsTheOthers)
     EXPECT_TRUE(t.MainTold());
 }
 
-TEST(PropDialogEdit, ADiameterCommitShowsTheChordsForItAndAChordFactorDoesNot)
+// The chord fields show the chords in use: a commit of the diameter or of the
+// chord factor (typed or by its arrows) shows them anew, the relative chords kept.
+TEST(PropDialogEdit, ADiameterOrChordFactorCommitShowsTheChordsInUse)
 {
     Editing t;
     PropDialog* e = t.e;
@@ -89,14 +91,16 @@ TEST(PropDialogEdit, ADiameterCommitShowsTheChordsForItAndAChordFactorDoesNot)
     EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("40"));
     EXPECT_DOUBLE_EQ(e->prop->otr[5], 0.2);
 
-    // The chord factor changes the chords used, not the chords shown.
     Enter(e->EditF[20], QStringLiteral("1.5"));
-    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("40"));
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("60"));
     EXPECT_DOUBLE_EQ(e->prop->t[5], 60);
     EXPECT_DOUBLE_EQ(e->prop->tr[5], 0.3);
-    // ... until the next diameter commit shows them.
-    Enter(e->EditF[0], QStringLiteral("400"));
-    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(e->prop->otr[5], 0.2);
+    e->UpDown_Up(0);
+    EXPECT_EQ(e->EditF[20]->text(), QStringLiteral("1.51"));
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("60.4"));
+    EXPECT_DOUBLE_EQ(e->prop->otr[5], 0.2);
+    Enter(e->EditF[20], QStringLiteral("1.5"));
 
     // A chord typed while the chord factor is 0 leaves the relative chord finite.
     Enter(e->EditF[20], QStringLiteral("0"));

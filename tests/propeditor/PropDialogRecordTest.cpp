@@ -2,6 +2,8 @@
 // the question about unsaved changes and deleting.
 #include "PropEditorTestSupport.h"
 
+#include "platform/NumberText.h"
+
 #include <QAbstractItemView>
 #include <gtest/gtest.h>
 
@@ -233,31 +235,18 @@ TEST(PropDialogRecord, SavingIsRefusedWithoutANameOrUnderAStoredName)
     }
 }
 
-// A click on Save with the 50 % chord just emptied (and left with Tab, which
-// takes nothing that is no number) is heard: nothing is stored, and the message
-// names the entry that stops it.
+// Save is grey while a field holds a text it refuses; a save reached all the
+// same (here the command's own handler) stores nothing and names the entry that
+// stops it.
 TEST(PropDialogRecord, ASaveThatStoresNothingSaysWhichEntryStopsIt)
 {
     Records r;
     PropDialog* e = r.e;
     Enter(e->EditF[1], QStringLiteral("4"));
-    ASSERT_TRUE(e->PushB[2]->isEnabled());
     e->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
-    e->EditF[5]->setFocus();
-    Type(e->EditF[5], QString());
-    QTest::keyClick(e->EditF[5], Qt::Key_Tab);
-    ASSERT_TRUE(e->EditF[14]->hasFocus());
-    EXPECT_TRUE(e->PushB[2]->isEnabled());
-    QTest::mouseClick(e->PushB[2], Qt::LeftButton);
-    EXPECT_EQ(r.p().Messages(),
-              QStringList(QStringLiteral("The propeller was not saved: the chord at 50% needs a number.")));
-    EXPECT_EQ(r.Stored(r.f.alpha)->Blattzahl, 2);
-    EXPECT_EQ(r.Stored(r.f.alpha)->otr[5], 0.14);
-    Enter(e->EditF[5], QStringLiteral("20"));
-
-    // From the menu, each with Save enabled by an edit taken before and a value
-    // typed into the field that has the focus, not taken.
+    // Each with an edit taken before and a value typed into the field that has the
+    // focus, not taken.
     struct Case {
         int field;
         const char* typed;
@@ -265,7 +254,7 @@ TEST(PropDialogRecord, ASaveThatStoresNothingSaysWhichEntryStopsIt)
     } const cases[] = {
         {16, "abc", "the blade angle at 70% needs a number"},
         {0, "", "the diameter needs a number above 0"},
-        {1, "0", "the number of blades needs a number above 0"},
+        {1, "0", "the number of blades needs a whole number from 1 to 2147483647"},
         {20, "-1", "the chord factor needs a number above 0"},
     };
     for (const Case& c : cases) {
@@ -274,7 +263,7 @@ TEST(PropDialogRecord, ASaveThatStoresNothingSaysWhichEntryStopsIt)
         Enter(e->EditF[std::size_t(c.field)], QStringLiteral("9"));
         e->EditF[std::size_t(c.field)]->setFocus();
         Type(e->EditF[std::size_t(c.field)], QString::fromLatin1(c.typed));
-        ASSERT_TRUE(e->PushB[2]->isEnabled());
+        EXPECT_FALSE(e->PushB[2]->isEnabled());
         e->_FileSave_Action();
         EXPECT_EQ(r.p().Messages(), QStringList(QStringLiteral("The propeller was not saved: %1.").arg(QLatin1String(c.why))));
         EXPECT_EQ(r.Stored(r.f.alpha)->Dia, 254);
@@ -345,6 +334,54 @@ TEST(PropDialogRecord, SavingAStoredPropellerAsksFirst)
 // A write the database refuses is no save: the propeller keeps its key (a stored
 // one is not turned into a new one), the list is not rebuilt, Save stays enabled
 // and the close question keeps the window open.
+// At a chord factor other than 1 the chord fields show the chords in use, a chord
+// typed there is stored divided by the factor, and the question before the save
+// says so; the factor itself is kept across loads and never stored.
+TEST(PropDialogRecord, AtAChordFactorTheChordsShownAreInUseAndStoredAsAtFactor1)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Enter(e->EditF[20], QStringLiteral("1.2"));
+    EXPECT_EQ(e->EditF[6]->text(), NumberText::Local(NumberText::StrComputed(0.13 * 1.2 * 127)));
+    Enter(e->EditF[5], QStringLiteral("25"));
+    EXPECT_EQ(e->prop->otr[5], 25 / 1.2 / 127);
+    EXPECT_DOUBLE_EQ(r.w->prop->t[5], 25); // what the main window computes with
+
+    r.p().ClickButton(QStringLiteral("Yes"));
+    e->PushB[2]->click();
+    ASSERT_EQ(r.p().shown.size(), 1u);
+    EXPECT_EQ(r.p().shown[0].explanation,
+              QStringLiteral("The propeller \"Alpha\" in the database is replaced by the values shown.\n\n"
+                             "The chord factor 1.2 is not stored: the chords are stored as at chord factor 1, "
+                             "the chords shown divided by 1.2."));
+    const auto stored = r.Stored(r.f.alpha);
+    EXPECT_EQ(stored->otr[5], 25 / 1.2 / 127);
+    EXPECT_EQ(stored->otr[6], 0.13); // shown times the factor, stored untouched
+    // Shown again after the save, and loaded again, the chord reads as typed.
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("25"));
+    EXPECT_EQ(e->prop->tf, 1.2);
+    EXPECT_EQ(e->EditF[20]->text(), QStringLiteral("1.2"));
+    e->Combo->setCurrentIndex(2); // Bravo, 200 mm: its chords at the factor kept
+    ASSERT_EQ(e->prop->id, r.f.bravo);
+    EXPECT_EQ(e->prop->tf, 1.2);
+    EXPECT_EQ(e->EditF[5]->text(), NumberText::Local(NumberText::StrComputed(0.14 * 1.2 * 100)));
+    e->Combo->setCurrentIndex(1);
+    ASSERT_TRUE(Loaded(e));
+    ASSERT_EQ(e->prop->id, r.f.alpha);
+    EXPECT_EQ(e->EditF[5]->text(), QStringLiteral("25"));
+
+    // At factor 1 the question has nothing to add.
+    Enter(e->EditF[20], QStringLiteral("1"));
+    Enter(e->EditF[11], QStringLiteral("37"));
+    r.p().shown.clear();
+    r.p().ClickButton(QStringLiteral("Yes"));
+    e->PushB[2]->click();
+    ASSERT_EQ(r.p().shown.size(), 1u);
+    EXPECT_EQ(r.p().shown[0].explanation,
+              QStringLiteral("The propeller \"Alpha\" in the database is replaced by the values shown."));
+    EXPECT_EQ(r.Stored(r.f.alpha)->otr[5], 25 / 1.2 / 127);
+}
+
 TEST(PropDialogRecord, AFailedWriteIsNotASave)
 {
     Records r;
@@ -387,17 +424,17 @@ TEST(PropDialogRecord, TypingANameRenamesTheShownPropeller)
     EXPECT_EQ(e->prop->name, QStringLiteral("Alphonse"));
     EXPECT_TRUE(e->PushB[2]->isEnabled());
     EXPECT_EQ(e->Combo->itemText(1), QStringLiteral("Alpha")); // rows keep their texts
-    // A change of letter case alone is not taken.
+    // A change of letter case alone is a rename too.
     e->Combo->lineEdit()->setSelection(2, 1);
     QTest::keyClicks(e->Combo->lineEdit(), QStringLiteral("P"));
     EXPECT_EQ(e->Combo->currentText(), QStringLiteral("AlPhonse"));
-    EXPECT_EQ(e->prop->name, QStringLiteral("Alphonse"));
+    EXPECT_EQ(e->prop->name, QStringLiteral("AlPhonse"));
 
     r.p().ClickButton(QStringLiteral("Yes"));
     e->PushB[2]->click();
-    EXPECT_EQ(e->Combo->itemText(1), QStringLiteral("Alphonse"));
-    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alphonse"));
-    EXPECT_EQ(r.Stored(r.f.alpha)->name, QStringLiteral("Alphonse"));
+    EXPECT_EQ(e->Combo->itemText(1), QStringLiteral("AlPhonse"));
+    EXPECT_EQ(e->Combo->currentText(), QStringLiteral("AlPhonse"));
+    EXPECT_EQ(r.Stored(r.f.alpha)->name, QStringLiteral("AlPhonse"));
 }
 
 // The shown row chosen again from the list puts its text back into the box; the
@@ -636,6 +673,11 @@ TEST(PropDialogRecord, Deleting)
         const bool deleted = c.answer && QString::fromUtf8(c.answer) == QStringLiteral("Delete");
         EXPECT_EQ(r.Count(), deleted ? 2 : 3);
         EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Delete this record?")}));
+        // The question names the propeller that goes.
+        const char* const names[] = {"", "Alpha", "Bravo", "Charlie"};
+        EXPECT_EQ(r.p().shown[0].explanation,
+                  QStringLiteral("The propeller \"%1\" will be deleted.\n\nThis action cannot be undone.")
+                      .arg(QLatin1String(names[c.row])));
         EXPECT_EQ(e->prop->name, QString::fromLatin1(c.next));
         EXPECT_EQ(e->Combo->currentText(), QString::fromLatin1(c.next));
         if (deleted) {
@@ -654,6 +696,21 @@ TEST(PropDialogRecord, Deleting)
         TestSupport::CloseDroppingEdits(r.w);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A name typed and not saved is not what goes: the question names the stored one.
+TEST(PropDialogRecord, TheDeleteQuestionNamesThePropellerAsStored)
+{
+    Records r;
+    PropDialog* e = r.e;
+    Type(e->Combo->lineEdit(), QStringLiteral("Zulu"));
+    r.p().ClickButton(QStringLiteral("Don't delete"));
+    e->PushB[0]->click();
+    ASSERT_EQ(r.p().shown.size(), 1u);
+    EXPECT_EQ(r.p().shown[0].explanation,
+              QStringLiteral("The propeller \"Alpha\" will be deleted.\n\nThis action cannot be undone."));
+    EXPECT_EQ(r.Count(), 3);
+    EXPECT_EQ(e->prop->name, QStringLiteral("Zulu"));
 }
 
 TEST(PropDialogRecord, DeletingTheLastPropellerLeavesANewEntry)

@@ -243,6 +243,77 @@ TEST(PropDialogWindow, SaveMenuItemFollowsTheSaveButton)
     EXPECT_FALSE(e->_EditProfile_Action());
 }
 
+// A field holding a text that Save refuses greys Save and its command the moment
+// it is typed, whatever was committed before: Ctrl+S does nothing, and leaving
+// asks about edits that cannot be saved, saying which entry stops them.
+TEST(PropDialogWindow, AFieldHoldingATextSaveRefusesGreysSaveAtOnce)
+{
+    Fixture f;
+    App app;
+    app.Event_Open();
+    SetUpGlobals();
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
+    PropDialog* e = OpenEditor(w, f.alpha);
+    ASSERT_TRUE(Loaded(e));
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+    MenuItem* save = FileSave();
+    ASSERT_NE(save, nullptr);
+    auto& p = TestSupport::Prompts();
+    struct Field {
+        int index;
+        const char* good;
+        const char* why;
+    };
+    const Field fields[] = {
+        {0, "250", "The diameter needs a number above 0."},
+        {1, "3", "The number of blades needs a whole number from 1 to 2147483647."},
+        {5, "20", "The chord at 50% needs a number."},
+        {14, "30", "The blade angle at 50% needs a number."},
+        {20, "1.2", "The chord factor needs a number above 0."},
+        {21, "1", "The blade angle adjust needs a number."},
+    };
+    for (const Field& field : fields) {
+        PropControls::EditF* edit = e->EditF[std::size_t(field.index)];
+        for (const char* bad : {"2abc", "", "nan", "inf", "1e400"}) {
+            SCOPED_TRACE(std::to_string(field.index) + " \"" + bad + "\"");
+            p.shown.clear();
+            edit->setFocus();
+            Type(edit, QString::fromLatin1(field.good));
+            QTest::keyClick(edit, Qt::Key_Tab);
+            ASSERT_TRUE(e->PushB[2]->isEnabled());
+
+            edit->setFocus();
+            Type(edit, QString::fromLatin1(bad));
+            EXPECT_FALSE(e->PushB[2]->isEnabled());
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_FALSE(e->PushB[2]->isEnabled());
+            MenuCommands::RunEnableMenuItems(app.MenuBar());
+            EXPECT_FALSE(save->Enabled());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(p.Messages().isEmpty());
+
+            // Leaving asks; the dismissal keeps the editor with the text as typed.
+            p.PressEscape();
+            e->close();
+            ASSERT_EQ(p.shown.size(), 1u);
+            EXPECT_EQ(p.shown[0].text, QStringLiteral("The propeller \"Alpha\" has changes that cannot be saved."));
+            EXPECT_EQ(p.shown[0].explanation, QString::fromLatin1(field.why));
+            ASSERT_TRUE(e->isVisible());
+            EXPECT_EQ(edit->text(), QString::fromLatin1(bad));
+            ClassProp stored(w->db.get());
+            stored.DB2Prop(f.alpha);
+            EXPECT_EQ(stored.Dia, 254);
+            EXPECT_EQ(stored.Blattzahl, 2);
+            EXPECT_EQ(stored.beta_u[5], 24);
+        }
+        edit->setFocus();
+        Type(edit, QString::fromLatin1(field.good));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    TestSupport::CloseDroppingEdits(w);
+}
+
 // Unsaved edits are asked about, stored propeller or new. Whatever the editor
 // leaves behind is what the main window computes: the propeller saved, the stored
 // one put back, or, for a new one not saved, the propeller it showed before "New".
