@@ -1223,7 +1223,7 @@ bool PropDialog::SaveItem()
     // A row another window saved or deleted since it was read here is not written
     // over without a word; that question stands for the one about modifying.
     if (prop->changedElsewhere) {
-        if (!RecordNews::AskSaveOver(QStringLiteral("propeller"), prop->name, *prop->changedElsewhere))
+        if (!WindowNews::AskSaveOver(QStringLiteral("propeller"), prop->name, *prop->changedElsewhere))
             return false;
     } else if (prop->id != 0
                && !Globals::AskModifyAbout(QStringLiteral("propeller"), prop->name,
