@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/ClassDiagram.h"
+#include "charts/NamePopup.h"
 #include "model/ClassDB.h"
 #include "model/ClassProp.h"
 #include "model/Globals.h"
@@ -151,6 +152,7 @@ void MainWindow::_CreateControls0()
     PopupProp->setObjectName(QStringLiteral("PopupProp"));
     PopupProp->setGeometry(212, 379, 200, 20);
     PopupProp->setFont(pixelFont(11));
+    NamePopup::Install(PopupProp);
     ChangeEvents::Bind(PopupProp, [this] { PopupProp_Change(); });
     OnControlOpen([this] { PopupProp_Open(); });
 

@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/MyCombo.h"
+#include "charts/NamePopup.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
 #include "model/ClassProp.h"
@@ -419,6 +420,7 @@ void PropDialog::_CreateControls0()
     PopupProfile->setObjectName(QStringLiteral("PopupProfile"));
     PopupProfile->setGeometry(123, 60, 166, 20);
     PopupProfile->setFont(pixelFont(11));
+    NamePopup::Install(PopupProfile);
     ChangeEvents::Bind(PopupProfile, [this] { PopupProfile_Change(); });
     label(14, {39, 58, 80, 20}, QStringLiteral("Airfoil"), Qt::AlignRight);
 

@@ -5,6 +5,7 @@
 #include "app/Preferences.h"
 #include "app/ShippedDatabase.h"
 #include "charts/ClassDiaCanvas.h"
+#include "charts/NamePopup.h"
 #include "mainwindow/ListWindow.h"
 #include "mainwindow/PerformanceCalculation.h"
 #include "platform/ChangeEvents.h"
@@ -12,6 +13,7 @@
 #include "platform/RecordingGraphics.h"
 #include "propeditor/PropDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -800,4 +802,39 @@ TEST(MainWindowDisplay, AnEmptiedDensityFieldShowsAndKeepsTheDensityInUse)
     for (QWidget* top : QApplication::topLevelWidgets())
         top->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A stored name that holds format characters (pasted into Name by an older version,
+// or written by another program) is shown with blanks for them: the list, the
+// window's label and the result table's title read in the order typed. A very long
+// name leaves the list's popup narrow.
+TEST(MainWindowDisplay, NamesAreShownWithoutReorderingOrHiddenCharacters)
+{
+    SetUpGlobals();
+    Database data;
+    const QString longName = QStringLiteral("Long ") + QString(300, QLatin1Char('x'));
+    int32_t id = 0;
+    data.Fill([&](ClassDB* db) {
+        const int32_t foil = AddAirfoil(db, QStringLiteral("Foil\u200B"));
+        id = AddPropeller(db, QStringLiteral("12x8"), foil, 8200);
+        AddPropeller(db, longName, foil);
+        ASSERT_TRUE(db->Execute(QStringLiteral("update Props set Name=? where myid=?"),
+                                {DbValue(QStringLiteral("Fast\u202E 12x8\u2066")), DbValue(id)}));
+    });
+    MainWindow* w = OpenWindow(data, id);
+    w->show();
+    EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Fast  12x8 "));
+    EXPECT_EQ(w->StaticText1->text(), QStringLiteral("Foil "));
+    ListWindow* table = openTable(w);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("Fast  12x8  - Foil  - 8200rpm"));
+    table->close();
+
+    w->PopupProp->showPopup();
+    QWidget* popup = w->PopupProp->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 1000));
+    EXPECT_LE(popup->width(), NamePopup::MaxWidth(w->PopupProp));
+    EXPECT_LT(NamePopup::MaxWidth(w->PopupProp), w->PopupProp->fontMetrics().horizontalAdvance(longName) / 2);
+    w->PopupProp->hidePopup();
+    w->close();
 }
