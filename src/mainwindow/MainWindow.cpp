@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "DiagramThumbnail.h"
 #include "FolderImport.h"
 #include "ListWindow.h"
 #include "PerformanceCalculation.h"
@@ -147,6 +148,16 @@ void MainWindow::_CreateControls0()
     canv->MouseClick = [this](int32_t x, int32_t y) { canv_MouseClick(x, y); };
     canv->Paint = [this](Graphics& g) { canv_Paint(g); };
     OnControlOpen([this] { canv_Open(); });
+    // The thumbnails follow in the Tab order, top to bottom, with room for the
+    // focus frame around each.
+    for (std::size_t slot = 0; slot < Thumbnail.size(); ++slot) {
+        auto* thumb = new DiagramThumbnail(canv);
+        thumb->setObjectName(QStringLiteral("Thumbnail_%1").arg(slot));
+        thumb->setGeometry(IconX - 4, IconY[slot] - 4, IconW + 8, IconH + 8);
+        thumb->setToolTip(QStringLiteral("Return or Space shows this diagram large"));
+        thumb->Chosen = [this, slot] { Thumbnail_Action(int32_t(slot)); };
+        Thumbnail[slot] = thumb;
+    }
 
     PopupProp = new QComboBox(c);
     PopupProp->setObjectName(QStringLiteral("PopupProp"));
@@ -346,7 +357,17 @@ int32_t MainWindow::DiagramAfterClick(int32_t selected, int32_t x, int32_t y)
 
 void MainWindow::canv_MouseClick(int32_t x, int32_t y)
 {
-    const int32_t chosen = DiagramAfterClick(diagramselect, x, y);
+    showLarge(DiagramAfterClick(diagramselect, x, y));
+}
+
+void MainWindow::Thumbnail_Action(int32_t slot)
+{
+    const int32_t s = std::clamp(slot, 0, 2);
+    showLarge(DiagramAfterClick(diagramselect, IconX + IconW / 2, IconY[s] + IconH / 2));
+}
+
+void MainWindow::showLarge(int32_t chosen)
+{
     if (chosen < 0)
         return;
     diagramselect = chosen;

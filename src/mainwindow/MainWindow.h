@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 
 class ClassDB;
 class ClassDiaCanvas;
+class DiagramThumbnail;
 class ClassProp;
 class PropDialog;
 class Graphics;
@@ -55,6 +57,8 @@ public:
 
     // --- Controls ---
     ClassDiaCanvas* canv = nullptr;
+    // Over the three thumbnails of canv, top to bottom: their places in the Tab order.
+    std::array<DiagramThumbnail*, 3> Thumbnail{};
     QComboBox* PopupProp = nullptr;
     QLineEdit* EditF_n = nullptr;
     QLabel* StaticText2 = nullptr;
@@ -71,6 +75,9 @@ public:
     // --- Control events ---
     void canv_ValueDragged(int32_t dx, int32_t dy);
     void canv_MouseClick(int32_t x, int32_t y);
+    // Return or Space on the thumbnail in slot 0 ... 2: it is drawn large, as
+    // after a click on it.
+    void Thumbnail_Action(int32_t slot);
     void canv_Paint(Graphics& g);
     void canv_Open();
     void PopupProp_Change();
@@ -178,6 +185,8 @@ private:
     void Layout();
     void _CreateControls0();
     void showTitle();
+    // Draws the diagram chosen (0 ... 3) large; nothing for -1.
+    void showLarge(int32_t chosen);
     // Whether the propeller list holds the stored propeller id.
     bool listed(int32_t id) const;
     void AddMenuHandlers();

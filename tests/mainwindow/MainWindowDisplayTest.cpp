@@ -10,6 +10,7 @@
 #include "mainwindow/PerformanceCalculation.h"
 #include "platform/ChangeEvents.h"
 #include "platform/NumberText.h"
+#include "platform/PainterGraphics.h"
 #include "platform/RecordingGraphics.h"
 #include "propeditor/PropDialog.h"
 
@@ -543,6 +544,20 @@ TEST(MainWindowDisplay, AResultWithoutPointsShowsItsFramesAndSaysWhy)
             EXPECT_GT(n, 100);
         // The words, red, in the large diagram.
         EXPECT_GT(CountColor(w->canv_pict.copy(184, 150, 420, 60), qRgb(255, 0, 0), 60), 100);
+        // The window draws them: its picture is the frames with the words over them,
+        // not the frames alone, whose own red could pass for them.
+        QImage frames(w->canv_pict.size(), w->canv_pict.format());
+        {
+            PainterGraphics g(&frames);
+            w->DiaShow(g);
+        }
+        QImage said = frames.copy();
+        {
+            PainterGraphics g(&said);
+            w->DrawNoResult(g, QString::fromUtf8(c.why));
+        }
+        EXPECT_NE(said, frames);
+        EXPECT_EQ(w->canv_pict, said);
         EXPECT_FALSE(w->BevelButton1->isEnabled());
         EXPECT_FALSE(w->StaticText1->text().isEmpty()); // the airfoil is there
         // In the middle of the large diagram's plot, whichever is large, on white.
