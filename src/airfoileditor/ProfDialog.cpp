@@ -143,55 +143,6 @@ void ProfDialog::StoredReadAgain()
     }
 }
 
-// Nothing is brought to the front, and nothing is asked: the user works in the
-// other window, and an airfoil without edits has nothing to ask about.
-void ProfDialog::NewsArrived(const RecordNews::Item& item)
-{
-    if (ComboIndex < 0)
-        return;
-    const bool shown = item.key >= 1 && item.key == prof->id;
-    const int shownRow = ComboIndex;
-    const QString typed = Combo->currentText();
-    Profs2Combo();
-    if (Combo->count() == 0)
-        return; // the list could not be read (the database showed why)
-    if (shown && !edited_ && item.change == RecordNews::Change::Deleted) {
-        // As after a delete here: the airfoil before it, or a new one when none is left.
-        ComboIndex = std::min(std::max(1, shownRow - 1), Combo->count() - 1);
-        Combo->LIndex = ComboIndex;
-        {
-            const QSignalBlocker block(Combo);
-            Combo->setCurrentIndex(ComboIndex);
-        }
-        PushDelete->setEnabled(ComboIndex > 0);
-        PushNew->setEnabled(ComboIndex > 0);
-        if (ComboIndex > 0) {
-            prof->DB2Profil(Combo->itemData(ComboIndex).toInt());
-            Item2Dialog();
-        } else {
-            clearRecord();
-            PushSave->setEnabled(false);
-        }
-        return;
-    }
-    if (shown && edited_) {
-        prof->changedElsewhere = item.change;
-        if (item.change == RecordNews::Change::Deleted)
-            prof->id = 0;
-    }
-    ComboIndex = prof->id >= 1 ? std::max(0, rowOfId(prof->id)) : 0;
-    Combo->LIndex = ComboIndex;
-    {
-        const QSignalBlocker block(Combo);
-        Combo->setCurrentIndex(ComboIndex);
-        Combo->setEditText(typed);
-    }
-    PushDelete->setEnabled(ComboIndex > 0);
-    PushNew->setEnabled(ComboIndex > 0);
-    if (shown && !edited_)
-        StoredReadAgain();
-}
-
 void ProfDialog::recordEdited()
 {
     edited_ = true;
@@ -801,7 +752,7 @@ bool ProfDialog::SaveItem()
     // A row another window saved or deleted since it was read here is not written
     // over without a word; that question stands for the one about modifying.
     if (prof->changedElsewhere) {
-        if (!RecordNews::AskSaveOver(QStringLiteral("airfoil"), prof->name, *prof->changedElsewhere))
+        if (!WindowNews::AskSaveOver(QStringLiteral("airfoil"), prof->name, *prof->changedElsewhere))
             return false;
     } else if (prof->id != 0
                && !Globals::AskModifyAbout(QStringLiteral("airfoil"), prof->name, Combo->itemText(rowOfId(prof->id)))) {

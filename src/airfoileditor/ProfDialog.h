@@ -52,11 +52,12 @@ public:
     // From the main window: damage was found; the airfoil shown is read again
     // unless it has unsaved edits.
     void StoredReadAgain();
-    // From the main window: another window on the file saved or deleted an airfoil.
-    // The name list is read again; the airfoil shown is read again, or after a
-    // delete the one before it, unless it has unsaved edits: they stay as typed
-    // (a new airfoil once its stored row is gone), and their save asks first.
-    void NewsArrived(const RecordNews::Item& item);
+    // The airfoil shown has been edited since it was loaded or saved.
+    bool HasEdits() const { return edited_; }
+    // A new, empty airfoil is shown.
+    void clearRecord();
+    // The row of Combo that holds the airfoil keyed id; -1 for none.
+    int rowOfId(int32_t id) const;
 
     // --- State ---
     QPointer<MenuItem> mItem;
@@ -188,12 +189,10 @@ private:
     bool mainExists() const;
     // A new airfoil, never stored, is shown.
     bool showsNewEntry() const;
-    void clearRecord();
     void sortPolars();
     bool writeRecord();
     bool deleteRecord(int32_t id);
     QString propellersUsing(int32_t id) const;
-    int rowOfId(int32_t id) const;
     void showShownRow();
     // Brings the editor forward and asks "Save changes?"; nothing when there is
     // nothing to ask about.

@@ -1,4 +1,5 @@
 #include "MyCombo.h"
+#include "NamePopup.h"
 
 #include "model/Globals.h"
 
@@ -30,6 +31,7 @@ MyCombo::MyCombo(QWidget* parent)
     // Inline completion would turn a name being typed into an existing one.
     setCompleter(nullptr);
     setValidator(new NameValidator(this));
+    NamePopup::Install(this);
 }
 
 void MyCombo::ShowRow(int row, const QString& text)

@@ -229,6 +229,9 @@ void ListWindow::_CreateControls0()
     box->setSelectionBehavior(QAbstractItemView::SelectRows);
     box->setSelectionMode(QAbstractItemView::SingleSelection);
     box->setDragEnabled(false);
+    // Tab leaves the table for the button, as in every other control; the arrow
+    // keys walk the rows.
+    box->setTabKeyNavigation(false);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setItemDelegate(new FittedCellDelegate(box, &decimalPoint_));

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "DiagramThumbnail.h"
 #include "FolderImport.h"
 #include "ListWindow.h"
 #include "PerformanceCalculation.h"
@@ -8,6 +9,7 @@
 #include "app/App.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/ClassDiagram.h"
+#include "charts/NamePopup.h"
 #include "model/ClassDB.h"
 #include "model/ClassProp.h"
 #include "model/Globals.h"
@@ -96,6 +98,7 @@ const QString MainWindow::LineEnd = QStringLiteral("\n");
 
 MainWindow::MainWindow(std::unique_ptr<ClassDB> database)
     : db(std::move(database))
+    , news_(*this)
     , computedRho_(std::numeric_limits<double>::quiet_NaN())
 {
     // The controls' opening code already uses the database and the propeller.
@@ -145,11 +148,22 @@ void MainWindow::_CreateControls0()
     canv->MouseClick = [this](int32_t x, int32_t y) { canv_MouseClick(x, y); };
     canv->Paint = [this](Graphics& g) { canv_Paint(g); };
     OnControlOpen([this] { canv_Open(); });
+    // The thumbnails follow in the Tab order, top to bottom, with room for the
+    // focus frame around each.
+    for (std::size_t slot = 0; slot < Thumbnail.size(); ++slot) {
+        auto* thumb = new DiagramThumbnail(canv);
+        thumb->setObjectName(QStringLiteral("Thumbnail_%1").arg(slot));
+        thumb->setGeometry(IconX - 4, IconY[slot] - 4, IconW + 8, IconH + 8);
+        thumb->setToolTip(QStringLiteral("Return or Space shows this diagram large"));
+        thumb->Chosen = [this, slot] { Thumbnail_Action(int32_t(slot)); };
+        Thumbnail[slot] = thumb;
+    }
 
     PopupProp = new QComboBox(c);
     PopupProp->setObjectName(QStringLiteral("PopupProp"));
     PopupProp->setGeometry(212, 379, 200, 20);
     PopupProp->setFont(pixelFont(11));
+    NamePopup::Install(PopupProp);
     ChangeEvents::Bind(PopupProp, [this] { PopupProp_Change(); });
     OnControlOpen([this] { PopupProp_Open(); });
 
@@ -185,9 +199,11 @@ void MainWindow::_CreateControls0()
     StaticText4 = makeLabel(c, "StaticText4", QStringLiteral("P/D"), {212, 404, 22, 16}, Qt::AlignLeft);
     StaticText5 = makeLabel(c, "StaticText5", QStringLiteral("0.7"), {235, 408, 20, 16}, Qt::AlignLeft, 9);
     StaticText6 = makeLabel(c, "StaticText6", QStringLiteral("tau"), {326, 404, 180, 16}, Qt::AlignLeft);
+    StaticText7 = makeLabel(c, "StaticText7", QString(), {510, 404, 120, 16}, Qt::AlignLeft);
     // Pitch ratio and blade-angle adjustment are shown shortened, never cut.
     NumberFit::Install(StaticText2);
     NumberFit::Install(StaticText6);
+    NumberFit::Install(StaticText7);
 }
 
 void MainWindow::AddMenuHandlers()
@@ -198,6 +214,13 @@ void MainWindow::AddMenuHandlers()
     MenuCommands::Bind(this, QStringLiteral("EditProfile"), [this] { return _EditProfile_Action(); });
     MenuCommands::Bind(this, QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
     MenuCommands::Bind(this, QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
+    MenuCommands::BindEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+}
+
+// Without a propeller there is nothing to print, as there is no result table.
+void MainWindow::Event_EnableMenuItems()
+{
+    GreyUnless(QStringLiteral("FilePrint"), listed(prop->id));
 }
 
 // --- Lifecycle ------------------------------------------------------------
@@ -215,7 +238,7 @@ void MainWindow::Event_Open()
         db->DamageFound = [this] {
             QTimer::singleShot(0, this, ExceptionBarrier::Guard([this] { DatabaseDamaged(); }));
         };
-        news_.Listen(db->DatabaseFile(), [this](const RecordNews::Item& item) { NewsArrived(item); });
+        news_.Listen(db->DatabaseFile());
     }
     // Selecting the remembered propeller loads, computes and shows it.
     Globals::SetToTag(PopupProp, NumberText::Val(Globals::FromPrefs(QStringLiteral("prop"))));
@@ -334,7 +357,17 @@ int32_t MainWindow::DiagramAfterClick(int32_t selected, int32_t x, int32_t y)
 
 void MainWindow::canv_MouseClick(int32_t x, int32_t y)
 {
-    const int32_t chosen = DiagramAfterClick(diagramselect, x, y);
+    showLarge(DiagramAfterClick(diagramselect, x, y));
+}
+
+void MainWindow::Thumbnail_Action(int32_t slot)
+{
+    const int32_t s = std::clamp(slot, 0, 2);
+    showLarge(DiagramAfterClick(diagramselect, IconX + IconW / 2, IconY[s] + IconH / 2));
+}
+
+void MainWindow::showLarge(int32_t chosen)
+{
     if (chosen < 0)
         return;
     diagramselect = chosen;
@@ -372,6 +405,7 @@ void MainWindow::EditF_n_TextChange()
         return;
     Globals::ToPrefs(QStringLiteral("n"), EditF_n->text());
     prop->lastrpm = NumberText::ToInt32(*rpm);
+    rpmToStore_ = true;
 }
 
 // Return computes the speed typed, again if need be.
@@ -510,6 +544,7 @@ void MainWindow::Result2Display()
         StaticText1->setText(QString());
         StaticText2->setText(QString());
         StaticText6->setText(QString());
+        StaticText7->setText(QString());
         // Plain setText raises no change handler: "n" and the propeller keep their speed.
         EditF_n->setText(QString());
         EditF_n->setEnabled(false);
@@ -518,6 +553,7 @@ void MainWindow::Result2Display()
     }
     EditF_n->setEnabled(true);
     const QString bladeAngle = QStringLiteral("Blade angle adjust ") + NumberText::Str(prop->tau) + QStringLiteral("°");
+    StaticText7->setText(ChordFactorText(prop->tf));
     if (prop->prof.id >= 1) {
         werte();
         // A result without points still shows its diagrams' frames, and why.
@@ -532,11 +568,16 @@ void MainWindow::Result2Display()
         StaticText1->setText(prop->prof.name);
         StaticText2->setText(NumberText::FormatSignificant(prop->HD[7], QStringLiteral("##.00")));
         StaticText6->setText(bladeAngle);
+        // Only a speed set here is stored, once computed: a redraw for another
+        // reason (news from another window on the file, another diagram chosen)
+        // leaves the row with what another window may have stored since.
         // A read-only file was told once at open; every display would fail again.
         // A field without a number computes nothing, and the row keeps the speed
         // last computed (0 would read back as a propeller that never had one).
-        if (!db->IsReadOnly() && prop->lastrpm >= 1)
+        if (rpmToStore_ && !news_.Showing() && !db->IsReadOnly() && prop->lastrpm >= 1) {
             db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), prop->id, DbValue(prop->lastrpm));
+            rpmToStore_ = false;
+        }
         canv->Refresh();
         return;
     }
@@ -545,6 +586,16 @@ void MainWindow::Result2Display()
     StaticText6->setText(bladeAngle);
     ClearResults();
     canv->DrawOnScreen([this](Graphics& g) { DrawProfileHint(g, canv->width(), canv->height()); });
+}
+
+// The results are computed with the chords times the factor, which is never
+// stored: while it is not 1 the window says so, or its numbers would pass for
+// those of the stored propeller.
+QString MainWindow::ChordFactorText(double factor)
+{
+    if (factor == 1)
+        return QString();
+    return QStringLiteral("Chord factor ") + NumberText::Str(factor);
 }
 
 QString MainWindow::NoResultText() const
@@ -1022,79 +1073,7 @@ void MainWindow::showListRow()
 
 void MainWindow::TellOthers(const QString& table, int32_t key, RecordNews::Change change)
 {
-    news_.Tell({table, key, change});
-}
-
-// This window shows what the file holds now, except where an editor holds unsaved
-// edits of the record: they stay as typed, and their save asks first. Nothing is
-// brought to the front: the user works in the other window.
-void MainWindow::NewsArrived(const RecordNews::Item& item)
-{
-    if (!db || !db->IsOpen())
-        return;
-    if (item.table.compare(QLatin1String("Props"), Qt::CaseInsensitive) == 0)
-        propellerNews(item);
-    else if (item.table.compare(QLatin1String("Profile"), Qt::CaseInsensitive) == 0)
-        airfoilNews(item);
-}
-
-void MainWindow::propellerNews(const RecordNews::Item& item)
-{
-    PropDialog* editor = propEditor();
-    const bool shown = item.key >= 1 && item.key == prop->id;
-    const bool keepEdits = shown && editor && editor->HasEdits();
-    const int row = PopupProp->currentIndex();
-    Prop2Popup();
-    if (keepEdits) {
-        // Stored again, the edits become a new propeller once the row is gone.
-        prop->changedElsewhere = item.change;
-        if (item.change == RecordNews::Change::Deleted)
-            prop->id = 0;
-    } else if (shown && item.change == RecordNews::Change::Saved) {
-        // The speed of rotation is this window's own, as its field shows it.
-        const int32_t rpm = prop->lastrpm;
-        prop->DB2Prop(prop->id);
-        prop->lastrpm = rpm;
-    } else if (shown) {
-        // As after a delete in the editor: the propeller before it in the list.
-        const int propellers = PopupProp->count() - 2;
-        const int next = std::min(std::max(0, row - 1), propellers - 1);
-        if (next >= 0) {
-            loadPropeller(PopupProp->itemData(next).toInt());
-        } else {
-            prop->id = 0;
-            prop->name.clear();
-            Globals::ToPrefs(QStringLiteral("prop"), QStringLiteral("0"));
-        }
-    }
-    showListRow();
-    if (editor) {
-        if (!shown || keepEdits) {
-            editor->ListChanged();
-        } else {
-            editor->ShowStored();
-            // Showing a stored propeller told this window already.
-            if (prop->id >= 1)
-                return;
-        }
-    }
-    if (shown && IsOpen && !(keepEdits && item.change == RecordNews::Change::Saved))
-        Result2Display();
-}
-
-void MainWindow::airfoilNews(const RecordNews::Item& item)
-{
-    if (PropDialog* editor = propEditor()) {
-        // Its list follows the file; the propeller's own airfoil is read again there,
-        // which tells this window.
-        editor->AirfoilsChanged(item.key);
-    } else if (item.key >= 1 && item.key == prop->prof.id) {
-        reloadAirfoil();
-        if (IsOpen)
-            Result2Display();
-    }
-    if (auto* airfoils = dynamic_cast<ProfDialog*>(profdia.data()); airfoils && Globals::WindowExists(profdia))
-        airfoils->NewsArrived(item);
+    news_.Tell(table, key, change);
 }
 
 bool MainWindow::_EditPropeller_Action()
@@ -1139,6 +1118,8 @@ bool MainWindow::_EditImportProps_Action()
 
 bool MainWindow::_FilePrint_Action()
 {
+    if (!listed(prop->id))
+        return false;
     PrinterSetup::Print([this](PrintSurface& surface) { DrawPrintout(surface.g()); },
                         QStringLiteral("The diagrams could not be printed."));
     return false;
@@ -1146,6 +1127,9 @@ bool MainWindow::_FilePrint_Action()
 
 void MainWindow::DrawPrintout(Graphics& g)
 {
+    // Nothing of a propeller that is gone: its name and airfoil stay in prop.
+    if (!listed(prop->id))
+        return;
     // Long names are shortened so that the page keeps every number of the heading,
     // with as much margin on the right as on the left.
     const double room = g.Width() - 40;
@@ -1155,7 +1139,9 @@ void MainWindow::DrawPrintout(Graphics& g)
     g.Bold = false;
     g.TextSize = 10;
     const QString before = EditF_n->text() + QStringLiteral("rpm    Profile ");
-    const QString after = QStringLiteral("    H/D0.7 ") + StaticText2->text() + QStringLiteral("    ") + StaticText6->text();
+    QString after = QStringLiteral("    H/D0.7 ") + StaticText2->text() + QStringLiteral("    ") + StaticText6->text();
+    if (!StaticText7->text().isEmpty())
+        after += QStringLiteral("    ") + StaticText7->text();
     const double nameRoom = room - g.StringWidth(before) - g.StringWidth(after);
     g.DrawString(before + NumberFit::CutAtEnd(prop->prof.name, g, nameRoom) + after, 20, 56);
     // At most 80 % of the canvas size, smaller when the printable area is.

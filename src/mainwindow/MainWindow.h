@@ -1,5 +1,6 @@
 #pragma once
 #include "PerformanceResults.h"
+#include "WindowNews.h"
 #include "model/RecordNews.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
@@ -8,11 +9,13 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 
 class ClassDB;
 class ClassDiaCanvas;
+class DiagramThumbnail;
 class ClassProp;
 class PropDialog;
 class Graphics;
@@ -54,6 +57,8 @@ public:
 
     // --- Controls ---
     ClassDiaCanvas* canv = nullptr;
+    // Over the three thumbnails of canv, top to bottom: their places in the Tab order.
+    std::array<DiagramThumbnail*, 3> Thumbnail{};
     QComboBox* PopupProp = nullptr;
     QLineEdit* EditF_n = nullptr;
     QLabel* StaticText2 = nullptr;
@@ -64,10 +69,15 @@ public:
     QLabel* StaticText4 = nullptr;
     QLabel* StaticText5 = nullptr;
     QLabel* StaticText6 = nullptr;
+    // The chord factor in force, beside the blade angle adjust; empty at 1.
+    QLabel* StaticText7 = nullptr;
 
     // --- Control events ---
     void canv_ValueDragged(int32_t dx, int32_t dy);
     void canv_MouseClick(int32_t x, int32_t y);
+    // Return or Space on the thumbnail in slot 0 ... 2: it is drawn large, as
+    // after a click on it.
+    void Thumbnail_Action(int32_t slot);
     void canv_Paint(Graphics& g);
     void canv_Open();
     void PopupProp_Change();
@@ -125,6 +135,8 @@ public:
     static int32_t ThirdAxisOffset(int32_t labelWidth);
     // The hint shown over the canvas for a stored propeller without an airfoil.
     static void DrawProfileHint(Graphics& g, int32_t width, int32_t height);
+    // What the window and its printout say of a chord factor: empty for 1.
+    static QString ChordFactorText(double factor);
     // Why the last calculation gave no result point; empty when it gave some.
     QString NoResultText() const;
     // text in the middle of the large diagram, where its curves would be.
@@ -150,8 +162,14 @@ public:
     // Tells the other windows on this file that the record keyed key of table
     // ("Props" or "Profile"; key 0: new records of an import) was saved or deleted here.
     void TellOthers(const QString& table, int32_t key, RecordNews::Change change);
-    // Another window on this file saved or deleted a record.
-    void NewsArrived(const RecordNews::Item& item);
+    // The open propeller editor, or nullptr.
+    PropDialog* propEditor() const;
+    // Reads the propeller's airfoil again as stored (id 0 when it is gone).
+    void reloadAirfoil();
+    // Loads the propeller keyed id with its speed of rotation, as choosing it does.
+    void loadPropeller(int32_t id);
+    // Selects the current propeller's row of the list, running no change handler.
+    void showListRow();
 
     // The platform's line end, which EditF_n_KeyDown compares first.
     static const QString LineEnd;
@@ -167,27 +185,23 @@ private:
     void Layout();
     void _CreateControls0();
     void showTitle();
+    // Draws the diagram chosen (0 ... 3) large; nothing for -1.
+    void showLarge(int32_t chosen);
     // Whether the propeller list holds the stored propeller id.
     bool listed(int32_t id) const;
-    // The open propeller editor, or nullptr.
-    PropDialog* propEditor() const;
-    // Reads the propeller's airfoil again as stored (id 0 when it is gone).
-    void reloadAirfoil();
-    // Loads the propeller keyed id with its speed of rotation, as choosing it does.
-    void loadPropeller(int32_t id);
-    // Selects the current propeller's row of the list, running no change handler.
-    void showListRow();
-    void propellerNews(const RecordNews::Item& item);
-    void airfoilNews(const RecordNews::Item& item);
     void AddMenuHandlers();
+    void Event_EnableMenuItems();
     // The speed of the results shown, as the rpm field shows it.
     QString rpmInUse() const;
     // The speed in the rpm field, taken when it is one; else the field shows rpmInUse.
     bool takeRpm();
 
     // The other windows on this file, from the Open event until the file closes.
-    RecordNews news_;
+    WindowNews news_;
     QImage measure_; // the scratch picture Stringwidth measures on
+    // The speed of rotation was set here (typed, dragged, or loaded with a
+    // propeller) and is not stored yet.
+    bool rpmToStore_ = false;
     // The air density of the last calculation; NaN before the first.
     double computedRho_;
 };

@@ -36,16 +36,57 @@ QString NthPart(const QString& text, int n)
     return QString();
 }
 
+namespace {
+
+// The format characters that are drawn as a mark of their own: the number signs
+// that stand before the digits they span (Unicode's prepended concatenation marks).
+bool visibleFormat(char32_t c)
+{
+    return (c >= 0x0600 && c <= 0x0605) || c == 0x06DD || c == 0x070F || c == 0x0890 || c == 0x0891 || c == 0x08E2
+           || c == 0x110BD || c == 0x110CD;
+}
+
+bool blankInName(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Other_Format:
+        return !visibleFormat(c);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 // One line in every list, title and menu entry: a tab in a menu entry starts its
-// shortcut text, and in a list it widens the row to the screen's width.
+// shortcut text, and in a list it widens the row to the screen's width. A format
+// character either changes the order of the text after it (the bidirectional
+// embeddings, overrides, isolates and marks), so that a title or a menu entry
+// reads backwards from the name on, or it is invisible (zero-width blanks and
+// joiners, the byte order mark, the soft hyphen), so that two names look alike:
+// each is a blank, unless it is drawn as a mark of its own.
 QString CleanName(const QString& name)
 {
-    QString clean = name;
-    for (QChar& c : clean) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Separator_Line
-            || category == QChar::Separator_Paragraph)
-            c = QLatin1Char(' ');
+    QString clean;
+    clean.reserve(name.size());
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = name.at(i);
+        char32_t code = c.unicode();
+        qsizetype units = 1;
+        if (c.isHighSurrogate() && i + 1 < n && name.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, name.at(i + 1));
+            units = 2;
+        }
+        if (blankInName(code))
+            clean += QLatin1Char(' ');
+        else
+            clean += name.mid(i, units);
+        i += units - 1;
     }
     return clean;
 }

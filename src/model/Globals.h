@@ -40,7 +40,11 @@ extern std::array<double, 12> rR;
 extern bool devVersion;
 
 // A name as the program shows and stores it: every control character (a tab or a
-// line end pasted with it) and line or paragraph separator is a blank.
+// line end pasted with it), line or paragraph separator, and every format
+// character (Unicode category Cf: the bidirectional controls, zero-width blanks
+// and joiners, the byte order mark) is a blank; only the format characters that
+// are drawn as a mark of their own (the Arabic number signs) stay. A character
+// beyond 16 bits becomes one blank.
 QString CleanName(const QString& name);
 
 // The n-th token (from 1) of text, tokens being separated by characters at or below " ".

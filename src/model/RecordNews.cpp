@@ -1,7 +1,5 @@
 #include "RecordNews.h"
 
-#include "platform/Prompts.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -64,29 +62,4 @@ int RecordNews::Others() const
         return 0;
     return int(std::count_if(listeners().begin(), listeners().end(),
                              [this](const RecordNews* l) { return l != this && l->file_ == file_; }));
-}
-
-bool RecordNews::AskSaveOver(const QString& kind, const QString& name, Change change, const QString& note)
-{
-    MessageDialogSpec spec;
-    spec.icon = 1;
-    if (change == Change::Saved) {
-        spec.message = QStringLiteral("Save over the changes made in another window?");
-        spec.explanation = QStringLiteral("The %1 \"%2\" was changed in another window since it was read here. "
-                                          "Saving replaces those changes with the values shown here.")
-                               .arg(kind, name);
-    } else {
-        spec.message = QStringLiteral("Save a record deleted in another window?");
-        spec.explanation = QStringLiteral("The %1 \"%2\" was deleted in another window since it was read here. "
-                                          "Saving stores it again, as a new %1.")
-                               .arg(kind, name);
-    }
-    if (!note.isEmpty())
-        spec.explanation += QStringLiteral("\n\n") + note;
-    spec.actionCaption = QStringLiteral("Cancel");
-    spec.alternateCaption = QStringLiteral("Save");
-    spec.alternateVisible = true;
-    // Only the Save button writes: Return, Escape and the close box keep the edits.
-    spec.escapeButton = MessageDialogSpec::Button::Action;
-    return Prompts::Current().ShowMessageDialog(spec) == MessageDialogSpec::Button::Alternate;
 }

@@ -9,7 +9,8 @@
 // News between the windows of this program that have one database file open
 // (the same file on disk, by device and inode, whatever path or link opened it):
 // which record one of them saved or deleted. The news goes from window to window
-// inside the program, at once; the file carries nothing of it.
+// inside the program, at once; the file carries nothing of it. What the news
+// means to the windows is WindowNews's to decide.
 class RecordNews {
 public:
     enum class Change { Saved, Deleted };
@@ -33,12 +34,6 @@ public:
     void Tell(const Item& item) const;
     // How many others listen on the same file.
     int Others() const;
-
-    // The question before a save over a record that another window saved (or
-    // deleted) since this one read it: kind ("propeller") and the record's name.
-    // True saves; Return, Escape and closing the dialog keep the edits unsaved. A
-    // note, when given, follows the explanation.
-    static bool AskSaveOver(const QString& kind, const QString& name, Change change, const QString& note = QString());
 
 private:
     std::optional<HeldFiles::Id> file_;

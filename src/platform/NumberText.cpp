@@ -175,13 +175,12 @@ bool IsNumeric(const QString& text)
 
 namespace {
 
-// NaN, infinities and 0 read the same in every notation; empty for any other value.
+// A value that is no number, or infinite, and 0 read the same in every notation;
+// empty for any other value.
 QString specialText(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (!std::isfinite(value))
+        return NoValue();
     if (value == 0)
         return QStringLiteral("0");
     return QString();
@@ -234,6 +233,13 @@ QString generalText(double value, int precision)
 }
 
 } // namespace
+
+// A calculation that cannot be made (a ratio over a diameter of 0) is told by a
+// dash; "NaN" or "inf" on a label, a table, a printout or an export is no answer.
+QString NoValue()
+{
+    return QStringLiteral("\u2013");
+}
 
 QString Str(double value)
 {

@@ -20,6 +20,9 @@ std::optional<int32_t> WholeEntry(const QString& text);
 // True when Entry takes the text.
 bool IsNumeric(const QString& text);
 
+// What every text below shows for a value that is no number (NaN) or infinite:
+// a dash ("–").
+QString NoValue();
 // General number text: up to seven significant digits, exponent form for very
 // large or small values ("1.234568e+7"), no trailing zeros.
 QString Str(double value);

@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/MyCombo.h"
+#include "charts/NamePopup.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
 #include "model/ClassProp.h"
@@ -420,6 +421,7 @@ void PropDialog::_CreateControls0()
     PopupProfile->setObjectName(QStringLiteral("PopupProfile"));
     PopupProfile->setGeometry(123, 60, 166, 20);
     PopupProfile->setFont(pixelFont(11));
+    NamePopup::Install(PopupProfile);
     ChangeEvents::Bind(PopupProfile, [this] { PopupProfile_Change(); });
     label(14, {39, 58, 80, 20}, QStringLiteral("Airfoil"), Qt::AlignRight);
 
@@ -1230,7 +1232,7 @@ bool PropDialog::SaveItem()
     // A row another window saved or deleted since it was read here is not written
     // over without a word; that question stands for the one about modifying.
     if (prop->changedElsewhere) {
-        if (!RecordNews::AskSaveOver(QStringLiteral("propeller"), prop->name, *prop->changedElsewhere,
+        if (!WindowNews::AskSaveOver(QStringLiteral("propeller"), prop->name, *prop->changedElsewhere,
                                      chordFactorNote()))
             return false;
     } else if (prop->id != 0

@@ -1,5 +1,6 @@
-// A name is one line wherever it shows: a control character stored with it by an
-// older file, or pasted into a Name box, is a blank. A long airfoil name under the
+// A name is one line wherever it shows, read in the order typed and with nothing
+// unseen: a control or format character stored with it by an older file, or pasted
+// into a Name box, is a blank. A long airfoil name under the
 // main window's picture keeps its start and end.
 #include "EditorScene.h"
 #include "airfoileditor/PolarDiagram.h"
@@ -27,7 +28,7 @@ bool oneLine(const QString& text)
 {
     return std::none_of(text.begin(), text.end(), [](QChar c) {
         return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
-               || c.category() == QChar::Separator_Paragraph;
+               || c.category() == QChar::Separator_Paragraph || c.category() == QChar::Other_Format;
     });
 }
 
@@ -104,6 +105,8 @@ TEST(Names, AControlCharacterStoredWithANameShowsAsABlankEverywhere)
          QStringLiteral("Clark Y")},
         {"separators", QStringLiteral("10x6\u2028B\x01"), QStringLiteral("Clark\u2029Y"), QStringLiteral("10x6 B "),
          QStringLiteral("Clark Y")},
+        {"a right-to-left override and a zero-width blank", QStringLiteral("10x6\u202E B"),
+         QStringLiteral("Clark\u200BY\u2067"), QStringLiteral("10x6  B"), QStringLiteral("Clark Y ")},
     };
     for (const Names& n : names) {
         for (const Place& place : kPlaces) {
@@ -125,7 +128,8 @@ TEST(Names, AControlCharacterStoredWithANameShowsAsABlankEverywhere)
     }
 }
 
-// Pasted into either editor's Name box, a tab becomes a blank in the name.
+// Pasted into either editor's Name box, a tab or a format character becomes a
+// blank in the name.
 TEST(Names, APastedTabIsABlankInTheName)
 {
     Launch scene;
@@ -142,6 +146,15 @@ TEST(Names, APastedTabIsABlankInTheName)
     foils->Combo->lineEdit()->selectAll();
     foils->Combo->lineEdit()->paste();
     EXPECT_EQ(foils->prof->name, QStringLiteral("Clark Y"));
+    // The same for the characters that reorder text or hide.
+    QGuiApplication::clipboard()->setText(QStringLiteral("\u202E10x6\u200B B"));
+    props->Combo->lineEdit()->selectAll();
+    props->Combo->lineEdit()->paste();
+    EXPECT_EQ(props->prop->name, QStringLiteral(" 10x6  B"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Clark\uFEFFY\u200F"));
+    foils->Combo->lineEdit()->selectAll();
+    foils->Combo->lineEdit()->paste();
+    EXPECT_EQ(foils->prof->name, QStringLiteral("Clark Y "));
 }
 
 // The label under the main window's airfoil picture shortens a long name in its

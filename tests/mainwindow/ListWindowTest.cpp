@@ -737,3 +737,24 @@ TEST(ListWindow, PrintCommandFromTheMenuAndCancelledOrFailedPrinting)
     EXPECT_FALSE(w->_FilePrint_Action());
     EXPECT_EQ(TestSupport::Prompts().Messages(), QStringList{QStringLiteral("The result table could not be printed.")});
 }
+
+// Tab leaves the table for "Save as csv file" and Shift+Tab comes back: the arrow
+// keys walk the rows, Tab walks the controls.
+TEST(ListWindow, TabLeavesTheTableAndShiftTabComesBack)
+{
+    ListWindow* w = ListWindow::Open(QStringLiteral("P1"), QStringLiteral("A2"), 8000);
+    w->PopulateBox(sampleResults());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(w->box->hasFocus());
+    QTest::keyClick(w->box, Qt::Key_Down);
+    EXPECT_TRUE(w->box->hasFocus());
+    QTest::keyClick(w->box, Qt::Key_Tab);
+    EXPECT_TRUE(w->PushButton1->hasFocus());
+    QTest::keyClick(w->PushButton1, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(w->box->hasFocus());
+    QTest::keyClick(w->box, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(w->box->hasFocus());
+    w->close();
+}

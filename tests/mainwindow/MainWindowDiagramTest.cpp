@@ -6,11 +6,13 @@
 #include "app/ShippedDatabase.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/ClassDiagram.h"
+#include "mainwindow/DiagramThumbnail.h"
 #include "platform/ChangeEvents.h"
 #include "platform/NumberText.h"
 #include "platform/RecordingGraphics.h"
 
 #include <QComboBox>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <algorithm>
 
@@ -131,6 +133,54 @@ TEST(MainWindowDiagrams, AClickSwitchesStoresAndRecomputes)
     EXPECT_EQ(w->diagramselect, 3);
     EXPECT_EQ(Globals::FromPrefs(QStringLiteral("diagram")), QStringLiteral("3"));
     EXPECT_EQ(w->results.count, -1);
+}
+
+// The thumbnails are in the Tab order, before the propeller list; Return, Enter or
+// Space on the one with the focus makes it large, as a click on it does, and the
+// focus shows as a frame around it.
+TEST(MainWindowDiagrams, TheKeyboardReachesAndChoosesTheThumbnails)
+{
+    Database data;
+    SetUpGlobals();
+    data.Fill([](ClassDB* db) { AddPropeller(db, QStringLiteral("P"), AddAirfoil(db, QStringLiteral("A"))); });
+    MainWindow* w = OpenWindow(data, 1);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->diagramselect = 0;
+    w->PopupProp->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->PopupProp, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(w->Thumbnail[2]->hasFocus());
+    QTest::keyClick(w->Thumbnail[2], Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(w->Thumbnail[1]->hasFocus());
+    QTest::keyClick(w->Thumbnail[1], Qt::Key_Tab);
+    ASSERT_TRUE(w->Thumbnail[2]->hasFocus());
+
+    struct Press {
+        int slot;
+        Qt::Key key;
+        int32_t large;
+    };
+    const Press presses[] = {
+        {2, Qt::Key_Return, 3}, {0, Qt::Key_Space, 0}, {1, Qt::Key_Enter, 2}, {1, Qt::Key_Space, 1},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.slot);
+        DiagramThumbnail* thumb = w->Thumbnail[std::size_t(p.slot)];
+        thumb->setFocus(Qt::TabFocusReason);
+        const QImage before = w->canv_pict.copy();
+        w->results.count = -1;
+        QTest::keyClick(thumb, p.key);
+        EXPECT_EQ(w->diagramselect, p.large);
+        EXPECT_EQ(w->results.count, 43);
+        EXPECT_NE(w->canv_pict, before);
+    }
+    // The frame of the focus, around the thumbnail that has it only.
+    const QImage framed = w->grab(w->Thumbnail[1]->geometry().translated(w->canv->mapTo(w, QPoint(0, 0)))).toImage();
+    w->PopupProp->setFocus(Qt::TabFocusReason);
+    const QImage plain = w->grab(w->Thumbnail[1]->geometry().translated(w->canv->mapTo(w, QPoint(0, 0)))).toImage();
+    EXPECT_NE(framed, plain);
+    w->close();
 }
 
 // The canvas is cleared, then the large diagram is drawn, then the other three as

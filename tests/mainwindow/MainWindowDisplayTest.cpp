@@ -5,13 +5,16 @@
 #include "app/Preferences.h"
 #include "app/ShippedDatabase.h"
 #include "charts/ClassDiaCanvas.h"
+#include "charts/NamePopup.h"
 #include "mainwindow/ListWindow.h"
 #include "mainwindow/PerformanceCalculation.h"
 #include "platform/ChangeEvents.h"
 #include "platform/NumberText.h"
+#include "platform/PainterGraphics.h"
 #include "platform/RecordingGraphics.h"
 #include "propeditor/PropDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -541,6 +544,20 @@ TEST(MainWindowDisplay, AResultWithoutPointsShowsItsFramesAndSaysWhy)
             EXPECT_GT(n, 100);
         // The words, red, in the large diagram.
         EXPECT_GT(CountColor(w->canv_pict.copy(184, 150, 420, 60), qRgb(255, 0, 0), 60), 100);
+        // The window draws them: its picture is the frames with the words over them,
+        // not the frames alone, whose own red could pass for them.
+        QImage frames(w->canv_pict.size(), w->canv_pict.format());
+        {
+            PainterGraphics g(&frames);
+            w->DiaShow(g);
+        }
+        QImage said = frames.copy();
+        {
+            PainterGraphics g(&said);
+            w->DrawNoResult(g, QString::fromUtf8(c.why));
+        }
+        EXPECT_NE(said, frames);
+        EXPECT_EQ(w->canv_pict, said);
         EXPECT_FALSE(w->BevelButton1->isEnabled());
         EXPECT_FALSE(w->StaticText1->text().isEmpty()); // the airfoil is there
         // In the middle of the large diagram's plot, whichever is large, on white.
@@ -800,4 +817,39 @@ TEST(MainWindowDisplay, AnEmptiedDensityFieldShowsAndKeepsTheDensityInUse)
     for (QWidget* top : QApplication::topLevelWidgets())
         top->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A stored name that holds format characters (pasted into Name by an older version,
+// or written by another program) is shown with blanks for them: the list, the
+// window's label and the result table's title read in the order typed. A very long
+// name leaves the list's popup narrow.
+TEST(MainWindowDisplay, NamesAreShownWithoutReorderingOrHiddenCharacters)
+{
+    SetUpGlobals();
+    Database data;
+    const QString longName = QStringLiteral("Long ") + QString(300, QLatin1Char('x'));
+    int32_t id = 0;
+    data.Fill([&](ClassDB* db) {
+        const int32_t foil = AddAirfoil(db, QStringLiteral("Foil\u200B"));
+        id = AddPropeller(db, QStringLiteral("12x8"), foil, 8200);
+        AddPropeller(db, longName, foil);
+        ASSERT_TRUE(db->Execute(QStringLiteral("update Props set Name=? where myid=?"),
+                                {DbValue(QStringLiteral("Fast\u202E 12x8\u2066")), DbValue(id)}));
+    });
+    MainWindow* w = OpenWindow(data, id);
+    w->show();
+    EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Fast  12x8 "));
+    EXPECT_EQ(w->StaticText1->text(), QStringLiteral("Foil "));
+    ListWindow* table = openTable(w);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("Fast  12x8  - Foil  - 8200rpm"));
+    table->close();
+
+    w->PopupProp->showPopup();
+    QWidget* popup = w->PopupProp->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 1000));
+    EXPECT_LE(popup->width(), NamePopup::MaxWidth(w->PopupProp));
+    EXPECT_LT(NamePopup::MaxWidth(w->PopupProp), w->PopupProp->fontMetrics().horizontalAdvance(longName) / 2);
+    w->PopupProp->hidePopup();
+    w->close();
 }

@@ -171,6 +171,43 @@ TEST_F(TwoWindows, ASaveReachesTheOtherWindow)
     EXPECT_EQ(p.Messages().size(), 2); // the two questions of the saves in b
 }
 
+// Each window computes at its own speed of rotation, and only a speed set in a
+// window is stored: showing another window's save, or any redraw after it, leaves
+// the row with the speed that window stored.
+TEST_F(TwoWindows, ShowingAnotherWindowsSaveStoresNothing)
+{
+    const QString rpm = QStringLiteral("select rpm from Props where myid=?");
+    enter(a->EditF_n, QStringLiteral("8200"));
+    ASSERT_EQ(stored(rpm, alpha), 8200);
+    enter(b->EditF_n, QStringLiteral("9000"));
+    ASSERT_EQ(stored(rpm, alpha), 9000);
+    PropDialog* eb = propEditor(b);
+    enter(eb->EditF[kBlades], QStringLiteral("3"));
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    eb->PushB_Action(kSave);
+    ASSERT_EQ(stored(QStringLiteral("select Blattzahl from Props where myid=?"), alpha), 3);
+
+    EXPECT_EQ(a->prop->Blattzahl, 3);
+    EXPECT_EQ(a->EditF_n->text(), QStringLiteral("8200"));
+    EXPECT_EQ(a->results.rpm, 8200);
+    EXPECT_EQ(stored(rpm, alpha), 9000);
+    // Another diagram made large in a: still b's speed.
+    a->canv_MouseClick(30, 40);
+    ASSERT_EQ(a->diagramselect, 1);
+    EXPECT_EQ(stored(rpm, alpha), 9000);
+    // The news reaches a with its editor open too.
+    PropDialog* ea = propEditor(a);
+    enter(eb->EditF[kBlades], QStringLiteral("4"));
+    TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
+    eb->PushB_Action(kSave);
+    EXPECT_EQ(ea->EditF[kBlades]->text(), QStringLiteral("4"));
+    EXPECT_EQ(stored(rpm, alpha), 9000);
+    // The user's own speed in a is stored again.
+    enter(a->EditF_n, QStringLiteral("8300"));
+    EXPECT_EQ(stored(rpm, alpha), 8300);
+    EXPECT_EQ(TestSupport::Prompts().PendingAnswers(), 0u);
+}
+
 // Unsaved edits of the record stay as typed; their save asks first, naming the
 // record, and only its Save button writes over what the other window saved.
 TEST_F(TwoWindows, TypedEditsStayAndTheirSaveAsksFirst)

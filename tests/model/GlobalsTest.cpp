@@ -129,14 +129,36 @@ TEST(Globals, ConfirmationsAnswerAsTheirButtonsSay)
     EXPECT_EQ(p.shown[1].text, "The new propeller has changes that cannot be saved.");
 }
 
-// A name is one line wherever it is shown: control characters and line or
-// paragraph separators are blanks; everything else stays.
-TEST(Globals, CleanNameTakesControlCharactersAsBlanks)
+// A name is one line wherever it is shown, read in the order typed, with nothing
+// unseen: control characters, line or paragraph separators and the format
+// characters that reorder text or are invisible are blanks; everything else stays.
+TEST(Globals, CleanNameTakesControlAndFormatCharactersAsBlanks)
 {
     EXPECT_EQ(CleanName(QStringLiteral("APC\t10x6\r\nE")), QStringLiteral("APC 10x6  E"));
     EXPECT_EQ(CleanName(QString::fromUtf8("a\u2028b\u2029c\u0085d\x7f")), QStringLiteral("a b c d "));
-    const QString kept = QString::fromUtf8("Eppler E387 \"mod\" \u00e9\u200d\U0001F680");
-    EXPECT_EQ(CleanName(kept), kept);
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"right-to-left override", "12x8\u202E rpm", "12x8  rpm"},
+        {"left-to-right override", "\u202D12x8", " 12x8"},
+        {"embeddings and pop", "\u202A1\u202B2\u202C", " 1 2 "},
+        {"isolates", "\u20661\u20672\u20683\u2069", " 1 2 3 "},
+        {"marks", "a\u200Eb\u200Fc\u061Cd", "a b c d"},
+        {"zero-width blank, non-joiner, joiner", "a\u200Bb\u200Cc\u200Dd", "a b c d"},
+        {"word joiner, byte order mark", "a\u2060b\uFEFFc", "a b c"},
+        {"soft hyphen, invisible times", "Ep\u00ADpler\u2062", "Ep pler "},
+        {"a tag beyond 16 bits is one blank", "a\U000E0041b", "a b"},
+        {"an Arabic number sign is drawn", "\u0600" "12", "\u0600" "12"},
+        {"letters, marks and emoji stay", "Eppler E387 \"mod\" \u00e9e\u0301 \U0001F680 \u05D0\u05D1",
+         "Eppler E387 \"mod\" \u00e9e\u0301 \U0001F680 \u05D0\u05D1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CleanName(QString::fromUtf8(c.name)), QString::fromUtf8(c.stored));
+    }
 }
 
 // The same questions through the real message box, driven as a user would: the mapping of

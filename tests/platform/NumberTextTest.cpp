@@ -204,7 +204,26 @@ TEST(NumberText, FormatSignificantNeverShowsANonzeroValueAs0)
         EXPECT_EQ(FormatSignificant(c.value, QString::fromLatin1(c.mask), QStringLiteral(",")),
                   comma.replace(QLatin1Char('.'), QLatin1Char(',')));
     }
-    EXPECT_EQ(FormatSignificant(std::nan(""), QStringLiteral("###.00")), QStringLiteral("NaN"));
+}
+
+// A value that is no number or infinite (a ratio over a diameter of 0) shows as a
+// dash in every text made of a number, never as "NaN" or "inf".
+TEST(NumberText, AValueThatIsNoNumberShowsAsADash)
+{
+    const QString dash = QString::fromUtf8("\u2013");
+    EXPECT_EQ(NoValue(), dash);
+    for (double value : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(value);
+        const QString texts[] = {
+            Str(value), StrExact(value), StrComputed(value), Str(value, Notation::Fixed),
+            Str(value, Notation::Exponent), Format(value, QStringLiteral("##.00")),
+            Format(value, QStringLiteral("######"), QStringLiteral(",")),
+            FormatSignificant(value, QStringLiteral("###.00")),
+            FormatSignificant(value, QStringLiteral("#####.0000"), QStringLiteral(".")),
+        };
+        for (const QString& text : texts)
+            EXPECT_EQ(text, dash);
+    }
 }
 
 // A number's text in its parts, its significant digits and the power of ten of the

@@ -1,0 +1,40 @@
+#include "DiagramThumbnail.h"
+
+#include "platform/ExceptionBarrier.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPalette>
+
+DiagramThumbnail::DiagramThumbnail(QWidget* canvas)
+    : QWidget(canvas)
+{
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void DiagramThumbnail::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        if (Chosen)
+            ExceptionBarrier::Run([this] { Chosen(); });
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Nothing of its own but the focus frame: the canvas's thumbnail shows through.
+void DiagramThumbnail::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+}

@@ -1,0 +1,221 @@
+#include "WindowNews.h"
+
+#include "MainWindow.h"
+#include "airfoileditor/ProfDialog.h"
+#include "charts/MyCombo.h"
+#include "model/ClassDB.h"
+#include "model/ClassProfile.h"
+#include "model/ClassProp.h"
+#include "model/Globals.h"
+#include "platform/Prompts.h"
+#include "propeditor/PropDialog.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace {
+
+bool isTable(const RecordNews::Item& item, const char* table)
+{
+    return item.table.compare(QLatin1String(table), Qt::CaseInsensitive) == 0;
+}
+
+// Counts the news being shown, also when a handler leaves early or throws.
+class ShowingNews {
+public:
+    explicit ShowingNews(int& count)
+        : count_(count)
+    {
+        ++count_;
+    }
+    ~ShowingNews() { --count_; }
+    ShowingNews(const ShowingNews&) = delete;
+    ShowingNews& operator=(const ShowingNews&) = delete;
+
+private:
+    int& count_;
+};
+
+} // namespace
+
+WindowNews::WindowNews(MainWindow& window)
+    : window_(window)
+{
+}
+
+WindowNews::~WindowNews()
+{
+    Stop();
+}
+
+void WindowNews::Listen(const QString& path)
+{
+    news_.Listen(path, [this](const RecordNews::Item& item) { arrived(item); });
+}
+
+void WindowNews::Stop()
+{
+    news_.Stop();
+}
+
+void WindowNews::Tell(const QString& table, int32_t key, RecordNews::Change change) const
+{
+    news_.Tell({table, key, change});
+}
+
+// The window shows what the file holds now, except where an editor holds unsaved
+// edits of the record: they stay as typed, and their save asks first. Nothing is
+// brought to the front: the user works in the other window. Showing it stores
+// nothing: the speed of rotation this window computes with stays its own, and
+// the row keeps what the other window stored.
+void WindowNews::arrived(const RecordNews::Item& item)
+{
+    if (!window_.db || !window_.db->IsOpen())
+        return;
+    const ShowingNews showing(showing_);
+    if (isTable(item, "Props"))
+        propellerNews(item);
+    else if (isTable(item, "Profile"))
+        airfoilNews(item);
+}
+
+void WindowNews::propellerNews(const RecordNews::Item& item)
+{
+    MainWindow& w = window_;
+    ClassProp& prop = *w.prop;
+    PropDialog* editor = w.propEditor();
+    const bool shown = item.key >= 1 && item.key == prop.id;
+    const bool keepEdits = shown && editor && editor->HasEdits();
+    const int row = w.PopupProp->currentIndex();
+    w.Prop2Popup();
+    if (keepEdits) {
+        // Stored again, the edits become a new propeller once the row is gone.
+        prop.changedElsewhere = item.change;
+        if (item.change == RecordNews::Change::Deleted)
+            prop.id = 0;
+    } else if (shown && item.change == RecordNews::Change::Saved) {
+        // The speed of rotation is this window's own, as its field shows it.
+        const int32_t rpm = prop.lastrpm;
+        prop.DB2Prop(prop.id);
+        prop.lastrpm = rpm;
+    } else if (shown) {
+        // As after a delete in the editor: the propeller before it in the list.
+        const int propellers = w.PopupProp->count() - 2;
+        const int next = std::min(std::max(0, row - 1), propellers - 1);
+        if (next >= 0) {
+            w.loadPropeller(w.PopupProp->itemData(next).toInt());
+        } else {
+            prop.id = 0;
+            prop.name.clear();
+            Globals::ToPrefs(QStringLiteral("prop"), QStringLiteral("0"));
+        }
+    }
+    w.showListRow();
+    if (editor) {
+        if (!shown || keepEdits) {
+            editor->ListChanged();
+        } else {
+            editor->ShowStored();
+            // Showing a stored propeller told this window already.
+            if (prop.id >= 1)
+                return;
+        }
+    }
+    if (shown && w.IsOpen && !(keepEdits && item.change == RecordNews::Change::Saved))
+        w.Result2Display();
+}
+
+void WindowNews::airfoilNews(const RecordNews::Item& item)
+{
+    MainWindow& w = window_;
+    if (PropDialog* editor = w.propEditor()) {
+        // Its list follows the file; the propeller's own airfoil is read again there,
+        // which tells this window.
+        editor->AirfoilsChanged(item.key);
+    } else if (item.key >= 1 && item.key == w.prop->prof.id) {
+        w.reloadAirfoil();
+        if (w.IsOpen)
+            w.Result2Display();
+    }
+    if (auto* airfoils = dynamic_cast<ProfDialog*>(w.profdia.data()); airfoils && Globals::WindowExists(w.profdia))
+        airfoilEditorNews(*airfoils, item);
+}
+
+// The name list is read again; the airfoil shown is read again, or after a delete
+// the one before it, unless it has unsaved edits: they stay as typed (a new
+// airfoil once its stored row is gone), and their save asks first. An airfoil
+// without edits has nothing to ask about.
+void WindowNews::airfoilEditorNews(ProfDialog& e, const RecordNews::Item& item)
+{
+    if (e.ComboIndex < 0)
+        return;
+    const bool shown = item.key >= 1 && item.key == e.prof->id;
+    const int shownRow = e.ComboIndex;
+    const QString typed = e.Combo->currentText();
+    e.Profs2Combo();
+    if (e.Combo->count() == 0)
+        return; // the list could not be read (the database showed why)
+    if (shown && !e.HasEdits() && item.change == RecordNews::Change::Deleted) {
+        // As after a delete there: the airfoil before it, or a new one when none is left.
+        e.ComboIndex = std::min(std::max(1, shownRow - 1), e.Combo->count() - 1);
+        e.Combo->LIndex = e.ComboIndex;
+        {
+            const QSignalBlocker block(e.Combo);
+            e.Combo->setCurrentIndex(e.ComboIndex);
+        }
+        e.PushDelete->setEnabled(e.ComboIndex > 0);
+        e.PushNew->setEnabled(e.ComboIndex > 0);
+        if (e.ComboIndex > 0) {
+            e.prof->DB2Profil(e.Combo->itemData(e.ComboIndex).toInt());
+            e.Item2Dialog();
+        } else {
+            e.clearRecord();
+            e.PushSave->setEnabled(false);
+        }
+        return;
+    }
+    if (shown && e.HasEdits()) {
+        e.prof->changedElsewhere = item.change;
+        if (item.change == RecordNews::Change::Deleted)
+            e.prof->id = 0;
+    }
+    e.ComboIndex = e.prof->id >= 1 ? std::max(0, e.rowOfId(e.prof->id)) : 0;
+    e.Combo->LIndex = e.ComboIndex;
+    {
+        const QSignalBlocker block(e.Combo);
+        e.Combo->setCurrentIndex(e.ComboIndex);
+        e.Combo->setEditText(typed);
+    }
+    e.PushDelete->setEnabled(e.ComboIndex > 0);
+    e.PushNew->setEnabled(e.ComboIndex > 0);
+    if (shown && !e.HasEdits())
+        e.StoredReadAgain();
+}
+
+bool WindowNews::AskSaveOver(const QString& kind, const QString& name, RecordNews::Change change,
+                             const QString& note)
+{
+    MessageDialogSpec spec;
+    spec.icon = 1;
+    if (change == RecordNews::Change::Saved) {
+        spec.message = QStringLiteral("Save over the changes made in another window?");
+        spec.explanation = QStringLiteral("The %1 \"%2\" was changed in another window since it was read here. "
+                                          "Saving replaces those changes with the values shown here.")
+                               .arg(kind, name);
+    } else {
+        spec.message = QStringLiteral("Save a record deleted in another window?");
+        spec.explanation = QStringLiteral("The %1 \"%2\" was deleted in another window since it was read here. "
+                                          "Saving stores it again, as a new %1.")
+                               .arg(kind, name);
+    }
+    if (!note.isEmpty())
+        spec.explanation += QStringLiteral("\n\n") + note;
+    spec.actionCaption = QStringLiteral("Cancel");
+    spec.alternateCaption = QStringLiteral("Save");
+    spec.alternateVisible = true;
+    // Only the Save button writes: Return, Escape and the close box keep the edits.
+    spec.escapeButton = MessageDialogSpec::Button::Action;
+    return Prompts::Current().ShowMessageDialog(spec) == MessageDialogSpec::Button::Alternate;
+}
