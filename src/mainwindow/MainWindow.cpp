@@ -405,7 +405,10 @@ void MainWindow::EditF_n_TextChange()
         return;
     Globals::ToPrefs(QStringLiteral("n"), EditF_n->text());
     prop->lastrpm = NumberText::ToInt32(*rpm);
-    rpmToStore_ = true;
+    // A propeller loaded for news from another window comes with the speed as
+    // stored: nothing of it is this window's to store later.
+    if (!news_.Showing())
+        rpmToStore_ = true;
 }
 
 // Return computes the speed typed, again if need be.

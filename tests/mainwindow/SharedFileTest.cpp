@@ -208,6 +208,31 @@ TEST_F(TwoWindows, ShowingAnotherWindowsSaveStoresNothing)
     EXPECT_EQ(TestSupport::Prompts().PendingAnswers(), 0u);
 }
 
+// A propeller shown in place of one deleted in another window is loaded with its
+// speed as then stored: a later redraw here (another diagram chosen) does not put
+// that speed back over one the other window stores meanwhile.
+TEST_F(TwoWindows, APropellerShownForADeletionStoresNoSpeedLater)
+{
+    const QString rpm = QStringLiteral("select rpm from Props where myid=?");
+    ChangeEvents::SetListIndex(a->PopupProp, a->PopupProp->findText(QStringLiteral("Bravo")));
+    ASSERT_EQ(a->prop->id, bravo);
+    ChangeEvents::SetListIndex(b->PopupProp, b->PopupProp->findText(QStringLiteral("Bravo")));
+    PropDialog* eb = propEditor(b);
+    TestSupport::Prompts().ClickButton(QStringLiteral("Delete"));
+    eb->PushB_Action(0);
+    ASSERT_EQ(a->prop->id, alpha);
+    ASSERT_EQ(b->prop->id, alpha);
+    const std::optional<double> before = stored(rpm, alpha);
+    ASSERT_TRUE(before.has_value());
+    ASSERT_NE(*before, 9100);
+    enter(b->EditF_n, QStringLiteral("9100"));
+    ASSERT_EQ(stored(rpm, alpha), 9100);
+    a->canv_MouseClick(30, 40);
+    ASSERT_EQ(a->diagramselect, 1);
+    EXPECT_EQ(stored(rpm, alpha), 9100);
+    EXPECT_EQ(TestSupport::Prompts().PendingAnswers(), 0u);
+}
+
 // Unsaved edits of the record stay as typed; their save asks first, naming the
 // record, and only its Save button writes over what the other window saved.
 TEST_F(TwoWindows, TypedEditsStayAndTheirSaveAsksFirst)
