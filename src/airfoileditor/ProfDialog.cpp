@@ -910,7 +910,6 @@ void ProfDialog::DeleteItem()
 QString ProfDialog::propellersUsing(int32_t id) const
 {
     constexpr int kNamed = 5;
-    constexpr int kLongestName = 40;
     auto rows = db && id > 0 ? db->GetRecordSet(QStringLiteral("select Name from Props where Profil_id=? order by Name"),
                                                 {DbValue(id)})
                              : std::optional<RecordSet>();
@@ -921,10 +920,8 @@ QString ProfDialog::propellersUsing(int32_t id) const
     for (; !rows->Eof(); rows->MoveNext()) {
         if (count++ >= kNamed)
             continue;
-        QString name = rows->Field(QStringLiteral("Name")).StringValue();
-        if (name.size() > kLongestName)
-            name = name.left(kLongestName - 1) + QChar(0x2026);
-        names << QLatin1Char('"') + name + QLatin1Char('"');
+        names << QLatin1Char('"') + Globals::NameInQuestion(rows->Field(QStringLiteral("Name")).StringValue())
+                     + QLatin1Char('"');
     }
     if (count == 0)
         return QString();

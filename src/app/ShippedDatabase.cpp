@@ -18,14 +18,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
 #endif
 
 namespace {
@@ -61,16 +59,6 @@ bool isEmptyFile(const QString& path)
     return true;
 }
 
-bool processRuns(qint64 pid)
-{
-#ifdef Q_OS_UNIX
-    // EPERM: it runs, under another user.
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-#else
-    Q_UNUSED(pid);
-    return true;
-#endif
-}
 
 // A build stopped hard (killed, power lost) leaves its part and the engine's
 // journal next to the target, and nothing else would ever remove them. A part
@@ -85,7 +73,7 @@ void removeStaleParts(const QString& target)
                       {[&ours](const QString& name) { return ours.match(name).hasMatch(); },
                        [&](const QString& name, const struct stat&) {
                            const qint64 pid = ours.match(name).captured(1).toLongLong();
-                           return pid > 0 && pid <= INT32_MAX && (pid == self || !processRuns(pid));
+                           return pid > 0 && pid <= INT32_MAX && (pid == self || !StaleFiles::ProcessRuns(pid));
                        },
                        {}});
 }

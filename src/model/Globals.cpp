@@ -150,6 +150,12 @@ void SetComboToTag(QComboBox* combo, const QVariant& tag)
     SetToTag(combo, tag);
 }
 
+QString NameInQuestion(const QString& name)
+{
+    constexpr int kLongestName = 40;
+    return name.size() > kLongestName ? name.left(kLongestName - 1) + QChar(0x2026) : name;
+}
+
 bool KillConfirm(const QString& consequence)
 {
     MessageDialogSpec spec;

@@ -58,6 +58,9 @@ int IndexFromComboTag(const QComboBox* combo, const QVariant& tag);
 void SetToTag(QComboBox* list, const QVariant& tag);
 void SetComboToTag(QComboBox* combo, const QVariant& tag);
 
+// A record's name as a question quotes it: at most 40 characters, the rest cut
+// to an ellipsis.
+QString NameInQuestion(const QString& name);
 // consequence: what else the deletion does, said before "This action cannot be undone."
 bool KillConfirm(const QString& consequence = QString());
 int AskSave(); // 0 save, 1 cancel, 2 don't save

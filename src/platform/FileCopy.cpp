@@ -10,7 +10,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <climits>
 #include <cstring>
@@ -27,12 +26,6 @@ const QRegularExpression& temporaryPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\.hv-copy-([0-9]{1,10})-[a-z0-9]{6}$"));
     return pattern;
-}
-
-bool processRuns(qint64 pid)
-{
-    // EPERM: it runs, under another user.
-    return pid > 0 && pid <= INT32_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 } // namespace
@@ -127,7 +120,7 @@ void FileCopy::RemoveStale(const QString& folder)
                                    const qint64 pid = temporaryPattern().match(name).captured(1).toLongLong();
                                    // A copy of another machine's on a shared folder goes on
                                    // writing under a process number that means nothing here.
-                                   return pid != ::getpid() && !processRuns(pid)
+                                   return pid != ::getpid() && !StaleFiles::ProcessRuns(pid)
                                        && StaleFiles::OlderThan(status, 60);
                                },
                                {}});

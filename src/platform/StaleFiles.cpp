@@ -3,6 +3,9 @@
 #include "NativePath.h"
 
 #include <QByteArray>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,6 +47,12 @@ void removeFolder(int dir, const char* name, const QStringList& allowed)
 bool StaleFiles::OlderThan(const struct stat& status, long long seconds)
 {
     return ::time(nullptr) - status.st_mtime > seconds;
+}
+
+bool StaleFiles::ProcessRuns(long long pid)
+{
+    // EPERM: it runs, under another user.
+    return pid > 0 && pid <= INT32_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 void StaleFiles::Sweep(const QString& folder, const Kind& kind)

@@ -25,4 +25,7 @@ public:
     static void Sweep(const QString& folder, const Kind& kind);
     // For a Kind's stale: last changed more than seconds ago.
     static bool OlderThan(const struct stat& status, long long seconds);
+    // For a Kind's stale: whether a process of that number runs, under any user;
+    // false for a number no process can have.
+    static bool ProcessRuns(long long pid);
 };

@@ -1280,10 +1280,7 @@ void PropDialog::DeleteItem()
 {
     if (db->RefuseWrite())
         return;
-    constexpr int kLongestName = 40;
-    QString name = Combo->itemText(rowOfPropeller(prop->id));
-    if (name.size() > kLongestName)
-        name = name.left(kLongestName - 1) + QChar(0x2026);
+    const QString name = Globals::NameInQuestion(Combo->itemText(rowOfPropeller(prop->id)));
     if (!Globals::KillConfirm(QStringLiteral("The propeller \"%1\" will be deleted.").arg(name)))
         return;
     const int r = Combo->currentIndex();
