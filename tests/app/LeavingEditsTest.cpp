@@ -625,6 +625,18 @@ TEST(LeavingEdits, ACopyHoldsWhatItShows)
         QTest::keyClicks(name, QStringLiteral(" B3"));
         QTest::keyClick(name, Qt::Key_Tab);
         EXPECT_EQ(saveButton(s)->isEnabled(), row.mend.empty());
+        if (!row.mend.empty()) {
+            // Left so, it is asked about as any refused text is; Cancel keeps it.
+            const QStringList named = fieldTexts(s);
+            p.shown.clear();
+            p.PressEscape();
+            s.leave(Way::AnotherRecord);
+            ASSERT_EQ(p.shown.size(), 1u);
+            EXPECT_EQ(p.shown[0].buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Discard changes")}));
+            EXPECT_EQ(names(s)->currentText(), copyName + QStringLiteral(" B3"));
+            EXPECT_EQ(fieldTexts(s), named);
+            EXPECT_FALSE(saveButton(s)->isEnabled());
+        }
         for (const Typing& t : row.mend)
             typeInto(s, t);
         ASSERT_TRUE(saveButton(s)->isEnabled());
