@@ -28,6 +28,23 @@ constexpr int LineEditMargin = 2;
 // Shortened forms of one number, each narrower than the one before it.
 using Forms = std::vector<QString>;
 
+// The significant digits a form shows: from its first digit that is not 0 to its
+// power of ten.
+qsizetype significantShown(const QString& form)
+{
+    qsizetype count = 0;
+    bool started = false;
+    for (const QChar c : form) {
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        if (!c.isDigit())
+            continue;
+        started = started || c != QLatin1Char('0');
+        count += started ? 1 : 0;
+    }
+    return count;
+}
+
 // The digits after the decimal point go first, the last one first, so what stays
 // reads as the beginning of the number; its sign, whole digits and exponent stay,
 // for they make its size. A number below 1 keeps its first significant digit:
@@ -42,12 +59,19 @@ Forms decimalForms(const NumberText::NumberParts& n)
         forms.push_back(lead + n.point + n.fraction.left(keep) + Ellipsis + n.exponent);
     if (fewest == 0 && !n.whole.isEmpty() && !n.point.isEmpty())
         forms.push_back(lead + Ellipsis + n.exponent);
+    // Before a power of ten, one digit cut short says less than that digit
+    // rounded ("9…e+20" against "1e+21"), as with powerForms.
+    if (!n.exponent.isEmpty())
+        std::erase_if(forms, [](const QString& form) { return significantShown(form) < 2; });
     return forms;
 }
 
 // Whole digits too many for the place, or decimals that leave out more digits: one
 // whole digit and a power of ten, with every digit where that fits, else the last
-// ones go first. Only forms that show more than moreThan significant digits.
+// ones go first, down to two digits: a first digit alone before the ellipsis
+// ("9…e+10" for 99999999999) says less than that digit rounded ("1e+11"), which
+// is as short and as near as one digit comes. Only forms that show more than
+// moreThan significant digits.
 struct PowerForms {
     QString whole; // nothing left out
     Forms shortened;
@@ -72,15 +96,13 @@ PowerForms powerForms(const NumberText::NumberParts& n, const QString& digits, c
     forms.whole = first + point + digits.mid(1) + power;
     for (qsizetype keep = digits.size() - 2; keep >= std::max<qsizetype>(moreThan, 1); --keep)
         forms.shortened.push_back(first + point + digits.mid(1, keep) + Ellipsis + power);
-    if (moreThan < 1)
-        forms.shortened.push_back(first + Ellipsis + power);
     return forms;
 }
 
 // The narrowest forms of a number: its first significant digit rounded, with its
 // power of ten ("1e+11" for 99999999999), then with the power written short
-// ("1e11"). Where even one digit cut short no longer fits, a rounded digit says
-// more than the ellipsis alone. None for 0.
+// ("1e11"). Where two digits cut short no longer fit, a rounded digit says more
+// than one cut short or the ellipsis alone. None for 0.
 Forms roundedForms(const NumberText::NumberParts& n)
 {
     const QString digits = n.SignificantDigits();
@@ -105,27 +127,11 @@ QString firstFitting(const Forms& forms, const NumberFit::Measure& measure, doub
     return fits == forms.end() ? QString() : *fits;
 }
 
-// The significant digits a form shows: from its first digit that is not 0 to its
-// power of ten.
-qsizetype significantShown(const QString& form)
-{
-    qsizetype count = 0;
-    bool started = false;
-    for (const QChar c : form) {
-        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
-            break;
-        if (!c.isDigit())
-            continue;
-        started = started || c != QLatin1Char('0');
-        count += started ? 1 : 0;
-    }
-    return count;
-}
 
 // A number (n, written as number) in width: the form that shows the most of its
 // significant digits, and of two that show as many the decimal one, which reads
 // without a power of ten ("8.12e-3" over "0.008…", "0.12…" over "1.2…e-1"). A
-// number too long even for one digit cut short and its power of ten shows its
+// number too long even for two digits cut short and its power of ten shows its
 // first digit rounded; the ellipsis alone only where not even that fits: any
 // digits cut from it would read as a number of another size.
 QString shortened(const QString& number, const NumberText::NumberParts& n, const NumberFit::Measure& measure,

@@ -18,12 +18,12 @@ class QWidget;
 // shown whole when it fits, else in the form that fits with the most of its
 // significant digits: shortened in its decimals ("0.1285…", never "0.000…"), or
 // with one whole digit and a power of ten ("1.40…e+9", "1.23e-5" for 0.0000123),
-// the decimal form where both show as many. Where not even one digit cut short
+// the decimal form where both show as many. Where not even two digits cut short
 // and its power fit, its first digit rounded does ("1e+11", or "1e11", for
-// 99999999999); the ellipsis alone only where nothing fits, and a field draws its
-// narrowest form a little narrower instead where that is enough ("1e400"). The
-// whole text is its tool tip. Blanks around a number are dropped before it is
-// shortened.
+// 99999999999, never "9…e+10"); the ellipsis alone only where nothing fits, and
+// a field draws its narrowest form a little narrower instead where that is
+// enough ("1e400"). The whole text is its tool tip. Blanks around a number are
+// dropped before it is shortened.
 // Only what is drawn changes: the text itself, which is what is stored, stays whole.
 // A name in a label narrower than it is shortened in its middle instead, as Qt's
 // lists show long rows: its start and end, which tell it from others, stay.

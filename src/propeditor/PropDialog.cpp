@@ -1078,7 +1078,11 @@ void PropDialog::Combo_Change()
     // A question about unsaved changes is about the propeller shown: the list
     // shows its row and name until the answer says what comes next.
     Combo->ShowRow(ComboIndex, prop->name);
-    if (CheckSaved()) {
+    // A copy takes the propeller as the fields show it, whatever the question
+    // does with the one shown: its name as typed decides whether there is one.
+    copyOnNew_ = chosenRow <= 0 && copiesOnNew();
+    const bool leave = CheckSaved();
+    if (leave) {
         Combo->LIndex = chosenRow > 0 ? std::max(0, rowOfPropeller(chosenId)) : 0;
         if (Combo->LIndex > 0) {
             selectRow(Combo->LIndex);
@@ -1094,7 +1098,9 @@ void PropDialog::Combo_Change()
             PushB[kDelete]->setEnabled(false);
             PushB[kNew]->setEnabled(false);
         }
-    } else {
+    }
+    copyOnNew_.reset();
+    if (!leave) {
         // The propeller stays as the user left it: every field as typed (a text
         // that is no number too), and its name in the box.
         selectRow(ComboIndex);
@@ -1181,15 +1187,22 @@ void PropDialog::clearEntry()
     heldEntries_.fill(std::nullopt);
 }
 
+bool PropDialog::copiesOnNew() const
+{
+    return (shiftAtClick ? *shiftAtClick : ShiftKeyDown && ShiftKeyDown()) && !prop->name.isEmpty();
+}
+
+// A copy holds what the fields show: the values taken from them, and a text a
+// field refuses, which keeps Save grey for the copy as it did for the original.
 void PropDialog::NewItem()
 {
+    const bool copy = copyOnNew_.value_or(copiesOnNew());
     inhibit = true;
     if (prop->id >= 1)
         shownBeforeNew = prop->id;
     prop->id = 0;
     prop->changedElsewhere.reset();
-    const bool shift = shiftAtClick ? *shiftAtClick : ShiftKeyDown && ShiftKeyDown();
-    if (shift && !prop->name.isEmpty()) {
+    if (copy) {
         prop->name += QStringLiteral(" copy");
         setComboText(prop->name);
     } else {
@@ -1364,12 +1377,38 @@ bool PropDialog::answerSave(int answer)
         // editor gives it back the propeller it showed before).
         if (prop->id == 0)
             return true;
-        prop->DB2Prop(prop->id);
         edited = false;
+        if (copyOnNew_.value_or(false)) {
+            // The edits are the copy's: only the stored row drops them.
+            showStoredInMain();
+            return true;
+        }
+        prop->DB2Prop(prop->id);
         if (Globals::WindowExists(main))
             main->PropChanged();
         return true;
     }
+}
+
+// The main window computes the propeller object, which holds the copy's values
+// from now on; until the copy is saved it shows the propeller it was made from,
+// as that is stored, just as it does while any new entry is being made.
+void PropDialog::showStoredInMain()
+{
+    if (!Globals::WindowExists(main))
+        return;
+    ClassProp shown(db);
+    shown.CopyProp(*prop);
+    const QString name = prop->name;
+    const int32_t id = prop->id;
+    prop->DB2Prop(id);
+    main->PropChanged();
+    prop->CopyProp(shown);
+    if (prop->profil_id == 0)
+        prop->prof.pic = QImage(); // as the airfoil list leaves a propeller without one
+    prop->name = name;
+    prop->id = id;
+    prop->calc_beta();
 }
 
 bool PropDialog::Event_AskBeforeClose()

@@ -176,6 +176,11 @@ private:
     std::optional<int> askAboutChanges();
     // Carries out an answer to "Save changes?"; true when the propeller may be left.
     bool answerSave(int answer);
+    // Whether "New" now copies the propeller shown (Shift, and a name to copy).
+    bool copiesOnNew() const;
+    // The main window shows the stored propeller as its row holds it, while the
+    // propeller object keeps every value the editor shows.
+    void showStoredInMain();
     // What keeps the propeller from being saved, empty when nothing does.
     QString unsavable() const;
     // Said with the question before a stored propeller is replaced; empty at factor 1.
@@ -203,6 +208,9 @@ private:
     CloseAnswer closeAnswer_;
     // Shift as it was when "New" was clicked, while that click is handled.
     std::optional<bool> shiftAtClick;
+    // Whether the new entry being begun is a copy, decided on the propeller as
+    // shown before the question about its changes.
+    std::optional<bool> copyOnNew_;
     // Per chord field: a chord in mm typed while the chord factor or the radius
     // gave no relative chord, waiting to be taken.
     std::array<std::optional<double>, 9> typedChord{};

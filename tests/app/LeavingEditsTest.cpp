@@ -5,15 +5,22 @@
 // before.
 #include "EditorScene.h"
 #include "charts/MyCombo.h"
+#include "mainwindow/PerformanceCalculation.h"
 #include "model/ClassDB.h"
+#include "model/ClassPolare.h"
 #include "model/ClassProfile.h"
 #include "model/ClassProp.h"
+#include "model/Globals.h"
+#include "platform/NumberText.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <cmath>
+#include <vector>
 #include <gtest/gtest.h>
 
 using EditorScene::TypeInto;
@@ -337,5 +344,318 @@ TEST(LeavingEdits, ARenameInLetterCaseAloneIsAnEdit)
             }
             db.CloseDB();
         }
+    }
+}
+
+namespace {
+
+// A text typed into a field of the editor open: the propeller editor's EditF, or
+// the airfoil editor's fields (1 is its comments); confirmed with Tab, or left
+// as typed.
+struct Typing {
+    int field;
+    const char* text;
+    bool confirmed = true;
+};
+
+void typeInto(Scene& s, const Typing& t)
+{
+    const QString text = QString::fromUtf8(t.text);
+    if (s.foils && t.field == 1) {
+        QPlainTextEdit* box = s.foils->EditF[1]->TextBox();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        return;
+    }
+    QLineEdit* field = s.props ? static_cast<QLineEdit*>(s.props->EditF[std::size_t(t.field)]) : s.foils->Field(t.field);
+    TypeInto(field, text);
+    if (t.confirmed)
+        QTest::keyClick(field, Qt::Key_Tab);
+}
+
+QComboBox* names(const Scene& s)
+{
+    return s.props ? static_cast<QComboBox*>(s.props->Combo) : s.foils->Combo;
+}
+
+QPushButton* saveButton(const Scene& s)
+{
+    return s.props ? static_cast<QPushButton*>(s.props->PushB[2]) : s.foils->PushSave;
+}
+
+// Every field's text but the name's.
+QStringList fieldTexts(const Scene& s)
+{
+    QStringList texts;
+    if (s.props) {
+        for (const QLineEdit* f : s.props->EditF)
+            texts << f->text();
+        texts << s.props->PopupProfile->currentText();
+    } else {
+        for (int i = 0; i < ProfDialog::FieldCount; ++i)
+            texts << s.foils->FieldText(i);
+    }
+    return texts;
+}
+
+std::optional<double> entry(const QLineEdit* field)
+{
+    return NumberText::Entry(field->text());
+}
+
+// The propeller holds what each field shows that it takes.
+void expectPropellerAsShown(const PropDialog* e)
+{
+    const ClassProp& p = *e->prop;
+    if (const auto dia = entry(e->EditF[0])) {
+        EXPECT_EQ(p.Dia, *dia);
+    }
+    if (const auto blades = NumberText::WholeEntry(e->EditF[1]->text())) {
+        EXPECT_EQ(p.Blattzahl, *blades);
+    }
+    for (std::size_t i = 2; i <= 10; ++i) {
+        if (const auto chord = entry(e->EditF[i])) {
+            EXPECT_NEAR(p.t[i], *chord, 1e-9 * std::max(1.0, std::abs(*chord))) << "chord " << i;
+        }
+        if (const auto angle = entry(e->EditF[i + 9])) {
+            EXPECT_EQ(p.beta_u[i], *angle) << "angle " << i;
+        }
+    }
+    if (const auto factor = entry(e->EditF[20])) {
+        EXPECT_EQ(p.tf, *factor);
+    }
+    if (const auto adjust = entry(e->EditF[21])) {
+        EXPECT_EQ(p.tau, *adjust);
+    }
+    EXPECT_EQ(p.prof.id, e->PopupProfile->currentData().toInt());
+}
+
+// The airfoil holds what each field shows; the Re field of a stored polar is
+// taken at the save.
+void expectAirfoilAsShown(const ProfDialog* e)
+{
+    if (const auto deltaBeta = NumberText::Entry(e->FieldText(0))) {
+        EXPECT_EQ(e->prof->delta_beta, *deltaBeta);
+    }
+    EXPECT_EQ(e->prof->Rem1, e->FieldText(1));
+}
+
+// What the main window computes and shows is the propeller stored as key, at the
+// chord factor in force.
+void expectMainShows(const Scene& s, int32_t key, double factor)
+{
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(s.Path()), ClassDB::Opened);
+    {
+        ClassProp stored(&db);
+        ASSERT_EQ(stored.DB2Prop(key), key);
+        stored.tf = factor;
+        const PerformanceResults expected =
+            CalculatePerformance(stored, NumberText::Val(Globals::FromPrefs(QStringLiteral("rho"))));
+        EXPECT_EQ(s.main->PopupProp->currentText(), stored.name);
+        EXPECT_EQ(s.main->EditF_n->text(), QString::number(stored.lastrpm));
+        const PerformanceResults& shown = s.main->results;
+        ASSERT_GT(expected.count, 0);
+        ASSERT_EQ(shown.count, expected.count);
+        EXPECT_EQ(shown.rpm, expected.rpm);
+        for (int i = 0; i < expected.count; ++i) {
+            const auto k = std::size_t(i);
+            ASSERT_DOUBLE_EQ(shown.S[k], expected.S[k]) << i;
+            ASSERT_DOUBLE_EQ(shown.P[k], expected.P[k]) << i;
+        }
+    }
+    db.CloseDB();
+}
+
+// A stored row, as comparable text.
+QStringList storedRow(const QString& path, bool propeller, int32_t key)
+{
+    ClassDB db;
+    if (db.OpenDB(path) != ClassDB::Opened)
+        return {QStringLiteral("not opened")};
+    QStringList row;
+    auto number = [](double v) { return NumberText::StrExact(v); };
+    if (propeller) {
+        ClassProp p(&db);
+        row << QString::number(p.DB2Prop(key)) << p.name << number(p.Dia) << QString::number(p.Blattzahl)
+            << QString::number(p.profil_id) << number(p.tau) << QString::number(p.lastrpm);
+        for (std::size_t i = 2; i <= 10; ++i)
+            row << number(p.otr[i]) << number(p.beta_u[i]);
+    } else {
+        ClassProfile f(&db);
+        row << QString::number(f.DB2Profil(key)) << f.name << number(f.delta_beta) << f.Rem1
+            << QString::number(f.n_res);
+        for (int k = 0; k < f.n_res; ++k)
+            row << number(f.re[std::size_t(k)]) << QString::number(f.Polare[std::size_t(k)]->n_points);
+    }
+    db.CloseDB();
+    return row;
+}
+
+// The stored copy holds what its fields showed when it was saved.
+void expectStoredAsShown(const Scene& s, int32_t key)
+{
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(s.Path()), ClassDB::Opened);
+    if (s.props) {
+        const PropDialog* e = s.props;
+        ClassProp p(&db);
+        ASSERT_EQ(p.DB2Prop(key), key);
+        EXPECT_EQ(p.name, e->Combo->currentText());
+        EXPECT_EQ(p.Dia, entry(e->EditF[0]).value_or(-1));
+        EXPECT_EQ(p.Blattzahl, NumberText::WholeEntry(e->EditF[1]->text()).value_or(-1));
+        const double factor = entry(e->EditF[20]).value_or(-1);
+        for (std::size_t i = 2; i <= 10; ++i) {
+            // The chords shown at a chord factor are stored as at factor 1.
+            const double chord = entry(e->EditF[i]).value_or(-1) / factor / (p.Dia / 2);
+            EXPECT_NEAR(p.otr[i], chord, 1e-9 * chord) << "chord " << i;
+            EXPECT_EQ(p.beta_u[i], entry(e->EditF[i + 9]).value_or(-1)) << "angle " << i;
+        }
+        EXPECT_EQ(p.tau, entry(e->EditF[21]).value_or(-1));
+        EXPECT_EQ(p.profil_id, e->PopupProfile->currentData().toInt());
+        EXPECT_EQ(QString::number(p.lastrpm), s.main->EditF_n->text());
+    } else {
+        const ProfDialog* e = s.foils;
+        ClassProfile f(&db);
+        ASSERT_EQ(f.DB2Profil(key), key);
+        EXPECT_EQ(f.name, e->Combo->currentText());
+        EXPECT_EQ(f.delta_beta, NumberText::Entry(e->FieldText(0)).value_or(-1));
+        EXPECT_EQ(f.Rem1, e->FieldText(1));
+        EXPECT_EQ(f.re[0], NumberText::Entry(e->FieldText(2)).value_or(-1));
+    }
+    db.CloseDB();
+}
+
+} // namespace
+
+// Shift+New copies the record as the editor shows it, whatever the question about
+// its unsaved edits is answered: "Don't save" (or "Discard changes") keeps them
+// out of the stored record and puts them into the copy. The copy's fields, what its
+// Save stores and what the main window computes agree, and no field changes at
+// the save. A text a field refuses stays in the copy and keeps its Save grey. New
+// without Shift begins an empty record that holds nothing it does not show.
+TEST(LeavingEdits, ACopyHoldsWhatItShows)
+{
+    struct Row {
+        const char* what;
+        Editor editor;
+        std::vector<Typing> edits;
+        const char* airfoil; // chosen in the propeller editor's airfoil list
+        bool shift;
+        const char* answer;
+        std::vector<Typing> mend; // typed in the copy before its save, which is refused until then
+    };
+    const Row rows[] = {
+        {"blades 3", Editor::Propeller, {{1, "3"}}, nullptr, true, "Don't save", {}},
+        {"diameter 0", Editor::Propeller, {{0, "0"}}, nullptr, true, "Discard changes", {{0, "300"}}},
+        {"a chord", Editor::Propeller, {{5, "20"}}, nullptr, true, "Don't save", {}},
+        {"chord factor, adjust, airfoil and a blade angle typed", Editor::Propeller,
+         {{20, "1.2"}, {21, "1.5"}, {13, "25", false}}, "Eppler E387", true, "Don't save", {}},
+        {"blades refused", Editor::Propeller, {{1, "2.5"}}, nullptr, true, "Discard changes", {{1, "4"}}},
+        {"blades 3, New without Shift", Editor::Propeller, {{1, "3"}}, nullptr, false, "Don't save", {}},
+        {"delta beta 2", Editor::Airfoil, {{0, "2"}}, nullptr, true, "Don't save", {}},
+        {"comments and a Re number typed", Editor::Airfoil, {{1, "thin"}, {2, "150000", false}}, nullptr, true,
+         "Don't save", {}},
+        {"delta beta refused", Editor::Airfoil, {{0, "2x"}}, nullptr, true, "Discard changes", {{0, "2.5"}}},
+    };
+    auto& p = TestSupport::Prompts();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const bool props = row.editor == Editor::Propeller;
+        Scene s(row.editor);
+        ASSERT_TRUE(s.editor());
+        const int32_t original = props ? s.ids.tenBySix : s.ids.clarkY;
+        const QStringList storedBefore = storedRow(s.Path(), props, original);
+        const QStringList mainBefore = storedRow(s.Path(), true, s.ids.tenBySix);
+
+        for (const Typing& t : row.edits)
+            typeInto(s, t);
+        if (row.airfoil)
+            s.props->PopupProfile->setCurrentIndex(s.props->PopupProfile->findText(QString::fromUtf8(row.airfoil)));
+        const QStringList shown = fieldTexts(s);
+        p.shown.clear();
+        p.ClickButton(QString::fromUtf8(row.answer));
+        QPushButton* newButton = props ? static_cast<QPushButton*>(s.props->PushB[1]) : s.foils->PushNew;
+        QTest::mouseClick(newButton, Qt::LeftButton, row.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_EQ(p.shown.size(), 1u);
+        EXPECT_TRUE(p.shown[0].buttons.contains(QString::fromUtf8(row.answer)));
+
+        // The original stays as stored, and the main window shows it so.
+        EXPECT_EQ(storedRow(s.Path(), props, original), storedBefore);
+        EXPECT_EQ(storedRow(s.Path(), true, s.ids.tenBySix), mainBefore);
+        const double factor = s.main->prop->tf;
+        expectMainShows(s, s.ids.tenBySix, factor);
+
+        if (!row.shift) {
+            // An empty propeller, holding what its empty fields stand for.
+            ASSERT_TRUE(props);
+            EXPECT_EQ(s.props->Combo->currentText(), QString());
+            for (int i = 0; i < 20; ++i)
+                EXPECT_EQ(s.props->EditF[std::size_t(i)]->text(), QString()) << i;
+            const ClassProp& held = *s.props->prop;
+            EXPECT_EQ(held.id, 0);
+            EXPECT_EQ(held.Dia, 0);
+            EXPECT_EQ(held.Blattzahl, 0);
+            EXPECT_EQ(held.otr, ClassProp::Stations{});
+            EXPECT_EQ(held.beta_u, ClassProp::Stations{});
+            EXPECT_EQ(held.tau, 0);
+            EXPECT_EQ(held.tf, 1);
+            EXPECT_EQ(held.prof.id, 0);
+            continue;
+        }
+
+        // The copy shows every field as it was, and holds what it shows.
+        const QString copyName = (props ? QStringLiteral("10x6") : QStringLiteral("Clark Y")) + QStringLiteral(" copy");
+        EXPECT_EQ(names(s)->currentText(), copyName);
+        EXPECT_EQ(fieldTexts(s), shown);
+        if (props) {
+            EXPECT_EQ(s.props->prop->id, 0);
+            EXPECT_EQ(s.props->prop->name, copyName);
+            expectPropellerAsShown(s.props);
+        } else {
+            EXPECT_EQ(s.foils->prof->id, 0);
+            expectAirfoilAsShown(s.foils);
+        }
+
+        // Named, it is saved as shown; a text a field refuses keeps Save grey until mended.
+        QLineEdit* name = names(s)->lineEdit();
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, QStringLiteral(" B3"));
+        QTest::keyClick(name, Qt::Key_Tab);
+        EXPECT_EQ(saveButton(s)->isEnabled(), row.mend.empty());
+        if (!row.mend.empty()) {
+            // Left so, it is asked about as any refused text is; Cancel keeps it.
+            const QStringList named = fieldTexts(s);
+            p.shown.clear();
+            p.PressEscape();
+            s.leave(Way::AnotherRecord);
+            ASSERT_EQ(p.shown.size(), 1u);
+            EXPECT_EQ(p.shown[0].buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Discard changes")}));
+            EXPECT_EQ(names(s)->currentText(), copyName + QStringLiteral(" B3"));
+            EXPECT_EQ(fieldTexts(s), named);
+            EXPECT_FALSE(saveButton(s)->isEnabled());
+        }
+        for (const Typing& t : row.mend)
+            typeInto(s, t);
+        ASSERT_TRUE(saveButton(s)->isEnabled());
+        const QStringList beforeSave = fieldTexts(s);
+        p.shown.clear();
+        QTest::mouseClick(saveButton(s), Qt::LeftButton);
+        EXPECT_TRUE(p.Messages().isEmpty()) << p.Messages().join(QStringLiteral(" | ")).toStdString();
+        if (props) {
+            ASSERT_TRUE(QTest::qWaitFor([&s] { return !s.props->inhibit; }, 2000));
+        }
+        const int32_t copy = props ? s.props->prop->id : s.foils->prof->id;
+        ASSERT_GT(copy, 0);
+        EXPECT_EQ(names(s)->currentText(), copyName + QStringLiteral(" B3"));
+        EXPECT_EQ(fieldTexts(s), beforeSave);
+        EXPECT_FALSE(saveButton(s)->isEnabled());
+        expectStoredAsShown(s, copy);
+        EXPECT_EQ(storedRow(s.Path(), props, original), storedBefore);
+        // The main window computes the copy as stored once it is; an airfoil copy
+        // leaves it on its propeller.
+        expectMainShows(s, props ? copy : s.ids.tenBySix, factor);
     }
 }

@@ -225,7 +225,7 @@ TEST(NumberEntries, EachEntryTakesItsWholeTextOrRefusesIt)
 
 // An entry without the focus that holds a number too wide for it, taken or
 // refused, shows a form of it that fits, drawn within the field: never the
-// ellipsis alone.
+// ellipsis alone, nor a first digit alone cut short ("9…e+10").
 TEST(NumberEntries, AnUnfocusedEntryShowsAFormThatFitsNotTheEllipsisAlone)
 {
     struct Case {
@@ -233,16 +233,23 @@ TEST(NumberEntries, AnUnfocusedEntryShowsAFormThatFitsNotTheEllipsisAlone)
         int index;          // in the propeller editor's fields, or the airfoil editor's
         const char* text;
         const char* shown;
+        // Typed at chord factor 1, then this chord factor: the chord shown is the one in use.
+        const char* factor = nullptr;
     };
     const Case propCases[] = {
         {"diameter", 0, "99999999999", "1e11"},     {"diameter", 0, "1e400", "1e400"},
         {"blades", 1, "99999999999", "1e11"},       {"blades", 1, "1e400", "1e400"},
         {"chord factor", 20, "99999999999", "1e11"}, {"chord factor", 20, "1e400", "1e400"},
-        {"chord at 50%", 5, "99999999999", "9\u2026e+10"}, {"chord at 50%", 5, "1e400", "1e400"},
+        {"chord at 50%", 5, "99999999999", "1e+11"}, {"chord at 50%", 5, "999999999999999999999", "1e+21"},
+        {"chord at 50%", 5, "-99999999999", "-1e+11"}, {"chord at 50%", 5, "1e400", "1e400"},
+        {"blade angle at 50%", 14, "99999999999", "1e+11"},
+        {"chord at 50% in use", 5, "99999999999", "1e+21", "9999999999"},
     };
     const Case foilCases[] = {
         {"delta beta", 0, "99999999999", "1e11"},          {"delta beta", 0, "1e400", "1e400"},
-        {"Re number", 2, "99999999999", "9\u2026e+10"}, {"Re number", 2, "1e400", "1e400"},
+        {"Re number", 2, "99999999999", "1e+11"}, {"Re number", 2, "999999999999999999999", "1e+21"},
+        {"Re number", 2, "1e400", "1e400"},
+        {"ca of a point", 3, "99999999999", "1e+11"}, {"alpha of a point", 5, "-99999999999", "-1e+11"},
     };
     for (const bool props : {true, false}) {
         Launch scene;
@@ -259,11 +266,20 @@ TEST(NumberEntries, AnUnfocusedEntryShowsAFormThatFitsNotTheEllipsisAlone)
             SCOPED_TRACE(std::string(c.entry) + " \"" + c.text + "\"");
             QLineEdit* field = props ? static_cast<QLineEdit*>(scene.props->EditF[std::size_t(c.index)])
                                      : scene.foils->Field(c.index);
+            if (c.factor) {
+                TypeInto(scene.props->EditF[20], QStringLiteral("1"));
+                QTest::keyClick(scene.props->EditF[20], Qt::Key_Tab);
+            }
             field->setFocus();
             TypeInto(field, QString::fromLatin1(c.text));
             QTest::keyClick(field, Qt::Key_Tab);
+            if (c.factor) {
+                TypeInto(scene.props->EditF[20], QString::fromLatin1(c.factor));
+                QTest::keyClick(scene.props->EditF[20], Qt::Key_Tab);
+            }
             ASSERT_FALSE(field->hasFocus());
-            EXPECT_EQ(field->text(), QString::fromLatin1(c.text));
+            if (!c.factor)
+                EXPECT_EQ(field->text(), QString::fromLatin1(c.text));
             const auto painted = TestSupport::PaintedTexts(field);
             ASSERT_EQ(painted.size(), 1u);
             EXPECT_EQ(painted[0].text, QString::fromUtf8(c.shown));

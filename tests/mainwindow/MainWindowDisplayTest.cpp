@@ -661,7 +661,9 @@ TEST(MainWindowDisplay, NumbersWiderThanTheirPlaceKeepTheirSize)
         QToolTip::hideText();
         return text;
     };
-    const QRegularExpression power(QStringLiteral("^[0-9](\\.[0-9]+)?\u2026e\\+[0-9]+$"));
+    // First digits cut short, or the first digit rounded: never a first digit alone
+    // cut short ("4…e+6").
+    const QRegularExpression power(QStringLiteral("^[0-9](\\.[0-9]+\u2026)?e\\+[0-9]+$"));
 
     const QString ratio = w->StaticText2->text();
     ASSERT_GE(NumberText::SplitNumber(ratio)->Magnitude(), 5) << ratio.toStdString();

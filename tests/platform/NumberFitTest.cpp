@@ -66,10 +66,10 @@ struct Number {
 // before that either its whole digits, some of its decimals (never a bare point,
 // and for a number below 1 at least its first significant digit), an ellipsis and
 // its exponent, or one whole digit, more of its first digits and its power of ten,
-// within the width; where not even one digit and its power fit, and no whole
-// digits, its first digit rounded with its power of ten, written short where need
-// be; where not even that fits, the ellipsis alone. A wider place never shows
-// fewer significant digits.
+// within the width, never its first digit alone cut short; where not even two
+// digits and their power fit, and no whole digits, its first digit rounded with
+// its power of ten, written short where need be; where not even that fits, the
+// ellipsis alone. A wider place never shows fewer significant digits.
 void expectShortenedVisibly(const Number& number)
 {
     const QString text = QString::fromLatin1(number.text);
@@ -81,14 +81,23 @@ void expectShortenedVisibly(const Number& number)
     const QString mantissa = text.left(text.size() - exponent.size());
     const bool hasPoint = mantissa.contains(QLatin1Char('.')) || mantissa.contains(QLatin1Char(','));
     const QString sign = text.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QString();
-    // The narrowest forms that keep all whole digits and a significant one, and one
-    // digit with its power.
+    // The narrowest forms that keep all whole digits and a significant one, and
+    // that keep two digits (or every one, where it has fewer) with their power.
     const qsizetype firstSignificant = mantissa.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
-    const qsizetype fewest = std::max(number.wholeDigits, firstSignificant + 1);
+    qsizetype fewest = std::max(number.wholeDigits, firstSignificant + 1);
+    // Before its own power of ten, two significant digits at least.
+    while (!exponent.isEmpty() && fewest < mantissa.size() && significantCount(mantissa.left(fewest)) < 2)
+        ++fewest;
     const int wholeDigitsFit = hasPoint ? m.horizontalAdvance(text.left(fewest) + Ellipsis + exponent)
                                         : std::numeric_limits<int>::max();
     const QString first = sign + significant.left(1);
-    const int oneDigitFits = m.horizontalAdvance(significant.size() > 1 ? first + Ellipsis + power : first + power);
+    const QString point = mantissa.contains(QLatin1Char(','))   ? QStringLiteral(",")
+                          : mantissa.contains(QLatin1Char('.')) ? QStringLiteral(".")
+                                                                : QLocale().decimalPoint();
+    const QString twoDigits = significant.size() == 1
+        ? first + power
+        : first + point + significant.mid(1, 1) + (significant.size() > 2 ? Ellipsis : QString()) + power;
+    const int powerFits = m.horizontalAdvance(twoDigits);
     const int whole = m.horizontalAdvance(text);
     const bool up = significant.size() > 1 && significant.at(1) >= QLatin1Char('5');
     const int firstRounded = significant.at(0).digitValue() + (up ? 1 : 0);
@@ -105,13 +114,13 @@ void expectShortenedVisibly(const Number& number)
             continue;
         }
         if (shown == Ellipsis) {
-            EXPECT_LT(width, std::min({wholeDigitsFit, oneDigitFits, m.horizontalAdvance(roundedShort)}));
+            EXPECT_LT(width, std::min({wholeDigitsFit, powerFits, m.horizontalAdvance(roundedShort)}));
             EXPECT_LT(kept, 0);
             continue;
         }
         // (A number of one significant digit has that form whole, taken below.)
         if ((shown == rounded && significant.size() > 1) || (shown == roundedShort && shown != rounded)) {
-            EXPECT_LT(width, std::min(wholeDigitsFit, oneDigitFits));
+            EXPECT_LT(width, std::min(wholeDigitsFit, powerFits));
             EXPECT_TRUE(shown == rounded || m.horizontalAdvance(rounded) > width);
             EXPECT_LE(m.horizontalAdvance(shown), width);
             kept = 1;
@@ -133,6 +142,7 @@ void expectShortenedVisibly(const Number& number)
         EXPECT_EQ(parts->exponent, power);
         EXPECT_TRUE(significant.startsWith(parts->digits));
         EXPECT_EQ(parts->ellipsis, parts->digits != significant);
+        EXPECT_TRUE(!parts->ellipsis || parts->digits.size() >= 2);
     }
 }
 
@@ -237,17 +247,20 @@ TEST(NumberFit, AnyMeasureAndItsWidths)
     const Case cases[] = {
         {"1404717334.5", 54, "1404717334.5"}, {"1404717334.5", 49.5, "1404717334\u2026"},
         {"1404717334.5", 45.5, "1.4047\u2026e+9"}, {"1959039.513", 45.5, "1959039.5\u2026"},
-        {"33808096", 31.5, "3.3\u2026e+7"}, {"33808096", 31, "3\u2026e+7"}, {"33808096", 22.5, "3\u2026e+7"},
-        // Narrower still: the first digit rounded, then its power written short.
-        {"33808096", 22, "3e+7"}, {"36808096", 18, "4e+7"}, {"99999999999", 22.5, "1e+11"}, {"99999999999", 22, "1e11"},
+        {"33808096", 31.5, "3.3\u2026e+7"},
+        // Narrower: the first digit rounded, never cut short alone ("3…e+7", "9…e+10"),
+        // then its power written short.
+        {"33808096", 31, "3e+7"}, {"33808096", 22.5, "3e+7"}, {"33808096", 22, "3e+7"}, {"36808096", 18, "4e+7"},
+        {"99999999999", 27, "1e+11"}, {"99999999999", 22.5, "1e+11"}, {"99999999999", 22, "1e11"},
+        {"9.9999999989e+20", 36, "9.9\u2026e+20"}, {"9.9999999989e+20", 27, "1e+21"},
         {"-9.6e-10", 22.5, "-1e-9"}, {"99999999999", 17.5, "\u2026"}, {"33808096", 13, "\u2026"},
         {"NaN", 10, "N\u2026"}, {"-INF", 0, "\u2026"},
         // The form with the most significant digits; of two with as many, the decimal one.
         {"0.0000123", 36, "1.23e-5"}, {"0.0000123", 31.5, "1.23e-5"}, {"-0.0000123", 36, "-1.23e-5"},
-        {"0.0000123", 27, "1\u2026e-5"}, {"0.0000123", 22, "1e-5"}, {"0.0000123", 17.5, "\u2026"}, {"0.000345", 31.5, "3.45e-4"},
-        {"0.000345", 27, "3\u2026e-4"}, {"0.0081234", 36, "0.00812\u2026"}, {"0.0081234", 31.5, "0.0081\u2026"},
+        {"0.0000123", 27, "1e-5"}, {"0.0000123", 22, "1e-5"}, {"0.0000123", 17.5, "\u2026"}, {"0.000345", 31.5, "3.45e-4"},
+        {"0.000345", 27, "3e-4"}, {"0.0081234", 36, "0.00812\u2026"}, {"0.0081234", 31.5, "0.0081\u2026"},
         {"-0.0081234", 40.5, "-0.00812\u2026"}, {"0.12859", 27, "0.128\u2026"}, {"12.3456789", 36, "12.3456\u2026"},
-        {"123456.78", 31.5, "123456\u2026"}, {"123456.78", 31, "1\u2026e+5"},
+        {"123456.78", 31.5, "123456\u2026"}, {"123456.78", 31, "1e+5"},
         {"0.5", 9, "\u2026"}, {"0.000", 18, "0.0\u2026"},
         // Blanks around a number are no part of it.
         {"12345678 ", 36, "12345678"}, {" 12345678", 31.5, "1.2\u2026e+7"},

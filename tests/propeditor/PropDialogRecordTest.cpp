@@ -143,7 +143,7 @@ TEST(PropDialogRecord, ShiftNewCopiesTheShownPropeller)
     EXPECT_TRUE(buttons(e, true, true, false));
 
     // Shift counts as it was at the click, not as it is once the question about
-    // unsaved changes has been answered.
+    // unsaved changes has been answered; the copy takes the edits it shows.
     e->SelectMsg(r.f.bravo);
     ASSERT_TRUE(Loaded(e));
     Enter(e->EditF[1], QStringLiteral("7"));
@@ -155,7 +155,9 @@ TEST(PropDialogRecord, ShiftNewCopiesTheShownPropeller)
     EXPECT_EQ(r.p().Messages(), QStringList({QStringLiteral("Save changes?")}));
     EXPECT_EQ(e->prop->id, 0);
     EXPECT_EQ(e->prop->name, QStringLiteral("Bravo copy"));
-    EXPECT_EQ(e->prop->Blattzahl, 2);
+    EXPECT_EQ(e->prop->Blattzahl, 7);
+    EXPECT_EQ(e->EditF[1]->text(), QStringLiteral("7"));
+    EXPECT_EQ(r.Stored(r.f.bravo)->Blattzahl, 2);
     EXPECT_EQ(e->EditF[0]->text(), QStringLiteral("200"));
     e->ShiftKeyDown = [] { return true; };
 
