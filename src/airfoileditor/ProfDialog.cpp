@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -165,9 +164,6 @@ void ProfDialog::ApplyTemplate(ProfControls::StaticT* label)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setWordWrap(false);
     label->setFont(pixelFont(11));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(pal);
     label->setVisible(false);
 }
 
@@ -177,10 +173,6 @@ void ProfDialog::ApplyTemplate(ProfControls::EditF* field)
     field->setGeometry(136, 143, 40, 22);
     field->SetMultiLine(false);
     field->setFont(pixelFont(11));
-    QPalette pal = field->palette();
-    pal.setColor(QPalette::Base, Qt::white);
-    pal.setColor(QPalette::Text, Qt::black);
-    field->setPalette(pal);
 }
 
 void ProfDialog::BindEditF(ProfControls::EditF* field)

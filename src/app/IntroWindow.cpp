@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QPalette>
 
 // A resource compiled into a static library is linked only when something names
 // it; the call must stand outside any namespace.
@@ -33,9 +32,6 @@ QLabel* makeText(QWidget* parent, const char* name, const QString& text, int lef
     label->setAlignment(align | (multiLine ? Qt::AlignTop : Qt::AlignVCenter));
     label->setWordWrap(multiLine);
     label->setTextFormat(Qt::PlainText);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(pal);
     label->setVisible(visible);
     return label;
 }
@@ -60,15 +56,11 @@ void IntroWindow::Layout()
 {
     setObjectName(QStringLiteral("IntroWindow"));
     setWindowTitle(QStringLiteral("Harnveld"));
-    // The backdrop fills the content area behind the texts; a missing picture
-    // leaves the plain window background.
+    // The backdrop fills the content area behind the texts, light where they stand;
+    // a missing picture leaves the plain window background and its own text colour.
     const QImage backdrop = Harnveldrot();
-    if (!backdrop.isNull()) {
-        QPalette pal = Content()->palette();
-        pal.setBrush(QPalette::Window, QBrush(backdrop));
-        Content()->setPalette(pal);
-        Content()->setAutoFillBackground(true);
-    }
+    if (!backdrop.isNull())
+        SetLightSurface(QBrush(backdrop));
     SetFixedContent(640, 440, false, false);
     // The application's bar, so its commands (and Close Window) work here too.
     App::InstallMenuBar(this);

@@ -83,16 +83,26 @@ void WindowBase::SetFixedContent(int width, int height, bool minimizable, bool w
 {
     content_->setFixedSize(width, height);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    if (white) {
-        QPalette pal = content_->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        content_->setPalette(pal);
-        content_->setAutoFillBackground(true);
-    }
+    if (white)
+        SetLightSurface(Qt::white);
     Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (minimizable)
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
+}
+
+// The desktop's text colours are chosen against its own window colour, which may be
+// dark; on this surface they could vanish. The palette passes both colours down to
+// every control on it, and what draws on a surface of its own (a field's base, a
+// button) keeps the desktop's pair. A greyed text stays readable too.
+void WindowBase::SetLightSurface(const QBrush& surface)
+{
+    QPalette pal = content_->palette();
+    pal.setBrush(QPalette::Window, surface);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+    content_->setPalette(pal);
+    content_->setAutoFillBackground(true);
 }
 
 // Save is greyed in such a window; the title says why.

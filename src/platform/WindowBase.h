@@ -47,6 +47,12 @@ protected:
     // with a white content area (the diagram and editor windows).
     void SetFixedContent(int width, int height, bool minimizable, bool white);
 
+    // Paints the content area with a light surface of the program's own (white, or
+    // a light picture), whatever the desktop's palette: the labels, check boxes and
+    // other texts on it are dark. Fields, lists and buttons keep the desktop's
+    // colours.
+    void SetLightSurface(const QBrush& surface);
+
     // Moves the window, frame included, inside the available area of the screen
     // that opener is on. Until the window is first shown it has no frame yet, and
     // the opener's frame stands for it.

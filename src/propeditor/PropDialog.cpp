@@ -23,7 +23,6 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
-#include <QPalette>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
@@ -252,9 +251,6 @@ void PropDialog::ApplyTemplate(PropControls::StaticT* label)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setWordWrap(false);
     label->setFont(pixelFont(11));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(pal);
 }
 
 void PropDialog::ApplyTemplate(PropControls::PushB* button)
@@ -278,10 +274,6 @@ void PropDialog::ApplyTemplate(PropControls::EditF* field)
     field->setEchoMode(QLineEdit::Normal);
     field->setMaxLength(32767);
     field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette pal = field->palette();
-    pal.setColor(QPalette::Text, Qt::black);
-    pal.setColor(QPalette::Base, Qt::white);
-    field->setPalette(pal);
 }
 
 void PropDialog::ApplyTemplate(PropControls::UpDown* arrows)
