@@ -1,4 +1,4 @@
-#include "DiagramThumbnail.h"
+#include "FocusPlace.h"
 
 #include "platform/ExceptionBarrier.h"
 
@@ -6,14 +6,14 @@
 #include <QPainter>
 #include <QPalette>
 
-DiagramThumbnail::DiagramThumbnail(QWidget* canvas)
+FocusPlace::FocusPlace(QWidget* canvas)
     : QWidget(canvas)
 {
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void DiagramThumbnail::keyPressEvent(QKeyEvent* event)
+void FocusPlace::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
@@ -26,8 +26,8 @@ void DiagramThumbnail::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-// Nothing of its own but the focus frame: the canvas's thumbnail shows through.
-void DiagramThumbnail::paintEvent(QPaintEvent* event)
+// Nothing of its own but the focus frame: the canvas shows through.
+void FocusPlace::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     if (!hasFocus())
