@@ -18,7 +18,9 @@ void FocusPlace::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        if (Chosen)
+        // A key held down chooses once: held on a picture it would open a window
+        // at every repeat.
+        if (Chosen && !event->isAutoRepeat())
             ExceptionBarrier::Run([this] { Chosen(); });
         event->accept();
         return;

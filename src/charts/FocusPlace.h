@@ -5,8 +5,8 @@
 
 // The keyboard's way to a part of a canvas that the mouse clicks or double-clicks
 // (a thumbnail, a blade outline, a picture): a transparent place over it in the
-// Tab order, framed while it has the focus. Return, Enter or Space chooses it; the
-// mouse, drops and tips reach the canvas through it.
+// Tab order, framed while it has the focus. Return, Enter or Space chooses it, once
+// however long the key is held; the mouse, drops and tips reach the canvas through it.
 class FocusPlace : public QWidget {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "platform/MenuCommands.h"
 #include "platform/RuntimeException.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -547,7 +548,8 @@ TEST(PropDialogWindow, TabFollowsTheScreen)
 
 // The blade outline is reached with Tab after the number of blades beside it,
 // framed while it has the focus; Return, Enter or Space opens the propeller
-// diagram, as a double-click does. The editor still opens on the name.
+// diagram, as a double-click does, once however long the key is held. The editor
+// still opens on the name.
 TEST(PropDialogWindow, TheKeyboardOpensThePropellerDiagramFromTheOutline)
 {
     Fixture f;
@@ -575,6 +577,11 @@ TEST(PropDialogWindow, TheKeyboardOpensThePropellerDiagramFromTheOutline)
         ASSERT_TRUE(e->propdgm);
         EXPECT_NE(e->propdgm, before);
         EXPECT_TRUE(e->propdgm->isVisible());
+        // The key held down opens no more windows.
+        const QPointer<PropDiagram> opened = e->propdgm;
+        QKeyEvent repeated(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(place, &repeated);
+        EXPECT_EQ(e->propdgm, opened);
     }
     TestSupport::CloseDroppingEdits(w);
 }
