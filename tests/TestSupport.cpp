@@ -7,12 +7,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QTransform>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <algorithm>
 #include <fcntl.h>
@@ -148,6 +150,18 @@ QStringList TabOrder(QWidget* first, int limit)
 MessageDialogSpec::Button DroppingPrompts::ShowMessageDialog(const MessageDialogSpec& spec)
 {
     return spec.alternateVisible ? MessageDialogSpec::Button::Alternate : spec.escapeButton;
+}
+
+QString HoverTip(QWidget* widget)
+{
+    QToolTip::hideText();
+    const QPoint middle = widget->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, middle, widget->mapToGlobal(middle));
+    QApplication::sendEvent(widget, &hover);
+    // A tip that was asked to hide may still be fading: only a tip shown now counts.
+    const QString tip = hover.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return tip;
 }
 
 void CloseDroppingEdits(QWidget* window)

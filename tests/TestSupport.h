@@ -50,6 +50,10 @@ void ConfirmField(QLineEdit* field, Confirm how, QWidget* window);
 // it comes back to first, or after limit presses.
 QStringList TabOrder(QWidget* first, int limit = 60);
 
+// The tool tip that shows while the pointer rests in the middle of widget, enabled
+// or not; empty when none shows.
+QString HoverTip(QWidget* widget);
+
 // Prompts that answer every question about edits with the button that drops them
 // ("Don't save", "Discard changes") and record nothing.
 class DroppingPrompts : public ScriptedPrompts {

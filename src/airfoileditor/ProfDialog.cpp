@@ -6,6 +6,7 @@
 #include "PolarDiagram.h"
 #include "app/App.h"
 #include "charts/ClassDiaCanvas.h"
+#include "charts/FocusPlace.h"
 #include "charts/MyCombo.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
@@ -13,6 +14,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/GreyTip.h"
 #include "platform/MenuCommands.h"
 #include "platform/NumberText.h"
 #include "platform/Prompts.h"
@@ -252,6 +254,7 @@ void ProfDialog::_CreateControls0()
     ChangeEvents::Bind(PushNew, [this] { PushNew_Action(); });
     PushSave = makeButton(c, "PushSave", QStringLiteral("Save"), {344, 400, 84, 20});
     PushSave->setEnabled(false);
+    GreyTip::Install(PushSave, [this] { return saveTip(); });
     ChangeEvents::Bind(PushSave, [this] { PushSave_Action(); });
 
     Timer1 = new ProfControls::Timer1();
@@ -273,6 +276,11 @@ void ProfDialog::_CreateControls0()
     Canv->DropObject = [this](const QString& path) { Canv_DropObject(path); };
     Canv->DoubleClick = [this](int32_t x, int32_t y) { Canv_DoubleClick(x, y); };
     OnControlOpen([this] { Canv_Open(); });
+    CanvPlace = new FocusPlace(Canv);
+    CanvPlace->setObjectName(QStringLiteral("CanvPlace"));
+    CanvPlace->setGeometry(Canv->rect());
+    CanvPlace->setToolTip(QStringLiteral("Return or Space opens the polar diagram"));
+    CanvPlace->Chosen = [this] { Canv_DoubleClick(Canv->width() / 2, Canv->height() / 2); };
 
     box = new QTableWidget(0, BoxColumns, c);
     box->setObjectName(QStringLiteral("box"));
@@ -300,11 +308,13 @@ void ProfDialog::_CreateControls0()
     ChangeEvents::Bind(PushRemove, [this] { PushRemove_Action(); });
 
     // Tab goes as the eye reads: name, comments, delta beta, the points, the polar
-    // arrows and Remove, the row that adds one, then the buttons below. The fields
-    // take the focus through the line or text box inside them.
+    // arrows and Remove, the row that adds one, then the buttons below, and round
+    // to the picture above the name. The window opens on the name. The fields take
+    // the focus through the line or text box inside them.
     auto focusOf = [](QWidget* w) { return w->focusProxy() ? w->focusProxy() : w; };
-    QWidget* const tabOrder[] = {Combo, EditF[1], EditF[0], box, LittleArrows1, PushRemove, EditF[2],
-                                 EditF[3], EditF[4], EditF[5], PushAdd, PushDelete, PushNew, PushSave};
+    QWidget* const tabOrder[] = {Combo,    EditF[1], EditF[0], box,        LittleArrows1, PushRemove, EditF[2],
+                                 EditF[3], EditF[4], EditF[5], PushAdd,    PushDelete,    PushNew,    PushSave,
+                                 CanvPlace};
     for (std::size_t k = 1; k < std::size(tabOrder); ++k)
         QWidget::setTabOrder(focusOf(tabOrder[k - 1]), focusOf(tabOrder[k]));
 }
@@ -967,21 +977,36 @@ std::optional<int> ProfDialog::askAboutChanges()
         return std::nullopt;
     // The question is about the airfoil as Save would take it.
     GetPoints();
-    QString why = refusal();
+    QString why = saveRefusal();
     if (why.isEmpty() && typed) {
         // Where it cannot be added, dropping it is all that is left to offer.
         const QString full = addRefusal();
         why = full.isEmpty()
             ? QStringLiteral("A point typed below the table is not added: add it, or empty its fields.")
-            : QStringLiteral("A point typed below the table cannot be added. ") + full;
+            : QStringLiteral("A point typed below the table cannot be added. ") + full + QLatin1Char('.');
     }
     if (why.isEmpty())
         return Globals::AskSaveAbout(kind, prof->name);
     const int row = prof->id >= 1 ? rowOfId(prof->id) : -1;
     const QString name = row >= 1 ? Combo->itemText(row) : prof->name;
-    if (!why.endsWith(QLatin1Char('.')))
-        why += QLatin1Char('.');
     return Globals::AskDiscardAbout(kind, name, why) ? Globals::DontSaveAnswer : Globals::CancelAnswer;
+}
+
+QString ProfDialog::saveRefusal() const
+{
+    QString why = refusal();
+    if (!why.isEmpty() && !why.endsWith(QLatin1Char('.')))
+        why += QLatin1Char('.');
+    return why;
+}
+
+// Edits that Save cannot take are told before the airfoil is left; nothing is
+// told of a file that can only be read, as its title says so.
+QString ProfDialog::saveTip() const
+{
+    if (!edited_ || db == nullptr || db->IsReadOnly())
+        return QString();
+    return saveRefusal();
 }
 
 // The point typed below the table is the editor's: it stays while other airfoils

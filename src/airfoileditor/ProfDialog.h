@@ -15,6 +15,7 @@
 class ClassDB;
 class ClassDiaCanvas;
 class ClassProfile;
+class FocusPlace;
 class LittleArrows;
 class MainWindow;
 class MyCombo;
@@ -89,6 +90,8 @@ public:
     QPushButton* PushSave = nullptr;
     ProfControls::Timer1* Timer1 = nullptr;
     ClassDiaCanvas* Canv = nullptr;
+    // Over the picture: its place in the Tab order, which opens the polar diagram.
+    FocusPlace* CanvPlace = nullptr;
     QTableWidget* box = nullptr;
     LittleArrows* LittleArrows1 = nullptr;
     QPushButton* PushAdd = nullptr;
@@ -216,6 +219,10 @@ private:
     // Save's words for what keeps the airfoil from being saved, the table as
     // last written back; empty when nothing does.
     QString refusal() const;
+    // The same as the question on leaving says it, a sentence.
+    QString saveRefusal() const;
+    // What the grey Save's tip says: saveRefusal while there are edits to save.
+    QString saveTip() const;
     // A point (or a new polar's Re number) typed and not added.
     bool pointTyped() const;
     bool copiesOnNew() const;

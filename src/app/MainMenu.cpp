@@ -30,45 +30,45 @@ MainMenu::MainMenu()
 void MainMenu::Untitled1()
 {
     // Open database is enabled by the application object at every menu update.
-    MenuTable::AddMenu(this, "FileMenu", "File", {
-        Row{"FileCreateDatabase", "Create new database ...", ""},
-        Row{"FileOpenDatabase", "Open database ...", "", Kind::Item, false},
-        Row{"FileCloseWindow", "Close Window", "Cmd+W"},
-        Row{"FileSave", "Save", "Cmd+S"},
+    MenuTable::AddMenu(this, "FileMenu", "&File", {
+        Row{"FileCreateDatabase", "&Create new database ...", ""},
+        Row{"FileOpenDatabase", "&Open database ...", "", Kind::Item, false},
+        Row{"FileCloseWindow", "Close &Window", "Cmd+W"},
+        Row{"FileSave", "&Save", "Cmd+S"},
         Row{"UntitledSeparator", "-", "", Kind::Separator},
-        Row{"FilePrinterSetup", "Printer Setup...", ""},
-        Row{"FilePrint", "Print...", "Cmd+P"},
+        Row{"FilePrinterSetup", "Printer Set&up...", ""},
+        Row{"FilePrint", "&Print...", "Cmd+P"},
         Row{"UntitledMenu3", "-", "", Kind::Separator},
-        Row{"FilePreferences", "Preferences", "Cmd+,", Kind::Prefs},
+        Row{"FilePreferences", "Pr&eferences", "Cmd+,", Kind::Prefs},
     });
 }
 
 void MainMenu::Untitled2()
 {
-    MenuTable::AddMenu(this, "EditMenu", "Edit", {
-        Row{"EditPropeller", "Propeller", ""},
-        Row{"EditProfile", "Airfoil", ""},
+    MenuTable::AddMenu(this, "EditMenu", "&Edit", {
+        Row{"EditPropeller", "P&ropeller", ""},
+        Row{"EditProfile", "&Airfoil", ""},
         Row{"UntitledMenu1", "-", "", Kind::Separator},
-        Row{"EditImportProps", "Import Props", ""},
-        Row{"EditImportProfile", "Import Profiles", ""},
+        Row{"EditImportProps", "&Import Props", ""},
+        Row{"EditImportProfile", "Import Pro&files", ""},
         Row{"UntitledMenu0", "-", "", Kind::Separator},
-        Row{"EditCut", "Cut", "Cmd+X"},
-        Row{"EditCopy", "Copy", "Cmd+C"},
-        Row{"EditPaste", "Paste", "Cmd+V"},
+        Row{"EditCut", "Cu&t", "Cmd+X"},
+        Row{"EditCopy", "&Copy", "Cmd+C"},
+        Row{"EditPaste", "&Paste", "Cmd+V"},
     });
 }
 
 void MainMenu::Untitled3()
 {
-    MenuTable::AddMenu(this, "WindowMenu", "Window", {});
+    MenuTable::AddMenu(this, "WindowMenu", "&Window", {});
 }
 
 void MainMenu::Untitled4()
 {
-    MenuTable::AddMenu(this, "HelpMenu", "Help", {
-        Row{"HelpHelpIndex", "Help", ""},
-        Row{"ksHelpFeedback", "Feedback", ""},
+    MenuTable::AddMenu(this, "HelpMenu", "&Help", {
+        Row{"HelpHelpIndex", "&Help", ""},
+        Row{"ksHelpFeedback", "&Feedback", ""},
         Row{"UntitledSeparator0", "-", "", Kind::Separator},
-        Row{"AppleAboutHarnveld", "About Harnveld", "", Kind::AppleMenu},
+        Row{"AppleAboutHarnveld", "&About Harnveld", "", Kind::AppleMenu},
     });
 }

@@ -8,7 +8,7 @@ namespace MenuTable {
 
 struct Row {
     const char* name;
-    const char* caption;
+    const char* caption; // "&" before the letter that Alt (in the bar) or the letter (in a menu) picks
     const char* shortcut; // "" for none; separators leave it unset
     MenuItem::Kind kind = MenuItem::Kind::Item;
     bool autoEnable = true;

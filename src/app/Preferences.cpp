@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -91,6 +92,18 @@ bool Preferences::_FileCloseWindow_Action()
 {
     close();
     return false;
+}
+
+// The window has no OK or Cancel: Escape closes it as Close Window does, taking
+// the density typed.
+void Preferences::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        ExceptionBarrier::Run([this] { _FileCloseWindow_Action(); });
+        return;
+    }
+    WindowBase::keyPressEvent(event);
 }
 
 void Preferences::_CreateControls0()

@@ -48,6 +48,7 @@ protected:
     void Event_Open() override;
     void Event_Close() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Layout();

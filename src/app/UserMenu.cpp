@@ -29,45 +29,45 @@ UserMenu::UserMenu()
 
 void UserMenu::Untitled1()
 {
-    MenuTable::AddMenu(this, "FileMenu", "File", {
-        Row{"FileCreateDatabase", "Create new database ...", ""},
-        Row{"FileOpenDatabase", "Open database ...", ""},
-        Row{"FileSave", "Save", "Cmd+S"},
-        Row{"FileCloseWindow", "Close Window", "Cmd+W"},
+    MenuTable::AddMenu(this, "FileMenu", "&File", {
+        Row{"FileCreateDatabase", "&Create new database ...", ""},
+        Row{"FileOpenDatabase", "&Open database ...", ""},
+        Row{"FileSave", "&Save", "Cmd+S"},
+        Row{"FileCloseWindow", "Close &Window", "Cmd+W"},
         Row{"UntitledSeparator", "-", "", Kind::Separator},
-        Row{"FilePrinterSetup", "Printer Setup...", ""},
-        Row{"FilePrint", "Print...", "Cmd+P"},
+        Row{"FilePrinterSetup", "Printer Set&up...", ""},
+        Row{"FilePrint", "&Print...", "Cmd+P"},
         Row{"UntitledMenu2", "-", "", Kind::Separator},
-        Row{"FilePreferences", "Preferences", "Cmd+,", Kind::Prefs},
+        Row{"FilePreferences", "Pr&eferences", "Cmd+,", Kind::Prefs},
         Row{"UntitledMenu1", "-", "", Kind::Separator},
-        Row{"FileQuit", "Quit", "Cmd+Q", Kind::Quit},
+        Row{"FileQuit", "&Quit", "Cmd+Q", Kind::Quit},
     });
 }
 
 void UserMenu::Untitled2()
 {
-    MenuTable::AddMenu(this, "EditMenu", "Edit", {
-        Row{"EditPropeller", "Propeller", ""},
-        Row{"EditProfile", "Airfoil", ""},
+    MenuTable::AddMenu(this, "EditMenu", "&Edit", {
+        Row{"EditPropeller", "P&ropeller", ""},
+        Row{"EditProfile", "&Airfoil", ""},
         Row{"UntitledMenu0", "-", "", Kind::Separator},
-        Row{"EditCut", "Cut", "Cmd+X"},
-        Row{"EditCopy", "Copy", "Cmd+C"},
-        Row{"EditPaste", "Paste", "Cmd+V"},
+        Row{"EditCut", "Cu&t", "Cmd+X"},
+        Row{"EditCopy", "&Copy", "Cmd+C"},
+        Row{"EditPaste", "&Paste", "Cmd+V"},
     });
 }
 
 void UserMenu::Untitled3()
 {
     // Its entries are the open windows, added at run time.
-    MenuTable::AddMenu(this, "WindowMenu", "Window", {});
+    MenuTable::AddMenu(this, "WindowMenu", "&Window", {});
 }
 
 void UserMenu::Untitled4()
 {
-    MenuTable::AddMenu(this, "HelpMenu", "Help", {
-        Row{"HelpHelpIndex", "Help", ""},
-        Row{"ksHelpFeedback", "Feedback", ""},
+    MenuTable::AddMenu(this, "HelpMenu", "&Help", {
+        Row{"HelpHelpIndex", "&Help", ""},
+        Row{"ksHelpFeedback", "&Feedback", ""},
         Row{"UntitledSeparator0", "-", "", Kind::Separator},
-        Row{"AppleAboutHarnveld", "About Harnveld", "", Kind::AppleMenu},
+        Row{"AppleAboutHarnveld", "&About Harnveld", "", Kind::AppleMenu},
     });
 }

@@ -368,8 +368,9 @@ void ListWindow::PopulateBox(const PerformanceResults& results)
             box->setItem(i, c, item);
         }
     }
-    // No row is chosen until the user picks one.
-    box->setCurrentCell(-1, -1);
+    // The first row is the current one and marked from the start, as the arrow
+    // keys would mark it: the keyboard sees where it is before its first step.
+    box->setCurrentCell(rows > 0 ? 0 : -1, rows > 0 ? 0 : -1);
 }
 
 // --- printing ----------------------------------------------------------------

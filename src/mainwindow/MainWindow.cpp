@@ -1,6 +1,5 @@
 #include "MainWindow.h"
 
-#include "DiagramThumbnail.h"
 #include "FolderImport.h"
 #include "ListWindow.h"
 #include "PerformanceCalculation.h"
@@ -9,6 +8,7 @@
 #include "app/App.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/ClassDiagram.h"
+#include "charts/FocusPlace.h"
 #include "charts/NamePopup.h"
 #include "model/ClassDB.h"
 #include "model/ClassProp.h"
@@ -149,13 +149,14 @@ void MainWindow::_CreateControls0()
     canv->Paint = [this](Graphics& g) { canv_Paint(g); };
     OnControlOpen([this] { canv_Open(); });
     // The thumbnails follow in the Tab order, top to bottom, with room for the
-    // focus frame around each.
+    // focus frame around each. They are there once the diagrams are drawn.
     for (std::size_t slot = 0; slot < Thumbnail.size(); ++slot) {
-        auto* thumb = new DiagramThumbnail(canv);
+        auto* thumb = new FocusPlace(canv);
         thumb->setObjectName(QStringLiteral("Thumbnail_%1").arg(slot));
         thumb->setGeometry(IconX - 4, IconY[slot] - 4, IconW + 8, IconH + 8);
         thumb->setToolTip(QStringLiteral("Return or Space shows this diagram large"));
         thumb->Chosen = [this, slot] { Thumbnail_Action(int32_t(slot)); };
+        thumb->hide();
         Thumbnail[slot] = thumb;
     }
 
@@ -543,6 +544,11 @@ void MainWindow::DensityChanged()
 // of a propeller, neither results nor labels nor the airfoil hint.
 void MainWindow::Result2Display()
 {
+    // Without a propeller and its airfoil no thumbnail is drawn: there is nothing
+    // for the keyboard to choose, and no frame to draw around an empty place.
+    const bool thumbnails = listed(prop->id) && prop->prof.id >= 1;
+    for (FocusPlace* thumb : Thumbnail)
+        thumb->setVisible(thumbnails);
     if (!listed(prop->id)) {
         StaticText1->setText(QString());
         StaticText2->setText(QString());

@@ -15,7 +15,7 @@
 
 class ClassDB;
 class ClassDiaCanvas;
-class DiagramThumbnail;
+class FocusPlace;
 class ClassProp;
 class PropDialog;
 class Graphics;
@@ -58,7 +58,7 @@ public:
     // --- Controls ---
     ClassDiaCanvas* canv = nullptr;
     // Over the three thumbnails of canv, top to bottom: their places in the Tab order.
-    std::array<DiagramThumbnail*, 3> Thumbnail{};
+    std::array<FocusPlace*, 3> Thumbnail{};
     QComboBox* PopupProp = nullptr;
     QLineEdit* EditF_n = nullptr;
     QLabel* StaticText2 = nullptr;

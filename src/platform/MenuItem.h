@@ -22,6 +22,7 @@ public:
 
     QString Name() const { return name_; }
     Kind ItemKind() const { return kind_; }
+    // The caption as Qt takes it: "&" marks the mnemonic, "&&" shows an ampersand.
     QString Text() const { return text_; }
     void SetText(const QString& text);
     QString KeyboardShortcut() const { return shortcut_; }

@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "charts/ClassDiaCanvas.h"
+#include "charts/FocusPlace.h"
 #include "charts/MyCombo.h"
 #include "charts/NamePopup.h"
 #include "mainwindow/MainWindow.h"
@@ -11,6 +12,7 @@
 #include "model/Globals.h"
 #include "platform/ChangeEvents.h"
 #include "platform/ExceptionBarrier.h"
+#include "platform/GreyTip.h"
 #include "platform/ListSeparator.h"
 #include "platform/Graphics.h"
 #include "platform/MenuCommands.h"
@@ -381,6 +383,7 @@ void PropDialog::_CreateControls0()
     PushB[kNew]->setToolTip(QStringLiteral("Shift-click to copy this entry"));
     button(kSave, {447, 400, 72, 20}, QStringLiteral("Save"));
     PushB[kSave]->setEnabled(false);
+    GreyTip::Install(PushB[kSave], [this] { return saveTip(); });
     // A click on Save leaves the field being typed in where it is: taking the
     // field as the focus left it would run before the click and could grey Save
     // under the pointer, and the click would go unheard. Save takes it itself.
@@ -423,6 +426,11 @@ void PropDialog::_CreateControls0()
     Canv->setToolTip(QStringLiteral("Double-click to open propeller diagram"));
     Canv->Paint = [this](Graphics& g) { Canv_Paint(g); };
     Canv->DoubleClick = [this](int32_t x, int32_t y) { Canv_DoubleClick(x, y); };
+    CanvPlace = new FocusPlace(Canv);
+    CanvPlace->setObjectName(QStringLiteral("CanvPlace"));
+    CanvPlace->setGeometry(Canv->rect());
+    CanvPlace->setToolTip(QStringLiteral("Return or Space opens the propeller diagram"));
+    CanvPlace->Chosen = [this] { Canv_DoubleClick(Canv->width() / 2, Canv->height() / 2); };
 
     Canv_pic = new ClassDiaCanvas(c);
     Canv_pic->setObjectName(QStringLiteral("Canv_pic"));
@@ -438,9 +446,10 @@ void PropDialog::_CreateControls0()
     arrows(1, {338, 359, 13, 23});
     label(17, {39, 129, 80, 20}, QStringLiteral("% of radius"), Qt::AlignRight);
 
-    // Tab goes as the eye reads: the name and airfoil, diameter and blades, each
-    // station's chord and angle, factor and adjustment, then the buttons.
-    std::vector<QWidget*> tabOrder{Combo, PopupProfile, EditF[kDiameter], EditF[kBlades]};
+    // Tab goes as the eye reads: the name and airfoil, diameter, blades and the
+    // blade outline beside them, each station's chord and angle, factor and
+    // adjustment, then the buttons.
+    std::vector<QWidget*> tabOrder{Combo, PopupProfile, EditF[kDiameter], EditF[kBlades], CanvPlace};
     for (int i = kFirstChord; i <= kLastChord; ++i) {
         tabOrder.push_back(EditF[std::size_t(i)]);
         tabOrder.push_back(EditF[std::size_t(i + 9)]);
@@ -1339,15 +1348,31 @@ std::optional<int> PropDialog::askAboutChanges()
     // Nothing can be stored in a read-only file, as its title says.
     if (!edited || db == nullptr || db->IsReadOnly())
         return std::nullopt;
-    const QString why = prop->name.isEmpty() ? QStringLiteral("it needs a name") : unsavable();
+    const QString why = saveRefusal();
     if (why.isEmpty())
         return Globals::AskSaveAbout(kind, prop->name);
     // The edits cannot be saved as they stand: the question says why, in Save's
     // words, about the propeller as it is stored.
     const int row = prop->id >= 1 ? rowOfPropeller(prop->id) : -1;
     const QString name = row >= 1 ? Combo->itemText(row) : prop->name;
-    const QString sentence = why.left(1).toUpper() + why.mid(1) + QLatin1Char('.');
-    return Globals::AskDiscardAbout(kind, name, sentence) ? Globals::DontSaveAnswer : Globals::CancelAnswer;
+    return Globals::AskDiscardAbout(kind, name, why) ? Globals::DontSaveAnswer : Globals::CancelAnswer;
+}
+
+QString PropDialog::saveRefusal() const
+{
+    const QString why = prop == nullptr || prop->name.isEmpty() ? QStringLiteral("it needs a name") : unsavable();
+    if (why.isEmpty())
+        return QString();
+    return why.left(1).toUpper() + why.mid(1) + QLatin1Char('.');
+}
+
+// Edits that Save cannot take are told before the propeller is left; nothing is
+// told of a file that can only be read, as its title says so.
+QString PropDialog::saveTip() const
+{
+    if (!edited || prop == nullptr || db == nullptr || db->IsReadOnly())
+        return QString();
+    return saveRefusal();
 }
 
 bool PropDialog::answerSave(int answer)

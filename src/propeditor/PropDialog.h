@@ -15,6 +15,7 @@
 class ClassDB;
 class ClassDiaCanvas;
 class ClassProp;
+class FocusPlace;
 class Graphics;
 class MainWindow;
 class MyCombo;
@@ -62,6 +63,8 @@ public:
     std::array<PropControls::EditF*, 22> EditF{};
     QComboBox* PopupProfile = nullptr;
     ClassDiaCanvas* Canv = nullptr;
+    // Over the blade outline: its place in the Tab order, which opens the diagram.
+    FocusPlace* CanvPlace = nullptr;
     ClassDiaCanvas* Canv_pic = nullptr;
     std::array<PropControls::UpDown*, 2> UpDown{};
 
@@ -183,6 +186,10 @@ private:
     void showStoredInMain();
     // What keeps the propeller from being saved, empty when nothing does.
     QString unsavable() const;
+    // The same as a sentence, as the question on leaving says it, a missing name first.
+    QString saveRefusal() const;
+    // What the grey Save's tip says: saveRefusal while there are edits to save.
+    QString saveTip() const;
     // Said with the question before a stored propeller is replaced; empty at factor 1.
     QString chordFactorNote() const;
     // A value typed and not yet taken is taken as leaving its field would take it.

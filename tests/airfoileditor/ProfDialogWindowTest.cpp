@@ -358,8 +358,9 @@ TEST(ProfDialogWindow, ClosingTakesItsDiagramAndClearsOnlyItsOwnReference)
 }
 
 // Tab goes as the screen reads: name, comments, delta beta, the points, the polar
-// arrows and Remove, the row that adds a point, then the buttons below, and round again. The
-// table is left with Tab as any control is.
+// arrows and Remove, the row that adds a point, then the buttons below, and round
+// again through the picture above the name. The table is left with Tab as any
+// control is.
 TEST(ProfDialogWindow, TabFollowsTheScreen)
 {
     Fixture f;
@@ -373,6 +374,90 @@ TEST(ProfDialogWindow, TabFollowsTheScreen)
     e->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
     const QStringList expected{"Combo",   "EditF_1", "EditF_0", "box",     "LittleArrows1", "PushRemove", "EditF_2",
-                               "EditF_3", "EditF_4", "EditF_5", "PushAdd", "PushDelete",    "PushNew",    "PushSave"};
+                               "EditF_3", "EditF_4", "EditF_5", "PushAdd", "PushDelete",    "PushNew",    "PushSave",
+                               "CanvPlace"};
     EXPECT_EQ(TestSupport::TabOrder(e->Combo), expected);
+}
+
+// The picture is reached with Shift+Tab from the name below it, framed while it
+// has the focus; Return, Enter or Space opens the polar diagram, as a
+// double-click does. The editor still opens on the name.
+TEST(ProfDialogWindow, TheKeyboardOpensThePolarDiagramFromThePicture)
+{
+    Fixture f;
+    Editor* e = EditAirfoil(f.main, f.beta);
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Combo"));
+
+    const QImage plain = e->Canv->grab().toImage();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        e->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+        e->Combo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget* place = QApplication::focusWidget();
+        ASSERT_TRUE(place && place->parentWidget() == e->Canv);
+        EXPECT_NE(e->Canv->grab().toImage(), plain); // the frame
+        const QPointer<PolarDiagram> before = e->poldgm;
+        QTest::keyClick(place, key);
+        ASSERT_TRUE(e->poldgm);
+        EXPECT_NE(e->poldgm, before);
+        EXPECT_TRUE(e->poldgm->isVisible());
+    }
+    TestSupport::CloseDroppingEdits(e);
+}
+
+// A grey Save says in its tip why it is grey, in the words of the question on
+// leaving; grey for nothing edited, or on, it says nothing, and the tip follows
+// Save as it turns on and off.
+TEST(ProfDialogWindow, AGreySaveSaysWhyInItsTip)
+{
+    struct Case {
+        const char* what;
+        void (*edit)(ProfDialog*);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"name deleted",
+         [](ProfDialog* e) {
+             e->Combo->lineEdit()->selectAll();
+             QTest::keyClick(e->Combo->lineEdit(), Qt::Key_Backspace);
+         },
+         "You cannot leave the name field empty."},
+        {"delta beta refused", [](ProfDialog* e) { TypeField(e, 0, QStringLiteral("2abc")); },
+         "The delta beta value needs a number."},
+        {"four points left",
+         [](ProfDialog* e) {
+             for (int i = 0; i < 2; ++i) {
+                 e->box->selectRow(0);
+                 QTest::mouseClick(e->PushRemove, Qt::LeftButton);
+             }
+         },
+         "Polar 1 of 2 needs at least 5 points."},
+    };
+    auto& p = TestSupport::Prompts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        Editor* e = EditAirfoil(f.main, f.beta);
+        ASSERT_FALSE(e->PushSave->isEnabled());
+        EXPECT_EQ(TestSupport::HoverTip(e->PushSave), QString());
+        TypeField(e, 0, QStringLiteral("2"));
+        ASSERT_TRUE(e->PushSave->isEnabled());
+        EXPECT_EQ(TestSupport::HoverTip(e->PushSave), QString());
+
+        c.edit(e);
+        ASSERT_FALSE(e->PushSave->isEnabled());
+        EXPECT_EQ(e->PushSave->toolTip(), QString::fromLatin1(c.why));
+        EXPECT_EQ(TestSupport::HoverTip(e->PushSave), QString::fromLatin1(c.why));
+        p.shown.clear();
+        p.PressEscape();
+        e->close();
+        ASSERT_EQ(p.shown.size(), 1u);
+        EXPECT_EQ(p.shown[0].explanation, QString::fromLatin1(c.why));
+        TestSupport::CloseDroppingEdits(e);
+    }
 }

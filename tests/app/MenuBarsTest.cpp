@@ -24,58 +24,58 @@ struct Row {
 };
 
 const Row userRows[] = {
-    {"FileMenu", "FileCreateDatabase", "Create new database ...", "", Kind::Item, true},
-    {"FileMenu", "FileOpenDatabase", "Open database ...", "", Kind::Item, true},
-    {"FileMenu", "FileSave", "Save", "Cmd+S", Kind::Item, true},
-    {"FileMenu", "FileCloseWindow", "Close Window", "Cmd+W", Kind::Item, true},
+    {"FileMenu", "FileCreateDatabase", "&Create new database ...", "", Kind::Item, true},
+    {"FileMenu", "FileOpenDatabase", "&Open database ...", "", Kind::Item, true},
+    {"FileMenu", "FileSave", "&Save", "Cmd+S", Kind::Item, true},
+    {"FileMenu", "FileCloseWindow", "Close &Window", "Cmd+W", Kind::Item, true},
     {"FileMenu", "UntitledSeparator", "-", "", Kind::Separator, true},
-    {"FileMenu", "FilePrinterSetup", "Printer Setup...", "", Kind::Item, true},
-    {"FileMenu", "FilePrint", "Print...", "Cmd+P", Kind::Item, true},
+    {"FileMenu", "FilePrinterSetup", "Printer Set&up...", "", Kind::Item, true},
+    {"FileMenu", "FilePrint", "&Print...", "Cmd+P", Kind::Item, true},
     {"FileMenu", "UntitledMenu2", "-", "", Kind::Separator, true},
-    {"FileMenu", "FilePreferences", "Preferences", "Cmd+,", Kind::Prefs, true},
+    {"FileMenu", "FilePreferences", "Pr&eferences", "Cmd+,", Kind::Prefs, true},
     {"FileMenu", "UntitledMenu1", "-", "", Kind::Separator, true},
-    {"FileMenu", "FileQuit", "Quit", "Cmd+Q", Kind::Quit, true},
-    {"EditMenu", "EditPropeller", "Propeller", "", Kind::Item, true},
-    {"EditMenu", "EditProfile", "Airfoil", "", Kind::Item, true},
+    {"FileMenu", "FileQuit", "&Quit", "Cmd+Q", Kind::Quit, true},
+    {"EditMenu", "EditPropeller", "P&ropeller", "", Kind::Item, true},
+    {"EditMenu", "EditProfile", "&Airfoil", "", Kind::Item, true},
     {"EditMenu", "UntitledMenu0", "-", "", Kind::Separator, true},
-    {"EditMenu", "EditCut", "Cut", "Cmd+X", Kind::Item, true},
-    {"EditMenu", "EditCopy", "Copy", "Cmd+C", Kind::Item, true},
-    {"EditMenu", "EditPaste", "Paste", "Cmd+V", Kind::Item, true},
-    {"HelpMenu", "HelpHelpIndex", "Help", "", Kind::Item, true},
-    {"HelpMenu", "ksHelpFeedback", "Feedback", "", Kind::Item, true},
+    {"EditMenu", "EditCut", "Cu&t", "Cmd+X", Kind::Item, true},
+    {"EditMenu", "EditCopy", "&Copy", "Cmd+C", Kind::Item, true},
+    {"EditMenu", "EditPaste", "&Paste", "Cmd+V", Kind::Item, true},
+    {"HelpMenu", "HelpHelpIndex", "&Help", "", Kind::Item, true},
+    {"HelpMenu", "ksHelpFeedback", "&Feedback", "", Kind::Item, true},
     {"HelpMenu", "UntitledSeparator0", "-", "", Kind::Separator, true},
-    {"HelpMenu", "AppleAboutHarnveld", "About Harnveld", "", Kind::AppleMenu, true},
+    {"HelpMenu", "AppleAboutHarnveld", "&About Harnveld", "", Kind::AppleMenu, true},
 };
 
 const Row mainRows[] = {
-    {"FileMenu", "FileCreateDatabase", "Create new database ...", "", Kind::Item, true},
-    {"FileMenu", "FileOpenDatabase", "Open database ...", "", Kind::Item, false},
-    {"FileMenu", "FileCloseWindow", "Close Window", "Cmd+W", Kind::Item, true},
-    {"FileMenu", "FileSave", "Save", "Cmd+S", Kind::Item, true},
+    {"FileMenu", "FileCreateDatabase", "&Create new database ...", "", Kind::Item, true},
+    {"FileMenu", "FileOpenDatabase", "&Open database ...", "", Kind::Item, false},
+    {"FileMenu", "FileCloseWindow", "Close &Window", "Cmd+W", Kind::Item, true},
+    {"FileMenu", "FileSave", "&Save", "Cmd+S", Kind::Item, true},
     {"FileMenu", "UntitledSeparator", "-", "", Kind::Separator, true},
-    {"FileMenu", "FilePrinterSetup", "Printer Setup...", "", Kind::Item, true},
-    {"FileMenu", "FilePrint", "Print...", "Cmd+P", Kind::Item, true},
+    {"FileMenu", "FilePrinterSetup", "Printer Set&up...", "", Kind::Item, true},
+    {"FileMenu", "FilePrint", "&Print...", "Cmd+P", Kind::Item, true},
     {"FileMenu", "UntitledMenu3", "-", "", Kind::Separator, true},
-    {"FileMenu", "FilePreferences", "Preferences", "Cmd+,", Kind::Prefs, true},
-    {"EditMenu", "EditPropeller", "Propeller", "", Kind::Item, true},
-    {"EditMenu", "EditProfile", "Airfoil", "", Kind::Item, true},
+    {"FileMenu", "FilePreferences", "Pr&eferences", "Cmd+,", Kind::Prefs, true},
+    {"EditMenu", "EditPropeller", "P&ropeller", "", Kind::Item, true},
+    {"EditMenu", "EditProfile", "&Airfoil", "", Kind::Item, true},
     {"EditMenu", "UntitledMenu1", "-", "", Kind::Separator, true},
-    {"EditMenu", "EditImportProps", "Import Props", "", Kind::Item, true},
-    {"EditMenu", "EditImportProfile", "Import Profiles", "", Kind::Item, true},
+    {"EditMenu", "EditImportProps", "&Import Props", "", Kind::Item, true},
+    {"EditMenu", "EditImportProfile", "Import Pro&files", "", Kind::Item, true},
     {"EditMenu", "UntitledMenu0", "-", "", Kind::Separator, true},
-    {"EditMenu", "EditCut", "Cut", "Cmd+X", Kind::Item, true},
-    {"EditMenu", "EditCopy", "Copy", "Cmd+C", Kind::Item, true},
-    {"EditMenu", "EditPaste", "Paste", "Cmd+V", Kind::Item, true},
-    {"HelpMenu", "HelpHelpIndex", "Help", "", Kind::Item, true},
-    {"HelpMenu", "ksHelpFeedback", "Feedback", "", Kind::Item, true},
+    {"EditMenu", "EditCut", "Cu&t", "Cmd+X", Kind::Item, true},
+    {"EditMenu", "EditCopy", "&Copy", "Cmd+C", Kind::Item, true},
+    {"EditMenu", "EditPaste", "&Paste", "Cmd+V", Kind::Item, true},
+    {"HelpMenu", "HelpHelpIndex", "&Help", "", Kind::Item, true},
+    {"HelpMenu", "ksHelpFeedback", "&Feedback", "", Kind::Item, true},
     {"HelpMenu", "UntitledSeparator0", "-", "", Kind::Separator, true},
-    {"HelpMenu", "AppleAboutHarnveld", "About Harnveld", "", Kind::AppleMenu, true},
+    {"HelpMenu", "AppleAboutHarnveld", "&About Harnveld", "", Kind::AppleMenu, true},
 };
 
 template <std::size_t N>
 void checkBar(MenuBar* bar, const Row (&rows)[N])
 {
-    const char* menus[][2] = {{"FileMenu", "File"}, {"EditMenu", "Edit"}, {"WindowMenu", "Window"}, {"HelpMenu", "Help"}};
+    const char* menus[][2] = {{"FileMenu", "&File"}, {"EditMenu", "&Edit"}, {"WindowMenu", "&Window"}, {"HelpMenu", "&Help"}};
     ASSERT_EQ(bar->Count(), 4);
     for (int m = 0; m < 4; ++m) {
         EXPECT_EQ(bar->Item(m)->Name(), QLatin1String(menus[m][0]));
@@ -139,7 +139,7 @@ TEST(MenuBars, EveryWindowGetsItsOwnBarSharingOneActionPerItem)
     QStringList titles;
     for (QAction* m : menusA)
         titles << m->text();
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "Window", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Window", "&Help"}));
 
     QMenu* fileA = menusA[0]->menu();
     QMenu* fileB = barB->actions()[0]->menu();

@@ -559,6 +559,113 @@ TEST(WindowCommandsKeys, CtrlCCopiesATableRowAndCtrlWClosesATableAndPreferences)
     }
 }
 
+// Every window's bar opens its menus with Alt and the letter each title marks (F,
+// E, W, H), in both bars; within a menu every command has a letter of its own,
+// and the captions read as before. The Window menu lists windows by name.
+TEST(WindowCommandsKeys, AltAndALetterOpenEachMenuAndEachCommandHasItsOwnLetter)
+{
+    struct Title {
+        const char* menu;
+        Qt::Key key;
+        const char* shown;
+    };
+    const Title titles[] = {{"FileMenu", Qt::Key_F, "File"},
+                            {"EditMenu", Qt::Key_E, "Edit"},
+                            {"WindowMenu", Qt::Key_W, "Window"},
+                            {"HelpMenu", Qt::Key_H, "Help"}};
+    // The caption as the menu draws it: the marks gone, "&&" one ampersand.
+    auto shown = [](const QString& text) {
+        QString out;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+                ++i;
+            out += text[i];
+        }
+        return out;
+    };
+    for (const bool developerBuild : {false, true}) {
+        for (int k = 0; k < KindCount; ++k) {
+            const Kind kind = Kind(k);
+            SCOPED_TRACE(std::string(kindName(kind)) + (developerBuild ? " (developer build)" : ""));
+            Scene scene(kind, developerBuild);
+            ASSERT_TRUE(scene.front && QApplication::activeWindow() == scene.front.data());
+            auto* bar = qobject_cast<QMenuBar*>(scene.front->menuWidget());
+            ASSERT_TRUE(bar);
+            for (const Title& t : titles) {
+                SCOPED_TRACE(t.menu);
+                QMenu* menu = bar->findChild<QMenu*>(QString::fromLatin1(t.menu));
+                ASSERT_TRUE(menu);
+                EXPECT_EQ(QKeySequence::mnemonic(menu->title()), QKeySequence(Qt::ALT | t.key));
+                EXPECT_EQ(shown(menu->title()), QLatin1String(t.shown));
+                if (QLatin1String(t.menu) != QLatin1String("WindowMenu")) {
+                    QList<QKeySequence> letters;
+                    for (QAction* action : menu->actions()) {
+                        if (action->isSeparator())
+                            continue;
+                        const QKeySequence letter = QKeySequence::mnemonic(action->text());
+                        EXPECT_FALSE(letter.isEmpty()) << shown(action->text()).toStdString();
+                        EXPECT_FALSE(letters.contains(letter)) << shown(action->text()).toStdString();
+                        letters << letter;
+                    }
+                }
+                QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : scene.front.data();
+                QTest::keyClick(focus, t.key, Qt::AltModifier);
+                EXPECT_TRUE(QTest::qWaitFor([menu] { return QApplication::activePopupWidget() == menu; }, 1000));
+                menu->hide();
+                EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 1000));
+                ASSERT_TRUE(scene.front && scene.front->isVisible());
+            }
+        }
+    }
+}
+
+// Escape closes Preferences, which has no button to close it, and the About box,
+// which any key closes; every other window stays as it is, an editor with its
+// unsaved edit too, and nothing is asked.
+TEST(WindowCommandsKeys, EscapeClosesPreferencesAndAboutAndNoOtherWindow)
+{
+    auto& p = TestSupport::Prompts();
+    for (int k = 0; k < KindCount; ++k) {
+        const Kind kind = Kind(k);
+        SCOPED_TRACE(kindName(kind));
+        Scene scene(kind);
+        ASSERT_TRUE(scene.front && QApplication::activeWindow() == scene.front.data());
+        p.shown.clear();
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : scene.front.data();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        const bool closes = kind == Kind::Prefs || kind == Kind::About;
+        if (closes)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.front || !scene.front->isVisible(); }, 1000));
+        else
+            EXPECT_TRUE(scene.front && scene.front->isVisible());
+        EXPECT_TRUE(p.shown.empty());
+        EXPECT_TRUE(scene.main && scene.main->isVisible());
+    }
+}
+
+// Escape in Preferences does what Close Window does: the density typed and not
+// confirmed is taken, and the main window computes with it.
+TEST(WindowCommandsKeys, EscapeClosesPreferencesTakingTheDensityTypedAsCtrlWDoes)
+{
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } gestures[] = {{"Ctrl+W", Qt::Key_W, Qt::ControlModifier}, {"Escape", Qt::Key_Escape, Qt::NoModifier}};
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.what);
+        Scene scene(Kind::Prefs);
+        ASSERT_TRUE(scene.front && scene.field && scene.main);
+        const double thrust = scene.main->results.S[0];
+        QTest::keyClicks(scene.field, QStringLiteral("1.3"));
+        QTest::keyClick(scene.field, g.key, g.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !scene.front || !scene.front->isVisible(); }, 1000));
+        EXPECT_EQ(Globals::FromPrefs(QStringLiteral("rho")), QStringLiteral("1.3"));
+        EXPECT_NE(scene.main->results.S[0], thrust);
+        EXPECT_TRUE(TestSupport::Prompts().shown.empty());
+    }
+}
+
 } // namespace
 
 // What the user names for an export, a printout or a new database is never the

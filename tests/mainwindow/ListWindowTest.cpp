@@ -758,3 +758,34 @@ TEST(ListWindow, TabLeavesTheTableAndShiftTabComesBack)
     EXPECT_FALSE(w->box->hasFocus());
     w->close();
 }
+
+// The table opens with the focus in it and its first row marked as the current
+// one before any key is pressed; Down goes on to the second row.
+TEST(ListWindow, OpensWithTheFocusInTheTableAndItsFirstRowMarked)
+{
+    ListWindow* w = ListWindow::Open(QStringLiteral("P1"), QStringLiteral("A2"), 8000);
+    w->PopulateBox(sampleResults());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_TRUE(w->box->hasFocus());
+    EXPECT_EQ(w->box->currentRow(), 0);
+    EXPECT_TRUE(w->box->selectionModel()->isRowSelected(0, QModelIndex()));
+
+    const QImage shown = w->box->viewport()->grab().toImage();
+    const QColor mark = w->box->palette().color(QPalette::Active, QPalette::Highlight);
+    // The pixels of the row in the colour that marks a selection.
+    auto marked = [&](int row) {
+        const QRect cell = w->box->visualRect(w->box->model()->index(row, 0));
+        int n = 0;
+        for (int y = std::max(0, cell.top()); y <= cell.bottom() && y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += shown.pixelColor(x, y).rgb() == mark.rgb() ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(marked(0), shown.width() * 4);
+    EXPECT_EQ(marked(1), 0);
+
+    QTest::keyClick(w->box, Qt::Key_Down);
+    EXPECT_EQ(w->box->currentRow(), 1);
+    w->close();
+}

@@ -6,7 +6,7 @@
 #include "app/ShippedDatabase.h"
 #include "charts/ClassDiaCanvas.h"
 #include "charts/ClassDiagram.h"
-#include "mainwindow/DiagramThumbnail.h"
+#include "charts/FocusPlace.h"
 #include "platform/ChangeEvents.h"
 #include "platform/NumberText.h"
 #include "platform/RecordingGraphics.h"
@@ -166,7 +166,7 @@ TEST(MainWindowDiagrams, TheKeyboardReachesAndChoosesTheThumbnails)
     };
     for (const Press& p : presses) {
         SCOPED_TRACE(p.slot);
-        DiagramThumbnail* thumb = w->Thumbnail[std::size_t(p.slot)];
+        FocusPlace* thumb = w->Thumbnail[std::size_t(p.slot)];
         thumb->setFocus(Qt::TabFocusReason);
         const QImage before = w->canv_pict.copy();
         w->results.count = -1;
@@ -181,6 +181,40 @@ TEST(MainWindowDiagrams, TheKeyboardReachesAndChoosesTheThumbnails)
     const QImage plain = w->grab(w->Thumbnail[1]->geometry().translated(w->canv->mapTo(w, QPoint(0, 0)))).toImage();
     EXPECT_NE(framed, plain);
     w->close();
+}
+
+// A window with nothing to choose (a new database, a remembered propeller that is
+// gone) has no thumbnail for the keyboard: Tab goes round without one and no
+// focus frame is drawn on the empty canvas. A propeller chosen brings them back.
+TEST(MainWindowDiagrams, AnEmptyWindowOffersNoThumbnailsUntilAPropellerComes)
+{
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "remembered propeller gone" : "new database");
+        Database data;
+        SetUpGlobals();
+        int32_t prop = 0;
+        if (gone)
+            data.Fill([&](ClassDB* db) { prop = AddPropeller(db, QStringLiteral("P"), AddAirfoil(db, QStringLiteral("A"))); });
+        MainWindow* w = OpenWindow(data, prop + 7);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_LT(w->prop->id, 1);
+        const QImage canvas = w->canv->grab().toImage();
+        EXPECT_EQ(CountColor(canvas, qRgb(255, 255, 255), 0), canvas.width() * canvas.height());
+        const QStringList visited = TestSupport::TabOrder(w->PopupProp);
+        EXPECT_FALSE(visited.isEmpty());
+        for (const QString& name : visited)
+            EXPECT_FALSE(name.startsWith(QLatin1String("Thumbnail"))) << name.toStdString();
+        if (gone) {
+            w->PopupProp->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(w->PopupProp, Qt::Key_Home);
+            ASSERT_EQ(w->prop->id, prop);
+            QTest::keyClick(w->PopupProp, Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_TRUE(w->Thumbnail[2]->hasFocus());
+        }
+        w->close();
+    }
 }
 
 // The canvas is cleared, then the large diagram is drawn, then the other three as

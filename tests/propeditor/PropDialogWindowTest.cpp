@@ -8,6 +8,7 @@
 #include "platform/MenuCommands.h"
 #include "platform/RuntimeException.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -415,7 +416,7 @@ TEST(PropDialogWindow, ClosingAsksAboutUnsavedEdits)
 }
 
 // Edits that leave Save off cannot be stored: closing asks first, naming the
-// propeller and why; "Discard changes" drops them as "Don't save" does, and the
+// propeller and why, as the grey Save's tip said; "Discard changes" drops them as "Don't save" does, and the
 // main window computes the stored propeller again. No result of a geometry
 // stored nowhere stays under its name.
 TEST(PropDialogWindow, ClosingAsksBeforeDroppingEditsThatCannotBeSaved)
@@ -448,6 +449,7 @@ TEST(PropDialogWindow, ClosingAsksBeforeDroppingEditsThatCannotBeSaved)
             c.edit(e);
             ASSERT_FALSE(e->PushB[2]->isEnabled());
         }
+        EXPECT_EQ(TestSupport::HoverTip(e->PushB[2]), QString::fromLatin1(c.why));
         auto& p = TestSupport::Prompts();
         p.shown.clear();
         w->results.count = -7; // a recalculation shows
@@ -522,8 +524,9 @@ TEST(PropDialogWindow, AnEditorNeverOutlivesItsMainWindow)
     EXPECT_THROW(PropDialog(nullptr), RuntimeException);
 }
 
-// Tab goes as the screen reads: name, airfoil, diameter, blades, each station's
-// chord and angle, factor, adjustment, then the buttons, and round again.
+// Tab goes as the screen reads: name, airfoil, diameter, blades, the blade outline
+// beside them, each station's chord and angle, factor, adjustment, then the
+// buttons, and round again.
 TEST(PropDialogWindow, TabFollowsTheScreen)
 {
     Fixture f;
@@ -535,10 +538,110 @@ TEST(PropDialogWindow, TabFollowsTheScreen)
     e->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
     QStringList expected{QStringLiteral("Combo"), QStringLiteral("PopupProfile"), QStringLiteral("EditF_0"),
-                         QStringLiteral("EditF_1")};
+                         QStringLiteral("EditF_1"), QStringLiteral("CanvPlace")};
     for (int i = 2; i <= 10; ++i)
         expected << QStringLiteral("EditF_%1").arg(i) << QStringLiteral("EditF_%1").arg(i + 9);
     expected << QStringLiteral("EditF_20") << QStringLiteral("EditF_21") << QStringLiteral("PushB_0")
              << QStringLiteral("PushB_1") << QStringLiteral("PushB_2");
     EXPECT_EQ(TestSupport::TabOrder(e->Combo), expected);
+}
+
+// The blade outline is reached with Tab after the number of blades beside it,
+// framed while it has the focus; Return, Enter or Space opens the propeller
+// diagram, as a double-click does, once however long the key is held. The editor
+// still opens on the name.
+TEST(PropDialogWindow, TheKeyboardOpensThePropellerDiagramFromTheOutline)
+{
+    Fixture f;
+    MainWindow* w = OpenShownWindow(f.data, f.alpha);
+    PropDialog* e = OpenEditor(w, f.alpha);
+    ASSERT_TRUE(Loaded(e));
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Combo"));
+
+    auto grabOutline = [e] { return e->Canv->grab().toImage(); };
+    const QImage plain = grabOutline();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        e->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(e, 2000));
+        e->EditF[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e->EditF[1], Qt::Key_Tab);
+        QWidget* place = QApplication::focusWidget();
+        ASSERT_TRUE(place && place->parentWidget() == e->Canv);
+        EXPECT_NE(grabOutline(), plain); // the frame
+        const QPointer<PropDiagram> before = e->propdgm;
+        QTest::keyClick(place, key);
+        ASSERT_TRUE(e->propdgm);
+        EXPECT_NE(e->propdgm, before);
+        EXPECT_TRUE(e->propdgm->isVisible());
+        // The key held down opens no more windows.
+        const QPointer<PropDiagram> opened = e->propdgm;
+        QKeyEvent repeated(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(place, &repeated);
+        EXPECT_EQ(e->propdgm, opened);
+    }
+    TestSupport::CloseDroppingEdits(w);
+}
+
+// A grey Save says in its tip why it is grey, in the words of the question on
+// leaving, and follows what is typed: on a new database the propeller with every
+// number typed needs an airfoil; a field holding a text it refuses says so until
+// it holds a number again. Grey for nothing edited, or on, it says nothing.
+TEST(PropDialogWindow, AGreySaveSaysWhyInItsTip)
+{
+    Database data;
+    SetUpGlobals();
+    MainWindow* w = OpenShownWindow(data, 0);
+    PropDialog* e = OpenEditor(w, 0);
+    ASSERT_TRUE(Loaded(e));
+    QPushButton* save = e->PushB[2];
+    auto& p = TestSupport::Prompts();
+    auto leaveQuestion = [&] {
+        p.shown.clear();
+        p.PressEscape();
+        e->close();
+        EXPECT_TRUE(e->isVisible());
+        return p.shown.size() == 1 ? p.shown[0].explanation : QStringLiteral("no single question");
+    };
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(TestSupport::HoverTip(save), QString());
+
+    Type(e->Combo->lineEdit(), QStringLiteral("Delta"));
+    Enter(e->EditF[0], QStringLiteral("254"));
+    Enter(e->EditF[1], QStringLiteral("2"));
+    for (int i = 2; i <= 19; ++i)
+        Enter(e->EditF[std::size_t(i)], QStringLiteral("20"));
+    ASSERT_FALSE(save->isEnabled());
+    EXPECT_EQ(TestSupport::HoverTip(save), QStringLiteral("It needs an airfoil."));
+    EXPECT_EQ(leaveQuestion(), QStringLiteral("It needs an airfoil."));
+
+    Type(e->EditF[5], QStringLiteral("2abc"));
+    EXPECT_EQ(TestSupport::HoverTip(save), QStringLiteral("The chord at 50% needs a number."));
+    EXPECT_EQ(leaveQuestion(), QStringLiteral("The chord at 50% needs a number."));
+    Enter(e->EditF[5], QStringLiteral("21"));
+    EXPECT_EQ(TestSupport::HoverTip(save), QStringLiteral("It needs an airfoil."));
+    TestSupport::CloseDroppingEdits(w);
+
+    // A stored propeller: its Save goes on and off with what is typed, and so does the tip.
+    Fixture f;
+    w = OpenShownWindow(f.data, f.alpha);
+    e = OpenEditor(w, f.alpha);
+    ASSERT_TRUE(Loaded(e));
+    save = e->PushB[2];
+    EXPECT_EQ(TestSupport::HoverTip(save), QString());
+    Enter(e->EditF[0], QStringLiteral("250"));
+    ASSERT_TRUE(save->isEnabled());
+    EXPECT_EQ(TestSupport::HoverTip(save), QString());
+    Type(e->EditF[0], QStringLiteral("abc"));
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->toolTip(), QStringLiteral("The diameter needs a number above 0."));
+    EXPECT_EQ(TestSupport::HoverTip(save), QStringLiteral("The diameter needs a number above 0."));
+    Enter(e->EditF[0], QStringLiteral("254"));
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(save->toolTip(), QString());
+    EXPECT_EQ(TestSupport::HoverTip(save), QString());
+    TestSupport::CloseDroppingEdits(w);
 }

@@ -1,4 +1,4 @@
-#include "DiagramThumbnail.h"
+#include "FocusPlace.h"
 
 #include "platform/ExceptionBarrier.h"
 
@@ -6,19 +6,21 @@
 #include <QPainter>
 #include <QPalette>
 
-DiagramThumbnail::DiagramThumbnail(QWidget* canvas)
+FocusPlace::FocusPlace(QWidget* canvas)
     : QWidget(canvas)
 {
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void DiagramThumbnail::keyPressEvent(QKeyEvent* event)
+void FocusPlace::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        if (Chosen)
+        // A key held down chooses once: held on a picture it would open a window
+        // at every repeat.
+        if (Chosen && !event->isAutoRepeat())
             ExceptionBarrier::Run([this] { Chosen(); });
         event->accept();
         return;
@@ -26,8 +28,8 @@ void DiagramThumbnail::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-// Nothing of its own but the focus frame: the canvas's thumbnail shows through.
-void DiagramThumbnail::paintEvent(QPaintEvent* event)
+// Nothing of its own but the focus frame: the canvas shows through.
+void FocusPlace::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     if (!hasFocus())
