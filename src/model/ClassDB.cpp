@@ -876,6 +876,12 @@ void ClassDB::FoundDamage()
         DamageFound();
 }
 
+void ClassDB::FoundRewritten()
+{
+    if (Replaced)
+        Replaced();
+}
+
 bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
     clearError();
