@@ -144,6 +144,45 @@ void ProfDialog::StoredReadAgain()
     }
 }
 
+// No key read before names the same airfoil now, so nothing shown is matched with
+// a row of the file as it stands but what is read from it anew.
+void ProfDialog::FileReplaced()
+{
+    if (ComboIndex < 0)
+        return;
+    const QString typed = Combo->currentText();
+    const int32_t shown = prof->id;
+    Profs2Combo();
+    if (edited_) {
+        prof->id = 0;
+        prof->changedElsewhere.reset();
+        ComboIndex = 0;
+    } else {
+        ComboIndex = shown >= 1 ? std::max(0, rowOfId(shown)) : 0;
+    }
+    Combo->LIndex = ComboIndex;
+    {
+        const QSignalBlocker block(Combo);
+        Combo->setCurrentIndex(Combo->count() > 0 ? ComboIndex : -1);
+        if (edited_)
+            Combo->setEditText(typed);
+    }
+    PushDelete->setEnabled(ComboIndex > 0);
+    PushNew->setEnabled(ComboIndex > 0);
+    if (!edited_) {
+        if (ComboIndex > 0) {
+            StoredReadAgain();
+        } else {
+            clearRecord();
+            PushSave->setEnabled(false);
+        }
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* diagram = dynamic_cast<PolarDiagram*>(w); diagram && diagram->profdia == this)
+            diagram->ProfileChanged();
+    DatabaseReadOnly();
+}
+
 void ProfDialog::recordEdited()
 {
     edited_ = true;

@@ -53,6 +53,11 @@ public:
     // From the main window: damage was found; the airfoil shown is read again
     // unless it has unsaved edits.
     void StoredReadAgain();
+    // From the main window: another program wrote over the file. The list is read
+    // again, and the airfoil shown anew under its key (a new, empty one where the
+    // key is gone); unsaved edits stay as typed, as a new airfoil. Every polar
+    // diagram window of the editor follows.
+    void FileReplaced();
     // The airfoil shown has been edited since it was loaded or saved.
     bool HasEdits() const { return edited_; }
     // A new, empty airfoil is shown.

@@ -288,10 +288,12 @@ void ListWindow::AddMenuHandlers()
     MenuCommands::BindEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
 }
 
-// Copy needs a row; the editors are the main window's, and go with it.
+// Copy needs a row, and Print a table with rows; the editors are the main
+// window's, and go with it.
 void ListWindow::Event_EnableMenuItems()
 {
     GreyUnless(QStringLiteral("EditCopy"), box->selectionModel() && box->selectionModel()->hasSelection());
+    GreyUnless(QStringLiteral("FilePrint"), box->rowCount() > 0);
     GreyUnless(QStringLiteral("EditPropeller"), Globals::WindowExists(main));
     GreyUnless(QStringLiteral("EditProfile"), Globals::WindowExists(main));
 }
@@ -373,10 +375,25 @@ void ListWindow::PopulateBox(const PerformanceResults& results)
     box->setCurrentCell(rows > 0 ? 0 : -1, rows > 0 ? 0 : -1);
 }
 
+// The results were computed from records of a file that another program has
+// since written over: its names now stand for other records, and a table that
+// named them could be taken for the file's.
+void ListWindow::Withdraw(const QString& why)
+{
+    prpname.clear();
+    prfname.clear();
+    rpm = 0;
+    box->setRowCount(0);
+    PushButton1->setEnabled(false);
+    setWindowTitle(why);
+}
+
 // --- printing ----------------------------------------------------------------
 
 bool ListWindow::_FilePrint_Action()
 {
+    if (box->rowCount() == 0)
+        return false;
     PrinterSetup::Print(
         [this](PrintSurface& surface) { DrawPrintout(surface.g(), [&surface] { return surface.NewPage(); }); },
         QStringLiteral("The result table could not be printed."));

@@ -16,7 +16,8 @@ struct PerformanceResults;
 
 // The result table of one calculation: eight formatted columns, one row per point
 // of the sweep. It keeps copies of what it was given, so it stays as it is after
-// the main window recalculates or closes. It prints the table, saves it as a CSV
+// the main window recalculates or closes, until the file they came from is found
+// replaced by another program (Withdraw). It prints the table, saves it as a CSV
 // file and copies a row; the main window it came from, while open, takes its
 // Edit > Propeller and Airfoil.
 class ListWindow : public WindowBase {
@@ -41,6 +42,9 @@ public:
 
     // Replaces the rows by one per point 0 ... count - 1.
     void PopulateBox(const PerformanceResults& results);
+    // The table keeps no row, name or speed, and its title says why; nothing is
+    // left to print, save or copy.
+    void Withdraw(const QString& why);
     // Prints the table; always false.
     bool _FilePrint_Action();
     bool _FileCloseWindow_Action(); // false

@@ -116,6 +116,7 @@ MainWindow::~MainWindow()
     if (db) {
         db->BecameReadOnly = nullptr;
         db->DamageFound = nullptr;
+        db->Replaced = nullptr;
     }
     delete PropDia.data();
     delete profdia.data();
@@ -239,6 +240,9 @@ void MainWindow::Event_Open()
         db->DamageFound = [this] {
             QTimer::singleShot(0, this, ExceptionBarrier::Guard([this] { DatabaseDamaged(); }));
         };
+        db->Replaced = [this] {
+            QTimer::singleShot(0, this, ExceptionBarrier::Guard([this] { DatabaseReplaced(); }));
+        };
         news_.Listen(db->DatabaseFile());
     }
     // Selecting the remembered propeller loads, computes and shows it.
@@ -285,6 +289,54 @@ void MainWindow::DatabaseDamaged()
         editor->StoredReadAgain();
     if (auto* airfoils = dynamic_cast<ProfDialog*>(profdia.data()))
         airfoils->StoredReadAgain();
+    if (IsOpen)
+        Result2Display();
+}
+
+void MainWindow::DatabaseReplaced()
+{
+    ShowFileAsItStands();
+    TellOthers(QString(), 0, RecordNews::Change::Replaced);
+}
+
+// A key of the file as it now stands may name another record than the one read
+// under it before, so nothing read before is shown with what is read now: the
+// propeller shown is loaded again under its key, with its own name, values and
+// speed of rotation, as choosing it does, and where the key is gone nothing of a
+// propeller is shown. Edits typed in an editor cannot be stored in the file and
+// belong to none of its rows: they stay as typed, as a new record, as after a
+// delete in another window (their airfoil read again under its key).
+void MainWindow::ShowFileAsItStands()
+{
+    if (!db || !db->IsOpen())
+        return;
+    PropDialog* editor = propEditor();
+    {
+        // A list that cannot be read keeps nothing of the file it was read from.
+        const QSignalBlocker block(PopupProp);
+        PopupProp->clear();
+    }
+    Prop2Popup();
+    if (editor && editor->HasEdits()) {
+        prop->id = 0;
+        prop->changedElsewhere.reset();
+        reloadAirfoil();
+    } else if (listed(prop->id)) {
+        loadPropeller(prop->id);
+    } else {
+        prop->id = 0;
+        prop->name.clear();
+        Globals::ToPrefs(QStringLiteral("prop"), QStringLiteral("0"));
+    }
+    showListRow();
+    if (editor)
+        editor->FileReplaced();
+    if (auto* airfoils = dynamic_cast<ProfDialog*>(profdia.data()); airfoils && Globals::WindowExists(profdia))
+        airfoils->FileReplaced();
+    const QString withdrawn = QStringLiteral("No results: %1 was replaced by another program").arg(db->DisplayName());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* table = dynamic_cast<ListWindow*>(w); table && table->main == this)
+            table->Withdraw(withdrawn);
     if (IsOpen)
         Result2Display();
 }

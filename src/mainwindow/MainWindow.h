@@ -159,8 +159,16 @@ public:
     // Damage was found after the open: what this window and its editors show is
     // read again past the indexes.
     void DatabaseDamaged();
+    // Another program wrote over the file in place, which this window's connection
+    // found: ShowFileAsItStands, and the other windows on the file are told.
+    void DatabaseReplaced();
+    // This window, its editors and its result tables show the file as it now
+    // stands: lists read again, records read again under their keys, or nothing
+    // shown where a key is gone; unsaved edits stay as typed, as a new record.
+    void ShowFileAsItStands();
     // Tells the other windows on this file that the record keyed key of table
-    // ("Props" or "Profile"; key 0: new records of an import) was saved or deleted here.
+    // ("Props" or "Profile"; key 0: new records of an import) was saved or deleted
+    // here, or (Replaced) that the file was found replaced.
     void TellOthers(const QString& table, int32_t key, RecordNews::Change change);
     // The open propeller editor, or nullptr.
     PropDialog* propEditor() const;

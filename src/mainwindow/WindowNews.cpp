@@ -66,7 +66,9 @@ void WindowNews::Tell(const QString& table, int32_t key, RecordNews::Change chan
 }
 
 // The window shows what the file holds now, except where an editor holds unsaved
-// edits of the record: they stay as typed, and their save asks first. Nothing is
+// edits of the record: they stay as typed, and their save asks first. A file
+// another window found replaced is read again whole here: this window's own
+// connection finds the replacement as it reads, and turns read-only. Nothing is
 // brought to the front: the user works in the other window. Showing it stores
 // nothing: the speed of rotation this window computes with stays its own, and
 // the row keeps what the other window stored.
@@ -75,7 +77,9 @@ void WindowNews::arrived(const RecordNews::Item& item)
     if (!window_.db || !window_.db->IsOpen())
         return;
     const ShowingNews showing(showing_);
-    if (isTable(item, "Props"))
+    if (item.change == RecordNews::Change::Replaced)
+        window_.ShowFileAsItStands();
+    else if (isTable(item, "Props"))
         propellerNews(item);
     else if (isTable(item, "Profile"))
         airfoilNews(item);

@@ -22,7 +22,8 @@ public:
     void Listen(const QString& path);
     void Stop();
     // Tells every other window on the file that the record keyed key of table
-    // ("Props" or "Profile"; key 0: new records of an import) was saved or deleted.
+    // ("Props" or "Profile"; key 0: new records of an import) was saved or deleted,
+    // or (Replaced, no table or key) that another program wrote over the file.
     void Tell(const QString& table, int32_t key, RecordNews::Change change) const;
     // True while the window shows what another window stored: nothing it draws
     // meanwhile is stored.

@@ -743,8 +743,10 @@ void ClassDB::noticeLogLeft()
     if (!verdict_.IsOpen() || verdict_.HoldsReadOnly() || !error_ || !diskFailure(errorCode_)
         || sqlite3_get_autocommit(db_) == 0 || DatabaseJudge::Reads(db_))
         return;
-    if (QFileInfo(EngineConnection::FileName(db_) + QStringLiteral("-journal")).size() > 0)
+    if (QFileInfo(EngineConnection::FileName(db_) + QStringLiteral("-journal")).size() > 0) {
+        DatabaseLogs::NoteOwnJournal(db_);
         verdict_.BecomeLogLeft();
+    }
 }
 
 sqlite3_stmt* ClassDB::prepare(const QString& sql)
@@ -874,6 +876,12 @@ void ClassDB::FoundDamage()
 {
     if (DamageFound)
         DamageFound();
+}
+
+void ClassDB::FoundRewritten()
+{
+    if (Replaced)
+        Replaced();
 }
 
 bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)

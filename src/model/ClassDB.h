@@ -103,6 +103,12 @@ public:
     // them reads them again (reads by key now pass the indexes by). It may come in
     // the middle of a read of the caller's.
     std::function<void()> DamageFound;
+    // Called once when another program is found to have written over the file in
+    // place (a copy with the change counter of the file's own), after the file
+    // turned read-only and is read as it now stands: every row read before is
+    // another file's, and whoever shows them reads them again. It may come in the
+    // middle of a read of the caller's.
+    std::function<void()> Replaced;
     // What a read-only file means for the user's changes.
     QString ReadOnlyMessage() const override;
     // For a write the user asked for: true, after showing why, when the file is
@@ -209,6 +215,7 @@ private:
     bool ReopenReadOnly() override { return reopenReadOnly(); }
     void TurnedReadOnly() override;
     void FoundDamage() override;
+    void FoundRewritten() override;
 
     bool connect(const QString& path, EngineConnection::Mode mode);
     bool install(sqlite3* db);

@@ -99,6 +99,42 @@ std::vector<ReadLog>& readLogs()
     return logs;
 }
 
+// The journals that writes of this program left in their file's way in this run,
+// where the disk refused both the write and its rollback: by the file, the journal
+// file and the journal's header, whose random number is drawn anew for every
+// journal the engine starts.
+struct OwnJournal {
+    HeldFiles::Id file;
+    HeldFiles::Id journal;
+    QByteArray header;
+    bool operator==(const OwnJournal&) const = default;
+};
+
+std::mutex& ownJournalsGuard()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<OwnJournal>& ownJournals()
+{
+    static std::vector<OwnJournal> journals;
+    return journals;
+}
+
+constexpr int kJournalHeaderBytes = 28;
+
+std::optional<OwnJournal> journalBeside(const std::optional<HeldFiles::Id>& file, const QString& fileName)
+{
+    const QString path = fileName + QStringLiteral("-journal");
+    const std::optional<HeldFiles::Id> journal = HeldFiles::Identify(path);
+    RollbackJournal reader;
+    QByteArray header(kJournalHeaderBytes, Qt::Uninitialized);
+    if (!file || !journal || !reader.Read(path) || !reader.Bytes(0, header.data(), header.size()))
+        return std::nullopt;
+    return OwnJournal{*file, *journal, header};
+}
+
 } // namespace
 
 DatabaseLogs::DatabaseLogs(const QString& path)
@@ -145,11 +181,11 @@ bool DatabaseLogs::Confirm(sqlite3* db)
                 && std::memcmp(played.constData(), page, size_t(pageSize)) == 0;
     }
     if (!same)
-        message_ = QStringLiteral("The last save to the database \"%1\" did not finish: its log file was handed to "
-                                  "the database engine to play into it, but the database does not read as the check "
-                                  "of the log showed it, and is checked again. The database as it stood before is "
-                                  "kept beside it as \"%2\", and the log as \"%3\".")
-                       .arg(QFileInfo(path_).fileName(), copies_.copy, copies_.log);
+        message_ = QStringLiteral("%1 to the database \"%2\" did not finish: its log file was handed to the "
+                                  "database engine to play into it, but the database does not read as the check of "
+                                  "the log showed it, and is checked again. The database as it stood before is kept "
+                                  "beside it as \"%3\", and the log as \"%4\".")
+                       .arg(whichSave(), QFileInfo(path_).fileName(), copies_.copy, copies_.log);
     return same;
 }
 
@@ -280,6 +316,25 @@ DatabaseLogs::Outcome DatabaseLogs::Settle(sqlite3* probe)
     return settleJournal(probe, file);
 }
 
+void DatabaseLogs::NoteOwnJournal(sqlite3* db)
+{
+    const std::optional<OwnJournal> journal = journalBeside(EngineConnection::Identity(db),
+                                                            EngineConnection::FileName(db));
+    if (!journal)
+        return;
+    const std::lock_guard<std::mutex> lock(ownJournalsGuard());
+    if (std::find(ownJournals().begin(), ownJournals().end(), *journal) == ownJournals().end())
+        ownJournals().push_back(*journal);
+}
+
+// A journal found beside the file may be another program's transaction, or
+// have come with a copy of the file: it is this program's last save only where a
+// write of this run is known to have left that very journal.
+QString DatabaseLogs::whichSave() const
+{
+    return ownJournal_ ? QStringLiteral("The last save") : QStringLiteral("A save");
+}
+
 // Whether the log beside the probe's file is one this program read the file
 // through and left unplayed (Checkpoint).
 bool DatabaseLogs::readHere(sqlite3* probe, const QString& wal)
@@ -359,6 +414,11 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
     QString reason;
     if (!journal_.Read(journal, &reason))
         return leftAsItWas(QStringLiteral("it cannot be read (%1)").arg(reason));
+    const std::optional<OwnJournal> found = journalBeside(EngineConnection::Identity(probe), file);
+    {
+        const std::lock_guard<std::mutex> lock(ownJournalsGuard());
+        ownJournal_ = found && std::find(ownJournals().begin(), ownJournals().end(), *found) != ownJournals().end();
+    }
     char bytes[DatabaseHeader::kBytes] = {};
     if (!EngineConnection::Read(probe, 0, bytes, sizeof bytes))
         return leftAsItWas(SystemError::Text(EIO));
@@ -415,10 +475,10 @@ DatabaseLogs::Outcome DatabaseLogs::settleJournal(sqlite3* probe, const QString&
                               .arg(name, names.copy, names.log, reason));
     }
     if (recover) {
-        message_ = QStringLiteral("The last save to the database \"%1\" did not finish: its log file was played "
-                                  "into it. The database as it stood before is kept beside it as \"%2\", and the log "
-                                  "as \"%3\".")
-                       .arg(name, names.copy, names.log);
+        message_ = QStringLiteral("%1 to the database \"%2\" did not finish: its log file was played into it. "
+                                  "The database as it stood before is kept beside it as \"%3\", and the log as "
+                                  "\"%4\".")
+                       .arg(whichSave(), name, names.copy, names.log);
         return after == DatabaseJudge::Verdict::Intact ? Outcome::OpenVerified : Outcome::Open;
     }
     const QByteArray native = NativePath::ToNative(journal);

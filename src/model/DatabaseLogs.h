@@ -79,6 +79,11 @@ public:
     // holds it (whose own close then does it). So a log whose writes the program
     // read or made is never left to pass for a foreign one.
     static void Checkpoint(const QString& file, const std::optional<HeldFiles::Id>& identity);
+    // A write of db's that the disk refused left its journal in the file's way,
+    // unplayed: a later open in this run that finds that very journal tells it as
+    // this program's own save that did not finish. Any other journal it plays is
+    // told as a save that did not finish, whoever made it.
+    static void NoteOwnJournal(sqlite3* db);
 
 private:
     struct Names {
@@ -93,6 +98,8 @@ private:
                     const QString& journal, const QString& logEnding, Names& names) const;
     Outcome playReadLog(sqlite3* probe, const QString& file, const QString& wal);
     static bool readHere(sqlite3* probe, const QString& wal);
+    // "The last save" for a journal of this program's own (NoteOwnJournal), else "A save".
+    QString whichSave() const;
     Outcome refuse(int result, const QString& why);
     Outcome asItStands(const QString& why);
     Outcome joined(const QString& why);
@@ -104,6 +111,7 @@ private:
     RollbackJournal journal_;
     RollbackJournal::Playback playback_; // as the trial played it
     std::int64_t triedSize_ = -1;
+    bool ownJournal_ = false; // the journal found is one a write of this run left
     FileTurn turn_; // on the journal, while this program recovers it
     std::unique_ptr<ProgressReport> progress_;
 };

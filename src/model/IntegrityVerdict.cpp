@@ -246,6 +246,8 @@ void IntegrityVerdict::becomeGone(bool rewritten)
         holder_.ReopenReadOnly();
     if (wasWritable)
         holder_.TurnedReadOnly();
+    if (rewritten)
+        holder_.FoundRewritten();
 }
 
 // The connection stays as it is: once the disk takes writes again, the engine

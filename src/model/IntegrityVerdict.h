@@ -56,6 +56,8 @@ public:
         virtual bool ReopenReadOnly() = 0;
         virtual void TurnedReadOnly() = 0;
         virtual void FoundDamage() = 0;
+        // The file was found rewritten in place, and the holder reads it as it now stands.
+        virtual void FoundRewritten() = 0;
 
     protected:
         ~Holder() = default;

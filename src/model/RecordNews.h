@@ -8,12 +8,14 @@
 
 // News between the windows of this program that have one database file open
 // (the same file on disk, by device and inode, whatever path or link opened it):
-// which record one of them saved or deleted. The news goes from window to window
+// which record one of them saved or deleted, or that one of them found the file
+// replaced by another program. The news goes from window to window
 // inside the program, at once; the file carries nothing of it. What the news
 // means to the windows is WindowNews's to decide.
 class RecordNews {
 public:
-    enum class Change { Saved, Deleted };
+    // Replaced: another program wrote over the whole file in place; no table or key.
+    enum class Change { Saved, Deleted, Replaced };
     struct Item {
         QString table;   // "Props" or "Profile"
         int32_t key = 0; // 0: new records whose keys are not told (an import)

@@ -222,6 +222,31 @@ void PropDialog::ListChanged()
     PushB[kNew]->setEnabled(row > 0);
 }
 
+// No key read before names the same record now: the stored propeller a new entry
+// would give way to on closing is forgotten.
+void PropDialog::FileReplaced()
+{
+    if (prop == nullptr || ComboIndex < 0)
+        return;
+    {
+        // A list that cannot be read keeps nothing of the file it was read from.
+        const QSignalBlocker block(PopupProfile);
+        PopupProfile->clear();
+    }
+    AirfoilsChanged(0);
+    if (edited) {
+        ListChanged();
+        Canv->Refresh();
+    } else {
+        ShowStored();
+    }
+    shownBeforeNew = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* diagram = dynamic_cast<PropDiagram*>(w); diagram && diagram->propdia == this)
+            diagram->PropChanged();
+    DatabaseReadOnly();
+}
+
 void PropDialog::ShowStored()
 {
     if (prop == nullptr || ComboIndex < 0)

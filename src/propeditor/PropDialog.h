@@ -141,6 +141,11 @@ public:
     // From the main window, which has read the propeller (or, with edits, only its
     // airfoil) again after damage was found: the editor shows it as it now is.
     void StoredReadAgain();
+    // From the main window, which has read the file again as it now stands after
+    // another program wrote over it, and its propeller anew (with edits kept, made
+    // it a new entry): the lists and the propeller shown follow, and so does every
+    // diagram window of the editor.
+    void FileReplaced();
 
     // --- Binding of array members (the builder and the template members) ---
     void BindPushB(PropControls::PushB* button);

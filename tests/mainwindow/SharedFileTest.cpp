@@ -1,9 +1,11 @@
 // Two main windows on one database file (the second through a link to it, as
 // File > Open of the same file again gives): what one saves or deletes, the other
-// shows, without writing over edits typed in it.
+// shows, without writing over edits typed in it; a file another program copies
+// over them, both show as it now stands.
 #include "MainWindowTestSupport.h"
 #include "TestSupport.h"
 #include "airfoileditor/AirfoilEditorTestSupport.h"
+#include "mainwindow/ListWindow.h"
 #include "airfoileditor/PolarDiagram.h"
 #include "airfoileditor/ProfDialog.h"
 #include "charts/MyCombo.h"
@@ -16,13 +18,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sqlite3.h>
 
 using namespace MainWindowTest;
 
@@ -381,3 +388,242 @@ TEST_F(TwoWindows, AnImportReachesTheOtherWindowsLists)
     EXPECT_EQ(eb->Combo->currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(b->prop->id, alpha);
 }
+
+inline void PrintTo(const QStringList& texts, std::ostream* out)
+{
+    *out << '{' << texts.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+quint32 changeCounter(const QString& path)
+{
+    const QByteArray bytes = bytesOf(path);
+    return bytes.size() < 28 ? 0 : qFromBigEndian<quint32>(bytes.constData() + 24);
+}
+
+// Statements of another program on the file, through a connection of its own.
+void execute(const QString& path, const char* sql)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(other);
+}
+
+// The first column of each row, as another program reads the file.
+QStringList fileRows(const QString& path, const QString& sql, int32_t key = 0)
+{
+    QStringList rows;
+    sqlite3* other = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(other, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_bind_parameter_count(stmt) > 0)
+            sqlite3_bind_int(stmt, 1, key);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(other);
+    return rows;
+}
+
+// The records a list shows, by name, without its empty, separator and "New" rows.
+QStringList records(const QComboBox* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemData(i).toInt() > 0)
+            names << list->itemText(i);
+    return names;
+}
+
+struct Finder {
+    const char* what;
+    int index;
+};
+
+void PrintTo(const Finder& finder, std::ostream* out)
+{
+    *out << finder.what;
+}
+
+struct ReplacedFile : TwoWindows, ::testing::WithParamInterface<Finder> {
+    QString value(const char* column, const char* table, int32_t key) const
+    {
+        return fileRows(data.path, QStringLiteral("select %1 from %2 where myid=?")
+                                       .arg(QLatin1String(column), QLatin1String(table)),
+                        key)
+            .value(0);
+    }
+};
+
+} // namespace
+
+// Another program copies a file over the open one in place, with the change
+// counter and size of the file's own: the keys now name other records. Whatever
+// action finds it, every window on the file then shows the file as it stands:
+// lists and records read anew under their keys, edits typed and not saved kept
+// as new records, result tables emptied; never a name of the old file over a row
+// of the new one. Nothing is written into the copy.
+TEST_P(ReplacedFile, EveryWindowShowsTheFileAsItNowStands)
+{
+    PropDialog* ea = propEditor(a);
+    ea->Canv_DoubleClick(0, 0);
+    QPointer<PropDiagram> bladeDiagram = ea->propdgm;
+    ProfDialog* fa = airfoilEditor(a, foil);
+    fa->Canv_DoubleClick(0, 0);
+    QPointer<PolarDiagram> polars = fa->poldgm;
+    a->BevelButton1_Action();
+    QPointer<ListWindow> table;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = dynamic_cast<ListWindow*>(w); t && t->main == a)
+            table = t;
+    ASSERT_TRUE(bladeDiagram && polars && table);
+    ASSERT_GT(table->box->rowCount(), 0);
+    PropDialog* eb = propEditor(b);
+    enter(eb->EditF[kDiameter], QStringLiteral("300"));
+    ProfDialog* fb = airfoilEditor(b, other);
+    typeAirfoilField(fb, 0, QStringLiteral("2.5"));
+    ASSERT_TRUE(eb->HasEdits() && fb->HasEdits());
+
+    // The copy: one commit past the file, as the next commit here brings the file.
+    const QString copy = data.dir.filePath(QStringLiteral("other.rpd"));
+    ASSERT_TRUE(QFile::copy(data.path, copy));
+    execute(copy, "begin; update Props set Name='OTHER COPY', rpm=3333, Blattzahl=3 where Name='Alpha'; "
+                  "update Props set Name='Zulu', rpm=4444 where Name='Bravo'; "
+                  "update Profile set Name='Wing', delta_beta=2 where Name='Foil'; commit");
+    enter(a->EditF_n, QStringLiteral("8200"));
+    // Both windows have read the file since that commit, as windows in use do.
+    ASSERT_GT(b->db->GetLastRow(QStringLiteral("Props")), 0);
+    ASSERT_EQ(changeCounter(data.path), changeCounter(copy));
+    ASSERT_EQ(QFileInfo(data.path).size(), QFileInfo(copy).size());
+    const QByteArray replacement = bytesOf(copy);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {copy, data.path}), 0);
+
+    auto& p = TestSupport::Prompts();
+    p.shown.clear();
+    switch (GetParam().index) {
+    case 0: enter(a->EditF_n, QStringLiteral("9000")); break;
+    case 1: eb->PushB_Action(kSave); break;
+    default: ChangeEvents::SetListIndex(fa->Combo, fa->rowOfId(other)); break;
+    }
+    const QStringList props = fileRows(data.path, QStringLiteral("select Name from Props order by Name"));
+    const QStringList airfoils = fileRows(data.path, QStringLiteral("select Name from Profile order by Name"));
+    ASSERT_EQ(props, QStringList({QStringLiteral("Charlie"), QStringLiteral("OTHER COPY"), QStringLiteral("Zulu")}));
+    // The windows read the file again once the action that found it is over.
+    QTest::qWaitFor([&] { return records(a->PopupProp) == props && records(b->PopupProp) == props; }, 2000);
+    QTest::qWait(20);
+    EXPECT_EQ(records(a->PopupProp), props);
+    EXPECT_EQ(records(b->PopupProp), props);
+
+    // Once for each window's connection, by the name it opened the file with.
+    QStringList told = p.Messages();
+    told.sort();
+    EXPECT_EQ(told.join(QLatin1Char('\n')),
+              QStringLiteral("Props.rpd was replaced by another program: changes cannot be stored\n"
+                             "Same file.rpd was replaced by another program: changes cannot be stored"));
+    const struct {
+        const char* window;
+        std::function<void()> check;
+    } windows[] = {
+        {"main window: its list, and the propeller shown as its row holds it",
+         [&] {
+             ASSERT_GE(a->prop->id, 1);
+             const QString name = value("Name", "Props", a->prop->id);
+             EXPECT_EQ(a->PopupProp->currentText(), name);
+             EXPECT_EQ(a->prop->name, name);
+             EXPECT_EQ(a->prop->Blattzahl, value("Blattzahl", "Props", a->prop->id).toInt());
+             EXPECT_EQ(a->EditF_n->text(), value("rpm", "Props", a->prop->id));
+             EXPECT_EQ(a->results.rpm, value("rpm", "Props", a->prop->id).toInt());
+             EXPECT_EQ(a->StaticText1->text(), value("Name", "Profile", a->prop->prof.id));
+             EXPECT_TRUE(a->db->IsReadOnly());
+             EXPECT_TRUE(a->windowTitle().contains(QStringLiteral("read-only"))) << a->windowTitle().toStdString();
+         }},
+        {"second main window, whose editor holds the propeller's unsaved edits: its list, and no propeller",
+         [&] {
+             EXPECT_EQ(b->prop->id, 0);
+             EXPECT_TRUE(b->EditF_n->text().isEmpty());
+             EXPECT_EQ(b->results.count, 0);
+             EXPECT_TRUE(b->db->IsReadOnly());
+         }},
+        {"propeller editor: its lists, and the propeller as its row holds it, drawn in its diagram",
+         [&] {
+             EXPECT_EQ(records(ea->Combo), props);
+             EXPECT_EQ(records(ea->PopupProfile), airfoils);
+             EXPECT_EQ(ea->Combo->currentText(), a->prop->name);
+             EXPECT_EQ(ea->EditF[kBlades]->text(), value("Blattzahl", "Props", a->prop->id));
+             EXPECT_EQ(ea->PopupProfile->currentText(), value("Name", "Profile", a->prop->prof.id));
+             EXPECT_EQ(bladeDiagram->windowTitle(), a->prop->name);
+             EXPECT_FALSE(ea->PushB[kSave]->isEnabled());
+         }},
+        {"propeller editor with unsaved edits: kept as typed, as a new propeller of no row",
+         [&] {
+             EXPECT_EQ(records(eb->Combo), props);
+             EXPECT_EQ(records(eb->PopupProfile), airfoils);
+             EXPECT_EQ(eb->prop->id, 0);
+             EXPECT_EQ(eb->Combo->currentText(), QStringLiteral("Alpha"));
+             EXPECT_EQ(eb->EditF[kDiameter]->text(), QStringLiteral("300"));
+             EXPECT_TRUE(eb->HasEdits());
+             EXPECT_FALSE(eb->PushB[0]->isEnabled());
+             EXPECT_FALSE(eb->PushB[kSave]->isEnabled());
+             EXPECT_EQ(eb->PopupProfile->currentText(), value("Name", "Profile", eb->prop->prof.id));
+         }},
+        {"airfoil editor: its list, and the airfoil as its row holds it, drawn in its diagram",
+         [&] {
+             EXPECT_EQ(records(fa->Combo), airfoils);
+             ASSERT_GE(fa->prof->id, 1);
+             EXPECT_EQ(fa->Combo->currentText(), value("Name", "Profile", fa->prof->id));
+             EXPECT_EQ(fa->FieldText(0).toDouble(), value("delta_beta", "Profile", fa->prof->id).toDouble());
+             EXPECT_TRUE(polars->windowTitle().startsWith(fa->Combo->currentText() + QLatin1Char(' ')))
+                 << polars->windowTitle().toStdString();
+         }},
+        {"airfoil editor with unsaved edits: kept as typed, as a new airfoil of no row",
+         [&] {
+             EXPECT_EQ(records(fb->Combo), airfoils);
+             EXPECT_EQ(fb->prof->id, 0);
+             EXPECT_EQ(fb->Combo->currentText(), QStringLiteral("Other"));
+             EXPECT_EQ(fb->FieldText(0), QStringLiteral("2.5"));
+             EXPECT_FALSE(fb->PushSave->isEnabled());
+         }},
+        {"result table: nothing of the file it was computed from",
+         [&] {
+             EXPECT_EQ(table->box->rowCount(), 0);
+             EXPECT_FALSE(table->windowTitle().contains(QStringLiteral("Alpha")));
+             EXPECT_FALSE(table->PushButton1->isEnabled());
+         }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window);
+        w.check();
+    }
+
+    // Each propeller chosen is its row's, with its own name and values.
+    for (const QString& name : props) {
+        SCOPED_TRACE(name.toStdString());
+        ChangeEvents::SetListIndex(a->PopupProp, a->PopupProp->findText(name));
+        ASSERT_GE(a->prop->id, 1);
+        EXPECT_EQ(value("Name", "Props", a->prop->id), name);
+        EXPECT_EQ(a->prop->name, name);
+        EXPECT_EQ(a->EditF_n->text(), value("rpm", "Props", a->prop->id));
+        EXPECT_EQ(ea->Combo->currentText(), name);
+    }
+    EXPECT_EQ(p.Messages().size(), 2);
+    EXPECT_TRUE(bytesOf(data.path) == replacement);
+}
+
+INSTANTIATE_TEST_SUITE_P(FoundBy, ReplacedFile,
+                         ::testing::Values(Finder{"a speed of rotation typed in the main window", 0},
+                                           Finder{"a save in the other window's propeller editor", 1},
+                                           Finder{"an airfoil chosen in the airfoil editor", 2}),
+                         [](const auto& info) { return std::to_string(info.param.index); });

@@ -1238,20 +1238,34 @@ TEST_F(ClassDBTest, ASaveThatLeavesItsLogUnplayedSaysSoAndTurnsReadOnly)
         db.CloseDB();
     }
     ASSERT_GT(QFileInfo(path + QStringLiteral("-journal")).size(), 0);
+    // The same journal beside a copy of the file is no save of this program's to the copy.
+    const QString copy = folder.Path(QStringLiteral("copy.rpd"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_TRUE(QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+    const QDir beside(QFileInfo(path).absolutePath());
+    const QString told = QStringLiteral("%1 to the database \"%2\" did not finish: its log file was played into it. "
+                                        "The database as it stood before is kept beside it as \"%3\", and the log "
+                                        "as \"%4\".");
+    TestSupport::Prompts().shown.clear();
+    {
+        ClassDB copied;
+        ASSERT_EQ(copied.OpenDB(copy), ClassDB::Opened);
+        const QStringList aside = beside.entryList({QStringLiteral("copy before recovery *")}, QDir::Files, QDir::Name);
+        ASSERT_EQ(aside.size(), 2);
+        EXPECT_EQ(messages(), QStringList(told.arg(QStringLiteral("A save"), QStringLiteral("copy.rpd"), aside.at(0),
+                                                   aside.at(1))));
+    }
     TestSupport::Prompts().shown.clear();
     ClassDB next;
     ASSERT_EQ(next.OpenDB(path), ClassDB::Opened);
     EXPECT_FALSE(next.IsReadOnly());
     ASSERT_EQ(next.GetRecord(QStringLiteral("Profile"), record, 300), 300);
     EXPECT_EQ(record.Column(QStringLiteral("name")), QStringLiteral("Airfoil 300"));
-    // Told as what it was: no crash, a save that did not finish.
-    const QStringList aside = QDir(QFileInfo(path).absolutePath())
-                                  .entryList({QStringLiteral("* before recovery *")}, QDir::Files, QDir::Name);
+    // Told as what it was: no crash, this program's own save that did not finish.
+    const QStringList aside = beside.entryList({QStringLiteral("test before recovery *")}, QDir::Files, QDir::Name);
     ASSERT_EQ(aside.size(), 2);
-    EXPECT_EQ(messages(), QStringList(QStringLiteral("The last save to the database \"test.rpd\" did not finish: its "
-                                                     "log file was played into it. The database as it stood before "
-                                                     "is kept beside it as \"%1\", and the log as \"%2\".")
-                                          .arg(aside.at(0), aside.at(1))));
+    EXPECT_EQ(messages(), QStringList(told.arg(QStringLiteral("The last save"), QStringLiteral("test.rpd"),
+                                               aside.at(0), aside.at(1))));
 }
 
 // A key twice in Profile or Props (another program's file, or one merged by hand):

@@ -144,7 +144,8 @@ TEST_F(DatabaseLogsTest, AJournalIsPlayedOnlyIntoItsOwnDatabase)
     ASSERT_EQ(aside.size(), 2);
     EXPECT_TRUE(aside.at(0).startsWith(QStringLiteral("copy before recovery ")) && aside.at(0).endsWith(".rpd"));
     EXPECT_EQ(aside.at(1), aside.at(0) + QStringLiteral(".journal"));
-    EXPECT_EQ(messages(), QStringList(QStringLiteral("The last save to the database \"copy.rpd\" did not finish: its "
+    // Another program's save: not this program's last.
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("A save to the database \"copy.rpd\" did not finish: its "
                                                      "log file was played into it. The database as it stood before "
                                                      "is kept beside it as \"%1\", and the log as \"%2\".")
                                           .arg(aside.at(0), aside.at(1))));
@@ -1301,13 +1302,12 @@ TEST_F(DatabaseLogsTest, AnOpenCountsAsCheckedOnlyWhereTheEngineLeftTheFileAsThe
         const QStringList aside = copiesAside(folder.Path(QString()));
         ASSERT_EQ(aside.size(), 2);
         const QString told = changed
-            ? QStringLiteral("The last save to the database \"test.rpd\" did not finish: its log file was handed to "
-                             "the database engine to play into it, but the database does not read as the check of "
-                             "the log showed it, and is checked again. The database as it stood before is kept beside "
-                             "it as \"%1\", and the log as \"%2\".")
-            : QStringLiteral("The last save to the database \"test.rpd\" did not finish: its log file was played "
-                             "into it. The database as it stood before is kept beside it as \"%1\", and the log as "
-                             "\"%2\".");
+            ? QStringLiteral("A save to the database \"test.rpd\" did not finish: its log file was handed to the "
+                             "database engine to play into it, but the database does not read as the check of the "
+                             "log showed it, and is checked again. The database as it stood before is kept beside it "
+                             "as \"%1\", and the log as \"%2\".")
+            : QStringLiteral("A save to the database \"test.rpd\" did not finish: its log file was played into it. "
+                             "The database as it stood before is kept beside it as \"%1\", and the log as \"%2\".");
         EXPECT_EQ(messages(), QStringList(told.arg(aside.at(0), aside.at(1))));
         for (const QString& name : aside)
             QFile::remove(folder.Path(name));

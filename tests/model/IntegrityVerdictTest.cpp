@@ -33,6 +33,7 @@ public:
     }
     void TurnedReadOnly() override { ++turnedReadOnly; }
     void FoundDamage() override { ++damageFound; }
+    void FoundRewritten() override {}
 
     bool writable = true;
     bool inTransaction = false;
