@@ -1,6 +1,9 @@
 #pragma once
 #include "platform/ScriptedPrompts.h"
 
+#include <QTest>
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointF>
@@ -84,3 +87,14 @@ private:
 };
 
 } // namespace TestSupport
+
+// Checks that wait for the event loop to bring a value about, failing the test
+// as gtest counts failures (Qt's own waiting checks report to a QTest run only,
+// and under gtest pass whatever they find).
+#define EXPECT_TRUE_SOON(condition)                                                                              \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 5000)) << #condition
+#define EXPECT_EQ_SOON(actual, expected)                                                                         \
+    do {                                                                                                         \
+        QTest::qWaitFor([&] { return (actual) == (expected); }, 5000);                                          \
+        EXPECT_EQ(actual, expected);                                                                             \
+    } while (false)

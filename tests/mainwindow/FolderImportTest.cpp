@@ -439,8 +439,8 @@ TEST(FolderImport, TheMenuCommandAsksForAFolderAndEndsWithASummary)
     ASSERT_TRUE(run);
     QSignalSpy finished(run.data(), &FolderImport::Finished);
     EXPECT_EQ(run->Imported(), 0); // the work starts from the event loop
-    QTRY_COMPARE(finished.count(), 1);
-    QTRY_VERIFY(!run);
+    EXPECT_EQ_SOON(finished.count(), 1);
+    EXPECT_TRUE_SOON(!run);
     EXPECT_EQ(prompts.Messages(), QStringList{QStringLiteral("2 of 3 airfoil files imported.\n\nNot imported:\nb.prf: The file is empty.")});
     EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Profile")), 2);
 
@@ -449,7 +449,7 @@ TEST(FolderImport, TheMenuCommandAsksForAFolderAndEndsWithASummary)
     prompts.ChooseFile(in);
     run = FolderImport::Run(&window, db.get(), Kind::Props);
     ASSERT_TRUE(run);
-    QTRY_VERIFY(!run);
+    EXPECT_TRUE_SOON(!run);
     EXPECT_EQ(prompts.Messages(),
               QStringList{QStringLiteral("The folder holds no propeller files (\".prp\"): nothing was imported.")});
 }
@@ -520,8 +520,8 @@ TEST(FolderImport, SlicesLetOtherEventsRunAndAClosedWindowOrDatabaseStopsTheImpo
     QCoreApplication::processEvents();
     EXPECT_EQ(run->Imported(), 1);
     db->CloseDB();
-    QTRY_COMPARE(stopped.count(), 1);
-    QTRY_VERIFY(!run);
+    EXPECT_EQ_SOON(stopped.count(), 1);
+    EXPECT_TRUE_SOON(!run);
     EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
     ASSERT_EQ(db->OpenDB(folder.Path(QStringLiteral("t.rpd"))), ClassDB::Opened);
     EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Props")), 3);

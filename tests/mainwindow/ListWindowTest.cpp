@@ -383,7 +383,7 @@ TEST(ListWindow, ANumberWiderThanItsCellKeepsItsWholeDigits)
         for (const int width : {640, 520, 400}) {
             SCOPED_TRACE(width);
             w->resize(QSize(width, 400) + extra);
-            QTRY_COMPARE(w->Content()->width(), width);
+            EXPECT_EQ_SOON(w->Content()->width(), width);
             expectEveryCellKeepsItsSize(w->box);
             const std::vector<ShownCell> cells = shownCells(w->box);
             ASSERT_EQ(cells.size(), 8u);
@@ -471,7 +471,7 @@ TEST(ListWindow, TheShippedLightAircraftPropellerAt80000RpmShowsEveryNumberAtIts
     for (const int width : {640, 400}) {
         SCOPED_TRACE(width);
         table->resize(QSize(width, 400) + extra);
-        QTRY_COMPARE(table->Content()->width(), width);
+        EXPECT_EQ_SOON(table->Content()->width(), width);
         expectEveryCellKeepsItsSize(table->box);
     }
     table->close();
@@ -555,11 +555,11 @@ TEST(ListWindow, TheTableFollowsTheWindowSizeAndTheButtonItsCorner)
     ListWindow* w = ListWindow::Open(QStringLiteral("P"), QStringLiteral("A"), 8000);
     const QSize extra = w->size() - w->Content()->size();
     w->resize(QSize(800, 500) + extra);
-    QTRY_COMPARE(w->Content()->size(), QSize(800, 500));
+    EXPECT_EQ_SOON(w->Content()->size(), QSize(800, 500));
     EXPECT_EQ(w->box->geometry(), QRect(20, 20, 760, 420));
     EXPECT_EQ(w->PushButton1->geometry(), QRect(581, 460, 180, 20));
     w->resize(QSize(300, 200) + extra);
-    QTRY_COMPARE(w->Content()->size(), QSize(300, 200));
+    EXPECT_EQ_SOON(w->Content()->size(), QSize(300, 200));
     EXPECT_EQ(w->box->geometry(), QRect(20, 20, 260, 120));
     EXPECT_EQ(w->PushButton1->geometry(), QRect(81, 160, 180, 20));
 }

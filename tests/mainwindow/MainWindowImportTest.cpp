@@ -28,10 +28,10 @@ TEST(MainWindowImport, MenuCommandsImportTheChosenFolderAndLeaveThePropellerList
     auto& p = TestSupport::Prompts();
     p.ChooseFile(folder);
     EXPECT_FALSE(w->_EditImportProps_Action());
-    QTRY_COMPARE(p.Messages().size(), 1);
+    EXPECT_EQ_SOON(p.Messages().size(), 1);
     p.ChooseFile(folder);
     EXPECT_FALSE(w->_EditImportProfile_Action());
-    QTRY_COMPARE(p.Messages().size(), 2);
+    EXPECT_EQ_SOON(p.Messages().size(), 2);
 
     EXPECT_EQ(w->db->GetLastRow(QStringLiteral("Props")), propId + 1);
     EXPECT_EQ(w->db->GetLastRow(QStringLiteral("Profile")), 2);

@@ -382,7 +382,7 @@ TEST_F(TwoWindows, AnImportReachesTheOtherWindowsLists)
     QFile::copy(TestSupport::DataPath(QStringLiteral("propeller_example.prp")), folder + QStringLiteral("/x.prp"));
     TestSupport::Prompts().ChooseFile(folder);
     a->_EditImportProps_Action();
-    QTRY_COMPARE(b->PopupProp->count(), 6);
+    EXPECT_EQ_SOON(b->PopupProp->count(), 6);
     EXPECT_EQ(eb->Combo->count(), 5);
     EXPECT_EQ(b->PopupProp->currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(eb->Combo->currentText(), QStringLiteral("Alpha"));
