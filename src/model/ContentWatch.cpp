@@ -75,6 +75,10 @@ ContentWatch::Finding ContentWatch::Look()
         seen_ = seen;
         return Finding::Same;
     }
+    if (seen.writes.overflows != seen_.writes.overflows) {
+        seen_ = seen;
+        return Finding::Unknown;
+    }
     // Another program's writer at work, or a crash's journal that the engine plays
     // back (and with it the counter) as the statement begins.
     if (journalBeside(EngineConnection::FileName(db_)))

@@ -14,13 +14,16 @@ struct sqlite3;
 // mode or links, and where it cannot, a change of size is what counts. A file in
 // write-ahead mode is left to the engine, whose log tells its readers what
 // changed. The file is read through the connection's own handle; a look costs a
-// few system calls and reads nothing while nothing was written.
+// few system calls and reads nothing while nothing was written. Where the kernel
+// lost its notifications (an overflow of its queue), what happened cannot be
+// known: the file is then taken as it now stands.
 class ContentWatch {
 public:
     enum class Finding {
         Same,      // written, if at all, through commits
         Rewritten, // written without a commit
         Unsettled, // written while a journal stands beside it: the engine settles that first
+        Unknown,   // perhaps written while the kernel's notifications were lost
     };
 
     ContentWatch() = default;
@@ -33,13 +36,13 @@ public:
     void Stop();
     // What the file holds now is what the connection holds: after its own commits.
     void Mark();
-    // Before a statement that begins a transaction of its own. Same and Rewritten
-    // take what the file holds now as seen.
+    // Before a statement that begins a transaction of its own. Same, Rewritten and
+    // Unknown take what the file holds now as seen.
     Finding Look();
 
 private:
     struct Seen {
-        std::uint64_t writes = 0;
+        ContentWrites::Tally writes;
         std::int64_t size = -1;
         std::optional<std::uint32_t> counter;
         bool logged = false; // in write-ahead mode

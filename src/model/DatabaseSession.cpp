@@ -424,6 +424,11 @@ bool DatabaseSession::RewrittenInPlace()
     case ContentWatch::Finding::Same: return false;
     case ContentWatch::Finding::Rewritten: return true;
     case ContentWatch::Finding::Unsettled: break;
+    case ContentWatch::Finding::Unknown:
+        // The pages the engine holds may no longer be the file's: it reads them
+        // again, so that none of them is read beside a page of other content.
+        sqlite3_db_release_memory(db_);
+        return false;
     }
     markContent_ = true;
     return false;

@@ -21,6 +21,7 @@ struct Queue {
     std::mutex mutex;
     int fd = -1;
     QHash<int, Watched> files; // by the kernel's watch number
+    std::uint64_t overflows = 0;
 };
 
 Queue& queue()
@@ -44,10 +45,9 @@ void drain(Queue& q)
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
             at += ssize_t(sizeof event) + ssize_t(event.len);
-            // Events were lost: any file may have been written.
+            // Events were lost: any file may have been written, or none.
             if (event.mask & IN_Q_OVERFLOW) {
-                for (Watched& file : q.files)
-                    ++file.writes;
+                ++q.overflows;
             } else if (event.mask & IN_MODIFY) {
                 auto it = q.files.find(event.wd);
                 if (it != q.files.end())
@@ -87,11 +87,11 @@ void ContentWrites::Stop(Watch watch)
     ::inotify_rm_watch(q.fd, watch);
 }
 
-std::uint64_t ContentWrites::Count(Watch watch)
+ContentWrites::Tally ContentWrites::Count(Watch watch)
 {
     Queue& q = queue();
     const std::lock_guard<std::mutex> lock(q.mutex);
     if (q.fd >= 0)
         drain(q);
-    return q.files.value(watch).writes;
+    return Tally{q.files.value(watch).writes, q.overflows};
 }
