@@ -2,6 +2,7 @@
 
 #include "engine/DatabaseHeader.h"
 #include "engine/EngineConnection.h"
+#include "engine/PageLedger.h"
 
 #include <QFile>
 #include <cstring>
@@ -29,6 +30,7 @@ void ContentWatch::Start(sqlite3* db)
 {
     Stop();
     db_ = db;
+    ledger_ = PageLedger::Of(db);
     watch_ = ContentWrites::Start(EngineConnection::FileName(db));
     Mark();
 }
@@ -39,6 +41,7 @@ void ContentWatch::Stop()
         ContentWrites::Stop(*watch_);
     watch_.reset();
     db_ = nullptr;
+    ledger_ = nullptr;
 }
 
 ContentWatch::Seen ContentWatch::now() const
@@ -78,6 +81,10 @@ ContentWatch::Finding ContentWatch::Look()
     if (seen.writes.overflows != seen_.writes.overflows) {
         seen_ = seen;
         return Finding::Unknown;
+    }
+    if (ledger_ != nullptr && ledger_->StillReads()) {
+        seen_ = seen;
+        return Finding::Same;
     }
     // Another program's writer at work, or a crash's journal that the engine plays
     // back (and with it the counter) as the statement begins.

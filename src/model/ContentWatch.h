@@ -5,6 +5,7 @@
 #include <optional>
 
 struct sqlite3;
+class PageLedger;
 
 // Whether the content of a connection's file was written, since the connection
 // last looked, by anything but a commit through the engine: a copy written over
@@ -13,15 +14,17 @@ struct sqlite3;
 // moves that counter; the kernel tells a write of content from a change of times,
 // mode or links, and where it cannot, a change of size is what counts. A file in
 // write-ahead mode is left to the engine, whose log tells its readers what
-// changed. The file is read through the connection's own handle; a look costs a
-// few system calls and reads nothing while nothing was written. Where the kernel
-// lost its notifications (an overflow of its queue), what happened cannot be
-// known: the file is then taken as it now stands.
+// changed. A write that left every page the connection may hold as it read it (a
+// transaction of another program's rolled back) changed nothing it holds, and is
+// none. The file is read through the connection's own handle; a look costs a few
+// system calls and reads nothing while nothing was written. Where the kernel lost
+// its notifications (an overflow of its queue), what happened cannot be known:
+// the file is then taken as it now stands.
 class ContentWatch {
 public:
     enum class Finding {
         Same,      // written, if at all, through commits
-        Rewritten, // written without a commit
+        Rewritten, // written without a commit, and no longer what the connection read
         Unsettled, // written while a journal stands beside it: the engine settles that first
         Unknown,   // perhaps written while the kernel's notifications were lost
     };
@@ -50,6 +53,7 @@ private:
     Seen now() const;
 
     sqlite3* db_ = nullptr;
+    PageLedger* ledger_ = nullptr; // of what the connection read, where it keeps one
     std::optional<ContentWrites::Watch> watch_;
     Seen seen_;
 };

@@ -4,6 +4,7 @@
 #include "DatabaseOpen.h"
 
 #include "engine/DatabaseHeader.h"
+#include "engine/PageLedger.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
@@ -41,6 +42,14 @@ std::vector<ReadLog>& readLogs()
 {
     static std::vector<ReadLog> logs;
     return logs;
+}
+
+// The session's connection keeps a ledger of the pages it reads, where it takes
+// the engine's locks: what it holds of the file is then known, should another
+// program write the file without a commit.
+const char* fileSystem(EngineConnection::Mode mode)
+{
+    return mode == EngineConnection::Mode::AsItStands ? nullptr : PageLedger::VfsName();
 }
 
 } // namespace
@@ -214,7 +223,7 @@ bool DatabaseSession::connect(const QString& path, EngineConnection::Mode mode, 
     path_ = path;
     client_.SessionCleared();
     QString text;
-    sqlite3* db = EngineConnection::Open(path, mode, &text);
+    sqlite3* db = EngineConnection::Open(path, mode, &text, fileSystem(mode));
     if (db == nullptr) {
         client_.SessionFailed(text, 0, false);
         if (failure)
@@ -260,7 +269,7 @@ bool DatabaseSession::reopenReadOnly()
     if (!verdict_.ConfirmFileOrTurnReadOnly() && !verdict_.Rewritten())
         return true;
     QString failure;
-    sqlite3* fresh = EngineConnection::Open(path, mode, &failure);
+    sqlite3* fresh = EngineConnection::Open(path, mode, &failure, fileSystem(mode));
     if (fresh == nullptr) {
         client_.SessionFailed(failure, 0, false);
         return false;

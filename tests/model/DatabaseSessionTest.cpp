@@ -1,3 +1,4 @@
+#include "CrashAtWrite.h"
 #include "ModelTestSupport.h"
 #include "TestSupport.h"
 #include "model/ClassDB.h"
@@ -128,4 +129,53 @@ TEST_F(DatabaseSessionTest, AnOverflowOfTheNotificationsIsNoReplacement)
     for (const auto& db : open)
         EXPECT_FALSE(db->IsReadOnly());
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Another program's save ends at its first or second write into the open file,
+// its journal beside it, and is rolled back: by another window of this program
+// as it reads the file, or by another program. The file is then byte for byte as
+// the window read it, and nothing it holds was replaced: its next read and save
+// raise no alarm, and the save is stored.
+TEST_F(DatabaseSessionTest, AnotherProgramsSaveRolledBackIsNoReplacement)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    const struct {
+        const char* what;
+        int writes;
+        bool byWindow;
+    } cases[] = {
+        {"first write, rolled back by another window", 1, true},
+        {"second write, rolled back by another window", 2, true},
+        {"first write, rolled back by another program", 1, false},
+        {"second write, rolled back by another program", 2, false},
+    };
+    int rpm = 2000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClassDB window;
+        ClassDB other;
+        ASSERT_EQ(window.OpenDB(path), ClassDB::Opened);
+        ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+        window.FinishFullCheck();
+        other.FinishFullCheck();
+        ASSERT_TRUE(setRpm(window, ++rpm));
+        ASSERT_EQ(nameOf(window), QStringLiteral("kept"));
+        ASSERT_EQ(nameOf(other), QStringLiteral("kept"));
+        const QByteArray before = FileBytes(path);
+        ASSERT_TRUE(CrashAtWrite::Crash(path, "update Props set Name='crashed', rpm=1 where myid=1", c.writes));
+        ASSERT_FALSE(FileBytes(path + QStringLiteral("-journal")).isEmpty());
+        ASSERT_NE(FileBytes(path), before);
+        if (c.byWindow)
+            EXPECT_EQ(nameOf(other), QStringLiteral("kept"));
+        else
+            EXPECT_EQ(Query(path, QStringLiteral("select Name from Props")), QStringList(QStringLiteral("kept")));
+        ASSERT_TRUE(FileBytes(path) == before);
+        EXPECT_EQ(nameOf(window), QStringLiteral("kept"));
+        EXPECT_TRUE(setRpm(window, ++rpm));
+        EXPECT_EQ(storedRpm(path), QString::number(rpm));
+        EXPECT_FALSE(window.IsReadOnly());
+        EXPECT_FALSE(other.IsReadOnly());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+        TestSupport::Prompts().shown.clear();
+    }
 }
