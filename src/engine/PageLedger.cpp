@@ -72,9 +72,7 @@ int fileClose(sqlite3_file* file)
 int fileRead(sqlite3_file* file, void* into, int bytes, sqlite3_int64 offset)
 {
     sqlite3_file* real = under(file);
-    const int rc = real->pMethods->xRead(real, into, bytes, offset);
-    ledgerOf(file)->Read(into, bytes, offset, rc);
-    return rc;
+    return ledgerOf(file)->EngineRead(into, bytes, offset, real->pMethods->xRead(real, into, bytes, offset));
 }
 
 int fileWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 offset)
@@ -82,7 +80,7 @@ int fileWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 off
     sqlite3_file* real = under(file);
     const int rc = real->pMethods->xWrite(real, data, bytes, offset);
     if (rc == SQLITE_OK)
-        ledgerOf(file)->Wrote(data, bytes, offset);
+        ledgerOf(file)->EngineWrote(data, bytes, offset);
     return rc;
 }
 
@@ -90,7 +88,7 @@ int fileTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
     sqlite3_file* real = under(file);
     const int rc = real->pMethods->xTruncate(real, size);
-    ledgerOf(file)->Truncated(size);
+    ledgerOf(file)->EngineTruncated(size);
     return rc;
 }
 
@@ -111,6 +109,7 @@ int fileLock(sqlite3_file* file, int level)
 
 int fileUnlock(sqlite3_file* file, int level)
 {
+    ledgerOf(file)->EngineUnlocks();
     return under(file)->pMethods->xUnlock(under(file), level);
 }
 
@@ -299,35 +298,48 @@ void PageLedger::note(std::int64_t page, const void* data)
     }
 }
 
-void PageLedger::Read(const void* data, int bytes, std::int64_t offset, int rc)
+int PageLedger::EngineRead(void* data, int bytes, std::int64_t offset, int rc)
 {
     if (bytes == kChecked && offset == kCheckedAt) {
-        // The engine drops its cache where these differ from what it holds.
-        if (holding_ && (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)
-            && std::memcmp(data, held_, kChecked) != 0)
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            return rc;
+        switch (watcher_ != nullptr ? watcher_->Judge() : Judgement::Keep) {
+        case Judgement::Keep: break;
+        case Judgement::Drop:
+            // Bytes the engine does not hold, as after another connection's commit.
+            for (int i = 0; i < kChecked; ++i)
+                static_cast<unsigned char*>(data)[i] = static_cast<unsigned char>(~held_[i]);
             forget();
-        return;
+            return SQLITE_OK;
+        case Judgement::Refuse: return SQLITE_IOERR_READ;
+        }
+        // The engine drops its cache where these differ from what it holds.
+        if (holding_ && std::memcmp(data, held_, kChecked) != 0)
+            forget();
+        return rc;
     }
     if (!isPage(bytes, offset) || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ))
-        return;
+        return rc;
     if (bytes != pageSize_) {
         forget();
         pageSize_ = bytes;
     }
     // Past the end the engine reads zeros of its own, as a page not yet written.
     if (rc == SQLITE_IOERR_SHORT_READ) {
-        Truncated(offset);
+        dropFrom(offset);
         if (offset == 0) {
             std::memset(held_, 0, sizeof held_);
             holding_ = true;
         }
-        return;
+        return rc;
     }
     note(offset / bytes, data);
+    return rc;
 }
 
-void PageLedger::Wrote(const void* data, int bytes, std::int64_t offset)
+void PageLedger::EngineWrote(const void* data, int bytes, std::int64_t offset)
 {
+    wrote_ = true;
     if (isPage(bytes, offset) && (bytes == pageSize_ || pageSize_ == 0)) {
         pageSize_ = bytes;
         note(offset / bytes, data);
@@ -342,13 +354,39 @@ void PageLedger::Wrote(const void* data, int bytes, std::int64_t offset)
         digests_[std::size_t(page)] = 0;
 }
 
-void PageLedger::Truncated(std::int64_t size)
+void PageLedger::EngineTruncated(std::int64_t size)
+{
+    wrote_ = true;
+    dropFrom(size);
+}
+
+void PageLedger::dropFrom(std::int64_t size)
 {
     if (pageSize_ == 0)
         return;
     const std::size_t kept = std::size_t((size + pageSize_ - 1) / pageSize_);
     if (kept < digests_.size())
         digests_.resize(kept);
+}
+
+void PageLedger::EngineUnlocks()
+{
+    if (!wrote_)
+        return;
+    wrote_ = false;
+    if (watcher_ != nullptr)
+        watcher_->Written();
+}
+
+bool PageLedger::ReadFile(std::int64_t offset, char* into, int bytes) const
+{
+    return file_->pMethods->xRead(file_, into, bytes, offset) == SQLITE_OK;
+}
+
+std::int64_t PageLedger::FileSize() const
+{
+    sqlite3_int64 size = -1;
+    return file_->pMethods->xFileSize(file_, &size) == SQLITE_OK ? size : -1;
 }
 
 bool PageLedger::StillReads() const

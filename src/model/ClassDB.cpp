@@ -573,8 +573,17 @@ sqlite3_stmt* ClassDB::prepare(const QString& sql)
 bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
     const bool logLeft = session_.LogLeft();
-    const bool ok = runStatement(sql, params, rows);
-    session_.StatementEnded();
+    bool ok = runStatement(sql, params, rows);
+    // The file was found replaced as the statement took the engine's lock: told,
+    // and held as it now stands, read-only; a read is made there.
+    if (!ok && session_.StatementRefused()) {
+        if (rows != nullptr) {
+            ok = runStatement(sql, params, rows);
+        } else {
+            setError(session_.ReplacedText());
+            errorShown_ = true;
+        }
+    }
     // The engine refuses a write where its file's name leads elsewhere.
     if (!ok && errorCode_ == SQLITE_READONLY_DBMOVED)
         session_.NameLeftTheFile();

@@ -2,24 +2,6 @@
 
 #include "engine/DatabaseHeader.h"
 #include "engine/EngineConnection.h"
-#include "engine/PageLedger.h"
-
-#include <QFile>
-#include <cstring>
-
-namespace {
-
-// The first bytes of a rollback journal the engine would play.
-bool journalBeside(const QString& file)
-{
-    static const char kMagic[] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
-    QFile journal(file + QStringLiteral("-journal"));
-    char start[sizeof kMagic] = {};
-    return journal.open(QIODevice::ReadOnly) && journal.read(start, sizeof start) == qint64(sizeof start)
-        && std::memcmp(start, kMagic, sizeof kMagic) == 0;
-}
-
-} // namespace
 
 ContentWatch::~ContentWatch()
 {
@@ -29,19 +11,23 @@ ContentWatch::~ContentWatch()
 void ContentWatch::Start(sqlite3* db)
 {
     Stop();
-    db_ = db;
     ledger_ = PageLedger::Of(db);
+    if (ledger_ == nullptr)
+        return;
     watch_ = ContentWrites::Start(EngineConnection::FileName(db));
-    Mark();
+    seen_ = now();
+    ledger_->SetWatcher(this);
 }
 
 void ContentWatch::Stop()
 {
+    if (ledger_ != nullptr)
+        ledger_->SetWatcher(nullptr);
+    ledger_ = nullptr;
     if (watch_)
         ContentWrites::Stop(*watch_);
     watch_.reset();
-    db_ = nullptr;
-    ledger_ = nullptr;
+    replaced_ = false;
 }
 
 ContentWatch::Seen ContentWatch::now() const
@@ -51,9 +37,9 @@ ContentWatch::Seen ContentWatch::now() const
     if (watch_)
         seen.writes = ContentWrites::Count(*watch_);
     else
-        seen.size = EngineConnection::Size(db_);
+        seen.size = ledger_->FileSize();
     char bytes[28] = {};
-    if (EngineConnection::Read(db_, 0, bytes, sizeof bytes)) {
+    if (ledger_->ReadFile(0, bytes, sizeof bytes)) {
         const DatabaseHeader header(bytes, sizeof bytes);
         seen.counter = header.ChangeCounter();
         seen.logged = header.WriteAheadLogged();
@@ -61,35 +47,34 @@ ContentWatch::Seen ContentWatch::now() const
     return seen;
 }
 
-void ContentWatch::Mark()
+ContentWatch::Finding ContentWatch::look()
 {
-    if (db_ != nullptr)
-        seen_ = now();
-}
-
-ContentWatch::Finding ContentWatch::Look()
-{
-    if (db_ == nullptr)
-        return Finding::Same;
-    if (watch_ ? ContentWrites::Count(*watch_) == seen_.writes : EngineConnection::Size(db_) == seen_.size)
+    if (watch_ ? ContentWrites::Count(*watch_) == seen_.writes : ledger_->FileSize() == seen_.size)
         return Finding::Same;
     const Seen seen = now();
-    if (seen.logged || seen_.logged || seen.counter != seen_.counter || !seen.counter) {
-        seen_ = seen;
-        return Finding::Same;
-    }
-    if (seen.writes.overflows != seen_.writes.overflows) {
-        seen_ = seen;
-        return Finding::Unknown;
-    }
-    if (ledger_ != nullptr && ledger_->StillReads()) {
-        seen_ = seen;
-        return Finding::Same;
-    }
-    // Another program's writer at work, or a crash's journal that the engine plays
-    // back (and with it the counter) as the statement begins.
-    if (journalBeside(EngineConnection::FileName(db_)))
-        return Finding::Unsettled;
+    const Seen before = seen_;
     seen_ = seen;
-    return Finding::Rewritten;
+    // Another connection's commit: the engine reads the file anew by itself.
+    if (seen.logged || before.logged || seen.counter != before.counter || !seen.counter)
+        return Finding::Same;
+    if (seen.writes.overflows != before.writes.overflows)
+        return Finding::Unknown;
+    return ledger_->StillReads() ? Finding::Same : Finding::Rewritten;
+}
+
+PageLedger::Judgement ContentWatch::Judge()
+{
+    if (!replaced_) {
+        switch (look()) {
+        case Finding::Same: return PageLedger::Judgement::Keep;
+        case Finding::Unknown: return PageLedger::Judgement::Drop;
+        case Finding::Rewritten: replaced_ = true; break;
+        }
+    }
+    return PageLedger::Judgement::Refuse;
+}
+
+void ContentWatch::Written()
+{
+    seen_ = now();
 }

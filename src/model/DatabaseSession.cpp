@@ -287,7 +287,6 @@ void DatabaseSession::closeConnection()
 {
     verdict_.StopCheck();
     content_.Stop();
-    markContent_ = false;
     client_.ConnectionClosing();
     if (db_ != nullptr) {
         // A transaction still open here was never committed: it rolls back.
@@ -346,7 +345,7 @@ bool DatabaseSession::MayStart()
         return true;
     // Told when it was found.
     client_.SessionFailed(verdict_.Rewritten()
-                              ? QStringLiteral("%1 was replaced by another program").arg(DisplayName())
+                              ? ReplacedText()
                               : QStringLiteral("%1 was moved, replaced or deleted by another program")
                                     .arg(DisplayName()),
                           0, true);
@@ -355,18 +354,36 @@ bool DatabaseSession::MayStart()
 
 bool DatabaseSession::MayWrite()
 {
-    if (!verdict_.WriteGate())
-        return false;
-    markContent_ = true;
-    return true;
+    return verdict_.WriteGate();
 }
 
-void DatabaseSession::StatementEnded()
+// The engine's lock found the file no longer what the connection read: told
+// once, the file is read-only from here on, and held anew as it now stands.
+bool DatabaseSession::StatementRefused()
 {
-    if (markContent_ && db_ != nullptr && sqlite3_get_autocommit(db_) != 0) {
-        markContent_ = false;
-        content_.Mark();
-    }
+    if (!content_.Replaced() || !verdict_.IsOpen())
+        return false;
+    if (verdict_.Rewritten())
+        reopenReadOnly();
+    else
+        verdict_.ConfirmFileOrTurnReadOnly();
+    return IsOpen() && !content_.Replaced();
+}
+
+QString DatabaseSession::ReplacedText() const
+{
+    return QStringLiteral("%1 was replaced by another program").arg(DisplayName());
+}
+
+// The engine's lock taken and let go again, so that the file is looked at now;
+// only while the path leads to the file held, as a journal beside it is played.
+void DatabaseSession::lookNow()
+{
+    if (db_ == nullptr || sqlite3_get_autocommit(db_) == 0 || !verdict_.IsOpen()
+        || !verdict_.ConfirmFileOrTurnReadOnly())
+        return;
+    if (sqlite3_exec(db_, "PRAGMA main.schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
+        StatementRefused();
 }
 
 void DatabaseSession::NameLeftTheFile()
@@ -401,6 +418,7 @@ bool DatabaseSession::RefuseWrite()
 {
     // What is found now has been told; the file is read-only from here on.
     const int told = verdict_.Tellings();
+    lookNow();
     if (IsOpen())
         verdict_.ConfirmFileOrTurnReadOnly();
     verdict_.WriteGate();
@@ -429,18 +447,7 @@ DatabaseJudge::Integrity DatabaseSession::CheckHere()
 
 bool DatabaseSession::RewrittenInPlace()
 {
-    switch (content_.Look()) {
-    case ContentWatch::Finding::Same: return false;
-    case ContentWatch::Finding::Rewritten: return true;
-    case ContentWatch::Finding::Unsettled: break;
-    case ContentWatch::Finding::Unknown:
-        // The pages the engine holds may no longer be the file's: it reads them
-        // again, so that none of them is read beside a page of other content.
-        sqlite3_db_release_memory(db_);
-        return false;
-    }
-    markContent_ = true;
-    return false;
+    return content_.Replaced();
 }
 
 void DatabaseSession::WriteRefused(const QString& message)

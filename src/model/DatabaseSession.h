@@ -112,9 +112,12 @@ public:
     // Before one that may write: false, with the reason as the client's error,
     // when no write may reach the file now.
     bool MayWrite();
-    // After each: what the file holds once the connection's own writes have ended
-    // is what the connection holds.
-    void StatementEnded();
+    // After one that failed: true where the engine's lock found the file replaced
+    // (no longer what the connection read) and the session now holds it as it
+    // stands, read-only, told; a read may then be made again.
+    bool StatementRefused();
+    // What a statement refused so fails with, told already.
+    QString ReplacedText() const;
     // The engine refused a write as its file's name leads elsewhere.
     void NameLeftTheFile();
     // A write that the disk refused (code) and that ended the engine's
@@ -151,6 +154,7 @@ private:
     void closeConnection();
     QString throughLog();
     void leaveJoined();
+    void lookNow();
     static void checkpoint(const QString& file, const std::optional<HeldFiles::Id>& identity);
     static bool readHere(const HeldFiles::Id& file, std::uint64_t salts);
 
@@ -162,7 +166,6 @@ private:
     bool asItStands_ = false;  // read past the logs beside it, without locks
     bool joinedAtOpen_ = false;
     std::optional<HeldFiles::Id> joined_; // read through another program's live log
-    ContentWatch content_;     // of the connection's file, between its own commits
-    bool markContent_ = false; // the connection wrote, or let the engine play a log: looked at again after
+    ContentWatch content_;     // of the connection's file, as the engine's lock is taken
     IntegrityVerdict verdict_{*this}; // open from Begin on: failures then speak for the file
 };

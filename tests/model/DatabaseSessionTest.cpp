@@ -5,9 +5,11 @@
 #include "model/DatabaseRecord.h"
 
 #include <QFile>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +177,96 @@ TEST_F(DatabaseSessionTest, AnotherProgramsSaveRolledBackIsNoReplacement)
         EXPECT_EQ(storedRpm(path), QString::number(rpm));
         EXPECT_FALSE(window.IsReadOnly());
         EXPECT_FALSE(other.IsReadOnly());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
+namespace {
+
+// Another program that commits into the file again and again, a few milliseconds
+// apart, with the journal mode given, until told to stop (a file beside it). Each
+// commit rewrites every propeller's row, more pages than its cache holds, so that
+// it writes into the file before its commit too.
+class Committer {
+public:
+    Committer(const QString& path, const char* journalMode)
+        : stop_(path + QStringLiteral(".stop"))
+    {
+        const QByteArray file = QFile::encodeName(path);
+        const QByteArray stop = QFile::encodeName(stop_);
+        const QByteArray mode = QByteArray("PRAGMA journal_mode=") + journalMode;
+        child_ = ::fork();
+        if (child_ != 0)
+            return;
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open(file.constData(), &db) == SQLITE_OK;
+        sqlite3_busy_timeout(db, 10000);
+        ok = ok && sqlite3_exec(db, mode.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "PRAGMA cache_size=5", nullptr, nullptr, nullptr) == SQLITE_OK;
+        while (ok && ::access(stop.constData(), F_OK) != 0) {
+            ok = sqlite3_exec(db, "update Props set tau=tau+1, Name=hex(randomblob(500))", nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+            ::usleep(3000);
+        }
+        sqlite3_close(db);
+        ::_exit(ok ? 0 : 1);
+    }
+    ~Committer() { Stop(); }
+
+    // True when every commit went through.
+    bool Stop()
+    {
+        if (child_ <= 0)
+            return false;
+        ModelTest::WriteFile(stop_, "stop");
+        int status = 0;
+        const bool ended = ::waitpid(child_, &status, 0) == child_;
+        child_ = -1;
+        QFile::remove(stop_);
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    QString stop_;
+    pid_t child_ = -1;
+};
+
+} // namespace
+
+// Another program commits into the open file every few milliseconds without a
+// journal file (journal mode MEMORY or OFF), its commits reaching the file in
+// several writes, while the program reads it: none of its commits, whole or half
+// written, is taken for a replacement, and the program's own save after them is
+// stored.
+TEST_F(DatabaseSessionTest, CommitsWithoutAJournalFileAreNoReplacement)
+{
+    for (const char* mode : {"MEMORY", "OFF"}) {
+        SCOPED_TRACE(mode);
+        const QString path = makeFile(QStringLiteral("%1.rpd").arg(QLatin1String(mode)), QStringLiteral("kept"));
+        Exec(path, QStringLiteral("update Props set tau=0; insert into Props(myid, Name, tau) with recursive "
+                                  "n(i) as (select 2 union all select i+1 from n where i<400) "
+                                  "select i, hex(randomblob(500)), 0 from n"));
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        db.FinishFullCheck();
+        ASSERT_TRUE(setRpm(db, 2000));
+        Committer other(path, mode);
+        // Until the other program has committed often enough, read at a user's
+        // pace, so that reads also begin while a commit is being written.
+        int commits = 0;
+        for (int reads = 0; reads < 20000 && commits < 150 && messages().isEmpty(); ++reads) {
+            const auto rows = db.GetRecordSet(QStringLiteral("select max(tau), count(*) from Props"));
+            ASSERT_TRUE(rows.has_value());
+            EXPECT_EQ(rows->IdxField(2).IntegerValue(), 400);
+            commits = rows->IdxField(1).IntegerValue();
+            ::usleep(useconds_t(reads % 7) * 300);
+        }
+        EXPECT_GE(commits, 150);
+        EXPECT_TRUE(other.Stop());
+        EXPECT_TRUE(setRpm(db, 3000));
+        EXPECT_EQ(storedRpm(path), QStringLiteral("3000"));
+        EXPECT_FALSE(db.IsReadOnly());
         EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
         TestSupport::Prompts().shown.clear();
     }
