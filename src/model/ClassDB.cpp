@@ -703,6 +703,9 @@ ClassDB::Transaction::Transaction(ClassDB& db)
     if (outermost)
         db_.described_ = false;
     const QString sql = outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT hv%1").arg(level);
+    // A unit takes the write lock: on a file no write may reach, it does not begin.
+    if (outermost && !db_.session_.MayWrite())
+        return;
     if (db_.Execute(sql)) {
         level_ = level;
         savepoint_ = !outermost;
@@ -752,6 +755,14 @@ void ClassDB::Transaction::finish(bool commit)
         return;
     }
     const bool outermost = !savepoint_;
+    // Replaced while the unit was open: none of it reaches the copy.
+    if (commit && outermost && !db_.session_.MayCommit()) {
+        db_.Execute(QStringLiteral("ROLLBACK"));
+        db_.session_.StatementRefused();
+        db_.setError(db_.session_.ReplacedText());
+        db_.errorShown_ = true;
+        return;
+    }
     if (commit) {
         if (db_.Execute(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE hv%1").arg(level_)))
             return;

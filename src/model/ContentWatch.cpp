@@ -78,3 +78,14 @@ void ContentWatch::Written()
 {
     seen_ = now();
 }
+
+bool ContentWatch::MayCommit()
+{
+    if (ledger_ == nullptr)
+        return true;
+    if (!replaced_ && (watch_ ? ContentWrites::Count(*watch_) == seen_.writes : ledger_->FileSize() == seen_.size))
+        return true;
+    seen_ = now();
+    replaced_ = replaced_ || !ledger_->StillReads();
+    return !replaced_;
+}

@@ -41,6 +41,11 @@ public:
     void Stop();
     // A replacement found and not yet taken up.
     bool Replaced() const { return replaced_; }
+    // Before the commit of a unit of writes that holds the engine's write lock,
+    // so that no other connection can have written the file since the unit began:
+    // false (a replacement found) where something else wrote it and a page the
+    // connection holds no longer reads as it did.
+    bool MayCommit();
 
 private:
     enum class Finding {

@@ -244,6 +244,9 @@ bool DatabaseSession::install(sqlite3* db, QString* failure)
             *failure = unread.message;
         return false;
     }
+    // The connection's own writes reach the file only at its commits, so that a
+    // write found while a unit of its writes is open is another's.
+    sqlite3_exec(db_, "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr);
     // After the read: the engine has played what journal it found.
     content_.Start(db_);
     return true;

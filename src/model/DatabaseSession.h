@@ -118,6 +118,10 @@ public:
     bool StatementRefused();
     // What a statement refused so fails with, told already.
     QString ReplacedText() const;
+    // Before the commit of the outermost unit of writes: false where the file was
+    // found replaced while the unit was open; the caller rolls the unit back and
+    // then takes the replacement up (StatementRefused).
+    bool MayCommit() { return content_.MayCommit(); }
     // The engine refused a write as its file's name leads elsewhere.
     void NameLeftTheFile();
     // A write that the disk refused (code) and that ended the engine's

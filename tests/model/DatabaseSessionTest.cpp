@@ -271,3 +271,44 @@ TEST_F(DatabaseSessionTest, CommitsWithoutAJournalFileAreNoReplacement)
         TestSupport::Prompts().shown.clear();
     }
 }
+
+// A copy of another state of the file, with its change counter and size, written
+// over it while a unit of the program's writes is open (between two statements of
+// a save): nothing of the unit reaches the copy, which stays as it was written;
+// the replacement is told once, and the file is read as it now stands, read-only.
+TEST_F(DatabaseSessionTest, AFileReplacedWhileAUnitOfWritesIsOpenGetsNoneOfIt)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    db.FinishFullCheck();
+    int turnedReadOnly = 0;
+    db.BecameReadOnly = [&turnedReadOnly] { ++turnedReadOnly; };
+    ASSERT_TRUE(setRpm(db, 2000));
+    ASSERT_EQ(nameOf(db), QStringLiteral("kept"));
+    const QByteArray copy = ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
+                                                           QStringLiteral("update Props set Name='OTHER COPY'"));
+    ASSERT_EQ(copy.size(), FileBytes(path).size());
+    {
+        ClassDB::Transaction unit(db);
+        ASSERT_TRUE(unit.Begun());
+        DatabaseRecord first;
+        first.SetColumn(QStringLiteral("Name"), QStringLiteral("first"));
+        ASSERT_GT(db.SetRecord(QStringLiteral("Props"), first, 0), 0);
+        ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+        DatabaseRecord second;
+        second.SetColumn(QStringLiteral("Name"), QStringLiteral("second"));
+        db.SetRecord(QStringLiteral("Props"), second, 1);
+        EXPECT_FALSE(unit.Commit());
+    }
+    const QString told = QStringLiteral("test.rpd was replaced by another program: changes cannot be stored");
+    EXPECT_TRUE(FileBytes(path) == copy);
+    EXPECT_EQ(messages(), QStringList(told));
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_EQ(turnedReadOnly, 1);
+    EXPECT_EQ(nameOf(db), QStringLiteral("OTHER COPY"));
+    EXPECT_FALSE(setRpm(db, 3000));
+    db.CloseDB();
+    EXPECT_TRUE(FileBytes(path) == copy);
+    EXPECT_EQ(messages(), QStringList(told));
+}
