@@ -3,6 +3,7 @@
 #include "NativePath.h"
 
 #include <QHash>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -29,6 +30,8 @@ Queue& queue()
     static Queue q;
     return q;
 }
+
+std::atomic<bool> startRefused{false};
 
 // Takes in what the kernel has queued, without waiting.
 void drain(Queue& q)
@@ -59,8 +62,15 @@ void drain(Queue& q)
 
 } // namespace
 
+bool ContentWrites::SetStartRefused(bool refused)
+{
+    return startRefused.exchange(refused);
+}
+
 std::optional<ContentWrites::Watch> ContentWrites::Start(const QString& path)
 {
+    if (startRefused)
+        return std::nullopt;
     Queue& q = queue();
     const std::lock_guard<std::mutex> lock(q.mutex);
     if (q.fd < 0)

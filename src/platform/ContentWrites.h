@@ -22,6 +22,10 @@ public:
     // Starts counting the writes into the file at path; nullopt where the system
     // cannot tell them (no such file, or no notification left for this user).
     static std::optional<Watch> Start(const QString& path);
+    // While set, Start gives nullopt, as where the user's limit of notification
+    // queues or watches is reached: for tests of what follows. Returns the old
+    // setting.
+    static bool SetStartRefused(bool refused);
     static void Stop(Watch watch);
     // The writes seen into the file since it was first watched (writes that follow
     // each other with nothing between may count once), and the overflows since the

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "model/ClassDB.h"
 #include "model/DatabaseRecord.h"
+#include "platform/ContentWrites.h"
 
 #include <QFile>
 #include <csignal>
@@ -311,4 +312,39 @@ TEST_F(DatabaseSessionTest, AFileReplacedWhileAUnitOfWritesIsOpenGetsNoneOfIt)
     db.CloseDB();
     EXPECT_TRUE(FileBytes(path) == copy);
     EXPECT_EQ(messages(), QStringList(told));
+}
+
+// Without a notification queue (the user's limit of them reached), a change of
+// the file's size is what tells a write: a copy of another size with the file's
+// own change counter written over it is told and never written into, while
+// another program's commits that change the size, and those that do not, are
+// taken as the commits they are.
+TEST_F(DatabaseSessionTest, WithoutNotificationsACopyOfAnotherSizeIsStillTold)
+{
+    struct NoNotifications {
+        bool old = ContentWrites::SetStartRefused(true);
+        ~NoNotifications() { ContentWrites::SetStartRefused(old); }
+    } noNotifications;
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    db.FinishFullCheck();
+    ASSERT_TRUE(setRpm(db, 2000));
+    Exec(path, QStringLiteral("insert into Props(myid, Name) values(2, hex(randomblob(3000)))"));
+    EXPECT_TRUE(setRpm(db, 2001));
+    Exec(path, QStringLiteral("update Props set Name='other' where myid=2"));
+    EXPECT_TRUE(setRpm(db, 2002));
+    EXPECT_TRUE(messages().isEmpty());
+    const QByteArray copy = ModelTest::CopyWithSameCounter(
+        path, folder.Path(QStringLiteral("copy.rpd")),
+        QStringLiteral("update Props set Name='OTHER COPY' where myid=1; "
+                       "insert into Props(myid, Name) values(3, hex(randomblob(5000)))"));
+    ASSERT_NE(copy.size(), FileBytes(path).size());
+    ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+    EXPECT_EQ(nameOf(db), QStringLiteral("OTHER COPY"));
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("test.rpd was replaced by another program: changes cannot be stored")));
+    EXPECT_FALSE(setRpm(db, 3000));
+    EXPECT_TRUE(db.IsReadOnly());
+    db.CloseDB();
+    EXPECT_TRUE(FileBytes(path) == copy);
 }
