@@ -41,7 +41,8 @@ ContentWatch::Seen ContentWatch::now() const
     char bytes[28] = {};
     if (ledger_->ReadFile(0, bytes, sizeof bytes)) {
         const DatabaseHeader header(bytes, sizeof bytes);
-        seen.counter = header.ChangeCounter();
+        if (header.IsDatabase())
+            seen.counter = header.ChangeCounter();
         seen.logged = header.WriteAheadLogged();
     }
     return seen;
@@ -54,8 +55,13 @@ ContentWatch::Finding ContentWatch::look()
     const Seen seen = now();
     const Seen before = seen_;
     seen_ = seen;
+    if (seen.logged || before.logged)
+        return Finding::Same;
+    // Emptied, or no longer a database: nothing the connection read is there.
+    if (!seen.counter)
+        return before.counter ? Finding::Rewritten : Finding::Same;
     // Another connection's commit: the engine reads the file anew by itself.
-    if (seen.logged || before.logged || seen.counter != before.counter || !seen.counter)
+    if (seen.counter != before.counter)
         return Finding::Same;
     if (seen.writes.overflows != before.writes.overflows)
         return Finding::Unknown;

@@ -200,6 +200,7 @@ void DatabaseSession::Opened()
 // that must not be written (damaged, gone, its log left in its way).
 void DatabaseSession::Close(const std::function<void()>& settle)
 {
+    foreign_ = false;
     const QString file = throughLog();
     const std::optional<HeldFiles::Id> identity = verdict_.Identity();
     verdict_.Close();
@@ -341,6 +342,10 @@ bool DatabaseSession::readHere(const HeldFiles::Id& file, std::uint64_t salts)
 // journal there is that file's, and no statement may begin.
 bool DatabaseSession::MayStart()
 {
+    if (foreign_) {
+        client_.SessionFailed(ReplacedText(), 0, true);
+        return false;
+    }
     if (!verdict_.IsOpen() || sqlite3_get_autocommit(db_) == 0 || verdict_.ConfirmFileOrTurnReadOnly()
         || EngineReadOnly())
         return true;
@@ -370,7 +375,12 @@ bool DatabaseSession::StatementRefused()
         reopenReadOnly();
     else
         verdict_.ConfirmFileOrTurnReadOnly();
-    return IsOpen() && !content_.Replaced();
+    if (!IsOpen() || content_.Replaced())
+        return false;
+    // Emptied, or put in the place of a file of another kind: nothing more of it
+    // is read, and nothing more is said.
+    foreign_ = DatabaseJudge::Layout(db_) != DatabaseJudge::Verdict::Intact;
+    return true;
 }
 
 QString DatabaseSession::ReplacedText() const

@@ -170,6 +170,7 @@ private:
     bool asItStands_ = false;  // read past the logs beside it, without locks
     bool joinedAtOpen_ = false;
     std::optional<HeldFiles::Id> joined_; // read through another program's live log
+    bool foreign_ = false;     // replaced by what is no database of the program's
     ContentWatch content_;     // of the connection's file, as the engine's lock is taken
     IntegrityVerdict verdict_{*this}; // open from Begin on: failures then speak for the file
 };

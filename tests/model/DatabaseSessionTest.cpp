@@ -6,6 +6,7 @@
 #include "platform/ContentWrites.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -347,4 +348,38 @@ TEST_F(DatabaseSessionTest, WithoutNotificationsACopyOfAnotherSizeIsStillTold)
     EXPECT_TRUE(db.IsReadOnly());
     db.CloseDB();
     EXPECT_TRUE(FileBytes(path) == copy);
+}
+
+// The open file cut to nothing by another program: told once as replaced, with
+// the file's name, and read-only; no action says more (no engine text of tables
+// that are not there), and nothing is ever written into it.
+TEST_F(DatabaseSessionTest, AFileEmptiedUnderTheWindowIsToldAsReplacedAndNeverWritten)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    for (bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst);
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        db.FinishFullCheck();
+        int turnedReadOnly = 0;
+        db.BecameReadOnly = [&turnedReadOnly] { ++turnedReadOnly; };
+        ASSERT_TRUE(setRpm(db, 2000));
+        const QByteArray stored = FileBytes(path);
+        ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, QByteArray()));
+        DatabaseRecord record;
+        if (readFirst)
+            EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), record, 1), 0);
+        EXPECT_FALSE(setRpm(db, 3000));
+        EXPECT_EQ(db.SetRecord(QStringLiteral("Props"), record, 0), 0);
+        EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), record, 1), 0);
+        EXPECT_FALSE(db.GetRecordSet(QStringLiteral("select * from Props")).has_value());
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_EQ(turnedReadOnly, 1);
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("test.rpd was replaced by another program: changes cannot be stored")));
+        db.CloseDB();
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+        ModelTest::WriteFile(path, stored);
+        TestSupport::Prompts().shown.clear();
+    }
 }
