@@ -110,6 +110,10 @@ IntegrityVerdict::Integrity IntegrityVerdict::fullCheck()
             return Integrity::Damaged;
         if (outcome == IntegrityCheck::Outcome::OtherFile && !ConfirmFileOrTurnReadOnly())
             return Integrity::OtherFile;
+        if (outcome == IntegrityCheck::Outcome::Rewritten) {
+            becomeGone(true);
+            return Integrity::OtherFile;
+        }
     }
     switch (holder_.CheckHere()) {
     case DatabaseJudge::Integrity::Intact: return Integrity::Intact;
@@ -146,6 +150,9 @@ void IntegrityVerdict::fullCheckEnded()
             state_ = State::Verified;
     } else if (outcome == IntegrityCheck::Outcome::Damaged) {
         BecomeDamaged();
+    } else if (outcome == IntegrityCheck::Outcome::Rewritten) {
+        // What the check read was neither the file as it was nor as it now is.
+        becomeGone(true);
     } else {
         checkLater();
     }

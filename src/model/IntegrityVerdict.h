@@ -17,7 +17,8 @@ class QTimer;
 //   Closed --open--> Unchecked --the full check passes--> Verified
 //   Unchecked, Verified, Gone or LogLeft --damage found--> Damaged
 //   Unchecked or Verified --the path leads to another file or none, or the file
-//       was rewritten in place by anything but a commit through the engine--> Gone
+//       was rewritten in place by anything but a commit through the engine (also
+//       while the full check read it)--> Gone
 //   Unchecked or Verified --a write left its log unplayed in the file's way--> LogLeft
 //
 // Unchecked: the full check runs on a thread of its own from the open on, or

@@ -1,4 +1,5 @@
 #include "CrashAtWrite.h"
+#include "EngineWatch.h"
 #include "ModelTestSupport.h"
 #include "TestSupport.h"
 #include "model/ClassDB.h"
@@ -382,4 +383,33 @@ TEST_F(DatabaseSessionTest, AFileEmptiedUnderTheWindowIsToldAsReplacedAndNeverWr
         ModelTest::WriteFile(path, stored);
         TestSupport::Prompts().shown.clear();
     }
+}
+
+// A backup copied over the file while the background check that the open began
+// reads it: the check gives no verdict on what it read, neither the file as it
+// was nor as it now is, and the file is told as replaced, never as damaged; a save
+// then is refused without the engine's text, and nothing reaches the backup.
+TEST_F(DatabaseSessionTest, ABackupCopiedOverTheFileWhileTheFullCheckRunsIsToldAsReplaced)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("before"));
+    const QByteArray backup = FileBytes(path);
+    Exec(path, QStringLiteral("update Props set Name='kept'; insert into Props(myid, Name) with recursive "
+                              "n(i) as (select 2 union all select i+1 from n where i<200) "
+                              "select i, hex(randomblob(200)) from n"));
+    EngineWatch watch;
+    watch.AtNextCheckElsewhere([&] { EXPECT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, backup)); });
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    db.FinishFullCheck();
+    EXPECT_EQ(watch.ChecksElsewhere(), 1);
+    const QString told = QStringLiteral("test.rpd was replaced by another program: changes cannot be stored");
+    EXPECT_EQ(messages(), QStringList(told));
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_EQ(nameOf(db), QStringLiteral("before"));
+    EXPECT_FALSE(setRpm(db, 3000));
+    DatabaseRecord record;
+    EXPECT_EQ(db.SetRecord(QStringLiteral("Props"), record, 0), 0);
+    db.CloseDB();
+    EXPECT_EQ(messages(), QStringList(told));
+    EXPECT_TRUE(FileBytes(path) == backup);
 }
