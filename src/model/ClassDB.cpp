@@ -574,6 +574,12 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
 {
     const bool logLeft = session_.LogLeft();
     bool ok = runStatement(sql, params, rows);
+    // Nothing read from a file read as it stands while another program wrote it.
+    if (session_.ReadMetAChange()) {
+        ok = false;
+        setError(session_.ChangedText());
+        errorShown_ = true;
+    }
     // The file was found replaced as the statement took the engine's lock: told,
     // and held as it now stands, read-only; a read is made there.
     if (!ok && session_.StatementRefused()) {

@@ -11,12 +11,14 @@ ContentWatch::~ContentWatch()
 void ContentWatch::Start(sqlite3* db)
 {
     Stop();
-    ledger_ = PageLedger::Of(db);
-    if (ledger_ == nullptr)
+    if (db == nullptr)
         return;
+    ledger_ = PageLedger::Of(db);
+    db_ = ledger_ == nullptr ? db : nullptr;
     watch_ = ContentWrites::Start(EngineConnection::FileName(db));
     seen_ = now();
-    ledger_->SetWatcher(this);
+    if (ledger_ != nullptr)
+        ledger_->SetWatcher(this);
 }
 
 void ContentWatch::Stop()
@@ -24,10 +26,12 @@ void ContentWatch::Stop()
     if (ledger_ != nullptr)
         ledger_->SetWatcher(nullptr);
     ledger_ = nullptr;
+    db_ = nullptr;
     if (watch_)
         ContentWrites::Stop(*watch_);
     watch_.reset();
     replaced_ = false;
+    changed_ = false;
 }
 
 ContentWatch::Seen ContentWatch::now() const
@@ -36,16 +40,35 @@ ContentWatch::Seen ContentWatch::now() const
     // Counted before the header is read: a write after the count is seen next time.
     if (watch_)
         seen.writes = ContentWrites::Count(*watch_);
-    else
-        seen.size = ledger_->FileSize();
-    char bytes[28] = {};
-    if (ledger_->ReadFile(0, bytes, sizeof bytes)) {
-        const DatabaseHeader header(bytes, sizeof bytes);
+    if (!watch_ || db_ != nullptr)
+        seen.size = ledger_ != nullptr ? ledger_->FileSize() : EngineConnection::Size(db_);
+    QByteArray bytes(DatabaseHeader::kBytes, '\0');
+    const bool read = ledger_ != nullptr ? ledger_->ReadFile(0, bytes.data(), int(bytes.size()))
+                                         : EngineConnection::Read(db_, 0, bytes.data(), bytes.size());
+    if (read) {
+        const DatabaseHeader header(bytes.constData(), int(bytes.size()));
         if (header.IsDatabase())
             seen.counter = header.ChangeCounter();
         seen.logged = header.WriteAheadLogged();
+        if (db_ != nullptr)
+            seen.header = bytes;
     }
     return seen;
+}
+
+bool ContentWatch::Changed()
+{
+    if (db_ == nullptr || changed_)
+        return changed_;
+    const Seen seen = now();
+    const bool sameBytes = seen.size == seen_.size && seen.header == seen_.header;
+    if (!watch_ || seen.writes.overflows != seen_.writes.overflows)
+        changed_ = !sameBytes || (watch_ && seen.writes.writes != seen_.writes.writes);
+    else
+        changed_ = seen.writes.writes != seen_.writes.writes;
+    if (!changed_)
+        seen_ = seen;
+    return changed_;
 }
 
 ContentWatch::Finding ContentWatch::look()

@@ -2,6 +2,7 @@
 #include "engine/PageLedger.h"
 #include "platform/ContentWrites.h"
 
+#include <QByteArray>
 #include <cstdint>
 #include <optional>
 
@@ -27,6 +28,10 @@ struct sqlite3;
 // as it now stands. A replacement found keeps every transaction of the connection
 // from beginning until it is taken up (the connection closed). A look costs a few
 // system calls and reads nothing while nothing was written.
+//
+// A connection that reads the file as it stands takes no lock and never checks
+// its cache: any write into the file, commits too, changes what it reads under
+// it. Its caller asks around each statement whether the file was written.
 class ContentWatch final : private PageLedger::Watcher {
 public:
     ContentWatch() = default;
@@ -41,6 +46,10 @@ public:
     void Stop();
     // A replacement found and not yet taken up.
     bool Replaced() const { return replaced_; }
+    // For a connection that reads the file as it stands: whether anything wrote
+    // into the file since the start (where the kernel's notifications were lost,
+    // a change of its size or first bytes tells).
+    bool Changed();
     // Before the commit of a unit of writes that holds the engine's write lock,
     // so that no other connection can have written the file since the unit began:
     // false (a replacement found) where something else wrote it and a page the
@@ -58,14 +67,17 @@ private:
         std::int64_t size = -1;
         std::optional<std::uint32_t> counter;
         bool logged = false; // in write-ahead mode
+        QByteArray header;   // as it stands, without notifications
     };
     Seen now() const;
     Finding look();
     PageLedger::Judgement Judge() override;
     void Written() override;
 
-    PageLedger* ledger_ = nullptr;
+    sqlite3* db_ = nullptr;        // read as it stands
+    PageLedger* ledger_ = nullptr; // otherwise
     std::optional<ContentWrites::Watch> watch_;
     Seen seen_;
     bool replaced_ = false;
+    bool changed_ = false; // as it stands
 };

@@ -346,6 +346,11 @@ bool DatabaseSession::MayStart()
         client_.SessionFailed(ReplacedText(), 0, true);
         return false;
     }
+    // Read as it stands, the file is read no more once another program changed it.
+    if (asItStands_ && verdict_.IsOpen() && (!verdict_.ConfirmFileOrTurnReadOnly() && verdict_.Rewritten())) {
+        client_.SessionFailed(ChangedText(), 0, true);
+        return false;
+    }
     if (!verdict_.IsOpen() || sqlite3_get_autocommit(db_) == 0 || verdict_.ConfirmFileOrTurnReadOnly()
         || EngineReadOnly())
         return true;
@@ -386,6 +391,21 @@ bool DatabaseSession::StatementRefused()
 QString DatabaseSession::ReplacedText() const
 {
     return QStringLiteral("%1 was replaced by another program").arg(DisplayName());
+}
+
+// Without locks of its own, a connection that reads the file as it stands may
+// have read some pages before another program's write and some after.
+bool DatabaseSession::ReadMetAChange()
+{
+    if (!asItStands_ || !verdict_.IsOpen() || !content_.Changed())
+        return false;
+    verdict_.ConfirmFileOrTurnReadOnly();
+    return true;
+}
+
+QString DatabaseSession::ChangedText() const
+{
+    return QStringLiteral("%1 was changed by another program").arg(DisplayName());
 }
 
 // The engine's lock taken and let go again, so that the file is looked at now;
@@ -460,7 +480,7 @@ DatabaseJudge::Integrity DatabaseSession::CheckHere()
 
 bool DatabaseSession::RewrittenInPlace()
 {
-    return content_.Replaced();
+    return asItStands_ ? content_.Changed() : content_.Replaced();
 }
 
 void DatabaseSession::WriteRefused(const QString& message)

@@ -118,6 +118,11 @@ public:
     bool StatementRefused();
     // What a statement refused so fails with, told already.
     QString ReplacedText() const;
+    // After each statement on a file read as it stands: true where another
+    // program wrote the file meanwhile, so that what the statement read may be
+    // half of each (told once; the file is read no more).
+    bool ReadMetAChange();
+    QString ChangedText() const;
     // Before the commit of the outermost unit of writes: false where the file was
     // found replaced while the unit was open; the caller rolls the unit back and
     // then takes the replacement up (StatementRefused).

@@ -25,7 +25,8 @@ class QTimer;
 // waits to be tried again when it found the file busy; the first write waits
 // for its verdict, which is given only to the file it checked, and not before
 // the unit of writes under way has ended. Damaged, Gone and LogLeft hold the
-// file read-only to the end of the session, and each is told once (LogLeft with
+// file read-only to the end of the session (a file read as it stands that
+// another program changed is read no more), and each is told once (LogLeft with
 // the failure of the write that left the log). A file made now, or whose
 // recovery was checked whole, opens Verified.
 class IntegrityVerdict {

@@ -413,3 +413,75 @@ TEST_F(DatabaseSessionTest, ABackupCopiedOverTheFileWhileTheFullCheckRunsIsToldA
     EXPECT_EQ(messages(), QStringList(told));
     EXPECT_TRUE(FileBytes(path) == backup);
 }
+
+// A file opened read-only as it stands, beside the log a killed program left in
+// it: another program then opens the file, which plays that log into it, or
+// rebuilds it (VACUUM). The file is sound all the while and never called damaged;
+// the change is told once as another program's, and nothing is shown from a read
+// that met it: the file is read no more until it is opened again.
+TEST_F(DatabaseSessionTest, AFileChangedUnderASessionReadAsItStandsIsToldAndReadNoMore)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"another program's open plays the log", "select count(*) from Polare"},
+        {"another program rebuilds the file", "VACUUM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = makeFile(QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("kept"));
+        Exec(path, QStringLiteral("insert into Polare(myid, profil_id, Re, ca, cw, alpha) with recursive "
+                                  "n(i) as (select 1 union all select i+1 from n where i<20000) "
+                                  "select i, 1, 100000, i*0.001, 0.01, i*0.01 from n; "
+                                  "PRAGMA journal_mode=wal"));
+        const QString wal = path + QStringLiteral("-wal");
+        ASSERT_FALSE(inAnotherProcess([&] {
+            sqlite3* w = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &w);
+            sqlite3_exec(w, "delete from Polare where myid % 2 = 0", nullptr, nullptr, nullptr);
+            ::_exit(1); // killed, its log left
+            return true;
+        }));
+        ASSERT_GT(FileBytes(wal).size(), 32);
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        db.FinishFullCheck();
+        ASSERT_TRUE(db.IsReadOnly());
+        // Some of it read, so that the engine holds some of its pages.
+        const auto before = db.GetRecordSet(QStringLiteral("select count(*) from Polare where myid<50"));
+        ASSERT_TRUE(before.has_value());
+        ASSERT_EQ(before->IdxField(1).IntegerValue(), 49);
+        const QString points = QStringLiteral("select count(*), sum(alpha) from Polare where profil_id=1");
+        TestSupport::Prompts().shown.clear();
+
+        ASSERT_TRUE(inAnotherProcess([&] {
+            sqlite3* other = nullptr;
+            const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &other) == SQLITE_OK
+                && sqlite3_exec(other, c.sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+            return sqlite3_close(other) == SQLITE_OK && ok;
+        }));
+        ASSERT_LE(FileBytes(wal).size(), 0);
+        ASSERT_EQ(Query(path, QStringLiteral("PRAGMA integrity_check")), QStringList(QStringLiteral("ok")));
+        EXPECT_FALSE(db.GetRecordSet(points).has_value());
+        DatabaseRecord record;
+        EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), record, 1), 0);
+        for (int32_t key : {1, 2, 19999})
+            EXPECT_FALSE(db.ReadByKey(QStringLiteral("Polare"), {QStringLiteral("myid")}, {DbValue(key)}).has_value());
+        db.FinishFullCheck();
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("%1 was changed by another program: open it again to see "
+                                                         "it as it now stands")
+                                              .arg(QFileInfo(path).fileName())));
+        db.CloseDB();
+        TestSupport::Prompts().shown.clear();
+        // Opened again, it reads as it now stands.
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        const auto after = db.GetRecordSet(points);
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->IdxField(1).IntegerValue(), 10000);
+        EXPECT_FALSE(db.IsReadOnly());
+        db.CloseDB();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+        TestSupport::Prompts().shown.clear();
+    }
+}
