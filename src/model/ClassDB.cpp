@@ -299,7 +299,7 @@ int ClassDB::OpenDB(const QString& path)
         if (!session_.ReadOnlyByLogs())
             session_.TellLogs();
         if (error_) {
-            Prompts::Current().MsgBox(openFailure(path, errorMessage_));
+            Prompts::Current().MsgBox(openFailure(path, checkFailure()));
             return CheckFailed;
         }
         session_.Close();
@@ -314,7 +314,7 @@ int ClassDB::OpenDB(const QString& path)
     const DatabaseJudge::Integrity integrity = session_.CheckPages(&failure);
     if (integrity == DatabaseJudge::Integrity::Unknown) {
         setFailure(failure);
-        Prompts::Current().MsgBox(openFailure(path, errorMessage_));
+        Prompts::Current().MsgBox(openFailure(path, checkFailure()));
         return CheckFailed;
     }
     QString twice;
@@ -322,7 +322,7 @@ int ClassDB::OpenDB(const QString& path)
     if (integrity == DatabaseJudge::Integrity::Intact) {
         twice = doubleKey(&astray);
         if (error_) {
-            Prompts::Current().MsgBox(openFailure(path, errorMessage_));
+            Prompts::Current().MsgBox(openFailure(path, checkFailure()));
             return CheckFailed;
         }
     }
@@ -349,6 +349,12 @@ int ClassDB::OpenDB(const QString& path)
     session_.Opened();
     clearError();
     return Opened;
+}
+
+// A check at the open that the engine's lock refused met a file replaced meanwhile.
+QString ClassDB::checkFailure() const
+{
+    return session_.FoundReplaced() ? session_.ReplacedText() : errorMessage_;
 }
 
 int ClassDB::cannotOpen(const QString& path, const QString& reason)

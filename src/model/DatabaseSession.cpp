@@ -165,7 +165,14 @@ DatabaseJudge::Integrity DatabaseSession::CheckPages(DatabaseJudge::Failure* fai
 {
     if (verified_)
         return DatabaseJudge::Integrity::Intact;
-    return DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Quick, failure);
+    const DatabaseJudge::Integrity integrity = DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Quick, failure);
+    // The engine's lock refused the check: no verdict on a file replaced meanwhile.
+    if (content_.Replaced()) {
+        if (failure != nullptr)
+            *failure = DatabaseJudge::Failure{ReplacedText(), 0};
+        return DatabaseJudge::Integrity::Unknown;
+    }
+    return integrity;
 }
 
 void DatabaseSession::Begin(bool verified)
@@ -472,7 +479,13 @@ void DatabaseSession::FinishFullCheck()
 DatabaseJudge::Integrity DatabaseSession::CheckHere()
 {
     DatabaseJudge::Failure failure;
-    const DatabaseJudge::Integrity integrity = DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Full, &failure);
+    DatabaseJudge::Integrity integrity = DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Full, &failure);
+    // The engine's lock refused the check: the replacement is taken up after the
+    // statement that waited for it, never told as damage.
+    if (content_.Replaced()) {
+        integrity = DatabaseJudge::Integrity::Unknown;
+        failure = DatabaseJudge::Failure{ReplacedText(), 0};
+    }
     if (integrity == DatabaseJudge::Integrity::Unknown)
         client_.SessionFailed(failure.message, failure.code, false);
     return integrity;

@@ -17,13 +17,27 @@ struct sqlite3;
 // settled first (DatabaseLogs), the engine's connection, the watch on its
 // content (ContentWatch) and the verdict on it (IntegrityVerdict). It alone
 // answers when the file turns read-only in a session, and what is written at
-// its close: the last close of ours on a file read through a write-ahead log
-// plays that log into it, as the engine's last connection would, and where
-// another process holds the log, the log is remembered as read here, so that a
-// later open of this run may play it (the registry of logs read).
+// its close.
 //
-// ClassDB runs the statements on the connection; the session is told as each
-// begins and ends, and speaks back through its Client.
+// Read-only from the open: a file the logs' settling opened so (read past them,
+// or through another program's live log), one that cannot be written, one found
+// damaged or holding a key twice. Read-only later, told once: damage found (by a
+// read, a statement or the full check); the path no longer leading to the file
+// held (checked as each statement that takes a lock of its own begins); the file
+// found replaced as the engine takes its lock (written without a commit, and no
+// longer what the connection read: it is then held anew as it now stands) or
+// while a unit of writes was open (the unit is rolled back) or while the full
+// check read it; a write that left its log unplayed in the file's way. A file
+// read as it stands is read no more once another program wrote it.
+//
+// Written at the close: an open transaction is settled by the caller; the last
+// close of ours on a file read through a write-ahead log plays that log into it,
+// as the engine's last connection would, and where another process holds the
+// log, the log is remembered as read here, so that a later open of this run may
+// play it (the registry of logs read). Nothing else.
+//
+// ClassDB runs the statements on the connection; the session is told around
+// each, and speaks back through its Client.
 class DatabaseSession final : private IntegrityVerdict::Holder {
 public:
     // What the session asks of the layer that runs statements on its connection.
@@ -118,6 +132,8 @@ public:
     bool StatementRefused();
     // What a statement refused so fails with, told already.
     QString ReplacedText() const;
+    // Found replaced and not yet taken up (at the open, before the file is held).
+    bool FoundReplaced() const { return content_.Replaced(); }
     // After each statement on a file read as it stands: true where another
     // program wrote the file meanwhile, so that what the statement read may be
     // half of each (told once; the file is read no more).

@@ -581,8 +581,9 @@ TEST(FolderImport, ADatabaseReplacedDuringASliceGetsNoneOfIt)
     FolderImport run(db.get(), Kind::Profiles, FolderImport::MatchingFiles(in, Kind::Profiles));
     run.sliceMs = 60000;
     run.Storing = [&](const QString& file) {
-        if (file.endsWith(QLatin1String("/2.prf")))
+        if (file.endsWith(QLatin1String("/2.prf"))) {
             ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+        }
     };
     run.ImportAll();
     EXPECT_TRUE(ModelTest::FileBytes(path) == copy);

@@ -170,10 +170,11 @@ TEST_F(DatabaseSessionTest, AnotherProgramsSaveRolledBackIsNoReplacement)
         ASSERT_TRUE(CrashAtWrite::Crash(path, "update Props set Name='crashed', rpm=1 where myid=1", c.writes));
         ASSERT_FALSE(FileBytes(path + QStringLiteral("-journal")).isEmpty());
         ASSERT_NE(FileBytes(path), before);
-        if (c.byWindow)
+        if (c.byWindow) {
             EXPECT_EQ(nameOf(other), QStringLiteral("kept"));
-        else
+        } else {
             EXPECT_EQ(Query(path, QStringLiteral("select Name from Props")), QStringList(QStringLiteral("kept")));
+        }
         ASSERT_TRUE(FileBytes(path) == before);
         EXPECT_EQ(nameOf(window), QStringLiteral("kept"));
         EXPECT_TRUE(setRpm(window, ++rpm));
@@ -368,8 +369,9 @@ TEST_F(DatabaseSessionTest, AFileEmptiedUnderTheWindowIsToldAsReplacedAndNeverWr
         const QByteArray stored = FileBytes(path);
         ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, QByteArray()));
         DatabaseRecord record;
-        if (readFirst)
+        if (readFirst) {
             EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), record, 1), 0);
+        }
         EXPECT_FALSE(setRpm(db, 3000));
         EXPECT_EQ(db.SetRecord(QStringLiteral("Props"), record, 0), 0);
         EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), record, 1), 0);
