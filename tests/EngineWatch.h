@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
@@ -12,7 +13,10 @@
 // statements) begun are counted, those on the thread that made the watch (the
 // window's) apart from the others (the background check's). On request, the next
 // connection opened on another thread is held right after its open, before its
-// first statement, until the test lets it go; its close is told too.
+// first statement, until the test lets it go; its close is told too. And on
+// request, something is done on the checking thread as the next full check on
+// another thread begins its statement (after any statement before it in its
+// transaction).
 class EngineWatch {
 public:
     EngineWatch()
@@ -34,6 +38,13 @@ public:
 
     int ChecksHere() const { return checksHere_; }
     int ChecksElsewhere() const { return checksElsewhere_; }
+
+    // Runs once, on the checking thread, as the next full check elsewhere begins.
+    void AtNextCheckElsewhere(std::function<void()> action)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        atCheck_ = std::move(action);
+    }
 
     // The next connection opened on another thread waits after its open.
     void HoldNext()
@@ -86,8 +97,17 @@ private:
         auto* self = static_cast<EngineWatch*>(context);
         if (type == SQLITE_TRACE_STMT) {
             const char* sql = static_cast<const char*>(x);
-            if (sql != nullptr && std::strstr(sql, "integrity_check") != nullptr)
-                ++(std::this_thread::get_id() == self->home_ ? self->checksHere_ : self->checksElsewhere_);
+            if (sql != nullptr && std::strstr(sql, "integrity_check") != nullptr) {
+                const bool here = std::this_thread::get_id() == self->home_;
+                ++(here ? self->checksHere_ : self->checksElsewhere_);
+                std::function<void()> action;
+                if (!here) {
+                    const std::lock_guard<std::mutex> lock(self->mutex_);
+                    action.swap(self->atCheck_);
+                }
+                if (action)
+                    action();
+            }
         } else if (type == SQLITE_TRACE_CLOSE) {
             const std::lock_guard<std::mutex> lock(self->mutex_);
             if (p == self->held_) {
@@ -108,4 +128,5 @@ private:
     bool released_ = false;
     bool heldClosed_ = false;
     void* held_ = nullptr;
+    std::function<void()> atCheck_;
 };

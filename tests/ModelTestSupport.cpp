@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ModelTest {
@@ -76,6 +78,33 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC);
+        const bool ok = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QByteArray CopyWithSameCounter(const QString& file, const QString& copy, const QString& change)
+{
+    const QByteArray original = FileBytes(file);
+    QFile::remove(copy);
+    WriteFile(copy, original);
+    Exec(copy, change);
+    QByteArray bytes = FileBytes(copy);
+    // The change counter, and the counter for which the header's page count holds.
+    for (const int at : {24, 92})
+        bytes.replace(at, 4, original.mid(at, 4));
+    WriteFile(copy, bytes);
+    return bytes;
 }
 
 ReadOnlyScope::ReadOnlyScope(const QString& path)

@@ -32,6 +32,13 @@ void Exec(const QString& file, const QString& sql);
 
 QByteArray FileBytes(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
+// Writes bytes over the file in place, as cp does (the same inode, cut to nothing
+// first), from a process of its own: this process's locks on the file stay.
+bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes);
+// The bytes of file with change applied to a copy of it (at copy), bearing the
+// file's own change counter: another state of the same database, as a backup
+// may hold it.
+QByteArray CopyWithSameCounter(const QString& file, const QString& copy, const QString& change);
 
 // While it lives, files of other owners cannot be written, even when the tests run
 // as root (the file-system identity becomes an unprivileged one).

@@ -1,5 +1,7 @@
 #include "EngineConnection.h"
 
+#include "PageLedger.h"
+
 #include "platform/HeldFiles.h"
 #include "platform/NativePath.h"
 
@@ -56,6 +58,8 @@ sqlite3_file* mainFile(sqlite3* db)
     sqlite3_file* file = nullptr;
     if (db == nullptr || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
         return nullptr;
+    // The program's own reads of the file are none of the engine's pages.
+    file = PageLedger::FileUnder(file);
     return file != nullptr && file->pMethods != nullptr ? file : nullptr;
 }
 

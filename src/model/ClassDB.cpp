@@ -1,18 +1,14 @@
 #include "ClassDB.h"
 
 #include "DatabaseLayout.h"
-#include "DatabaseLogs.h"
 
-#include "engine/DatabaseHeader.h"
 #include "platform/AppVersion.h"
-#include "platform/HeldFiles.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 #include "platform/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -151,8 +147,7 @@ ClassDB::ClassDB() = default;
 
 ClassDB::~ClassDB()
 {
-    leaveJoined();
-    closeFile();
+    session_.Close();
 }
 
 const QStringList& ClassDB::Tables()
@@ -171,44 +166,10 @@ QString ClassDB::LayoutTable(const QString& table)
     return layout ? QString::fromLatin1(layout->name) : QString();
 }
 
-bool ClassDB::IsReadOnly() const
-{
-    return db_ != nullptr && (engineReadOnly() || verdict_.HoldsReadOnly());
-}
-
-bool ClassDB::engineReadOnly() const
-{
-    return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
-}
-
-QString ClassDB::DisplayName() const
-{
-    return QFileInfo(path_).fileName();
-}
-
-QString ClassDB::ReadOnlyMessage() const
-{
-    return QStringLiteral("The database \"%1\" is read-only: changes will not be stored.").arg(DisplayName());
-}
-
-bool ClassDB::RefuseWrite()
-{
-    // What is found now has been told; the file is read-only from here on.
-    const int told = verdict_.Tellings();
-    if (IsOpen())
-        verdict_.ConfirmFileOrTurnReadOnly();
-    verdict_.WriteGate();
-    if (!IsReadOnly())
-        return false;
-    if (verdict_.Tellings() == told)
-        Prompts::Current().MsgBox(ReadOnlyMessage());
-    return true;
-}
-
 QString ClassDB::KeyedTable(const QString& table) const
 {
     const QString name = LayoutTable(table);
-    return damaged() ? name + QStringLiteral(" not indexed") : name;
+    return session_.Damaged() ? name + QStringLiteral(" not indexed") : name;
 }
 
 bool ClassDB::SetShowErrors(bool show)
@@ -218,41 +179,37 @@ bool ClassDB::SetShowErrors(bool show)
     return old;
 }
 
-// --- connection ------------------------------------------------------------
+// --- session ---------------------------------------------------------------
 
-bool ClassDB::connect(const QString& path, EngineConnection::Mode mode)
+void ClassDB::ConnectionClosing()
 {
-    closeConnection();
-    path_ = path;
-    clearError();
-    QString failure;
-    sqlite3* db = EngineConnection::Open(path, mode, &failure);
-    if (db == nullptr) {
-        setError(failure);
-        return false;
-    }
-    return install(db);
+    clearStatements();
+    depth_ = 0;
 }
 
-bool ClassDB::install(sqlite3* db)
+void ClassDB::SessionFailed(const QString& message, int code, bool told)
 {
-    db_ = db;
-    clearError();
-    DatabaseJudge::Failure unread;
-    if (!DatabaseJudge::Reads(db_, &unread)) {
-        setFailure(unread);
-        return false;
-    }
-    // After the read: the engine has played what journal it found.
-    content_.Start(db_);
-    return true;
+    setError(message);
+    errorCode_ = code;
+    errorShown_ = told;
 }
 
-void ClassDB::leaveJoined()
+void ClassDB::TurnedReadOnly()
 {
-    if (joined_)
-        HeldFiles::Leave(*joined_);
-    joined_.reset();
+    if (BecameReadOnly)
+        BecameReadOnly();
+}
+
+void ClassDB::FoundDamage()
+{
+    if (DamageFound)
+        DamageFound();
+}
+
+void ClassDB::FoundRewritten()
+{
+    if (Replaced)
+        Replaced();
 }
 
 void ClassDB::clearStatements()
@@ -262,101 +219,20 @@ void ClassDB::clearStatements()
     statements_.clear();
 }
 
-// Only onto the file held: where the path now leads to another, the connection
-// stays, and the verdict holds it read-only. A file rewritten in place is the
-// file held, read as it now is.
-bool ClassDB::reopenReadOnly()
-{
-    const QString path = path_;
-    const EngineConnection::Mode mode =
-        asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly;
-    if (!verdict_.IsOpen())
-        return connect(path, mode);
-    if (!verdict_.ConfirmFileOrTurnReadOnly() && !verdict_.Rewritten())
-        return true;
-    QString failure;
-    sqlite3* fresh = EngineConnection::Open(path, mode, &failure);
-    if (fresh == nullptr) {
-        setError(failure);
-        return false;
-    }
-    if (EngineConnection::Identity(fresh) != verdict_.Identity()) {
-        EngineConnection::Close(fresh);
-        verdict_.ConfirmFileOrTurnReadOnly();
-        return true;
-    }
-    closeConnection();
-    return install(fresh);
-}
-
-void ClassDB::closeConnection()
-{
-    verdict_.StopCheck();
-    content_.Stop();
-    markContent_ = false;
-    clearStatements();
-    if (db_ != nullptr) {
-        // A transaction still open here was never committed: it rolls back.
-        EngineConnection::Close(db_);
-        db_ = nullptr;
-    }
-    depth_ = 0;
-}
-
-// Where the session read the file through a write-ahead log (its own, or another
-// program's it joined), that log is left to no one: the last close of ours plays
-// it into the file, as the engine's would. Not a file read past its logs, nor one
-// that must not be written (damaged, gone, its log left in its way).
-void ClassDB::closeFile()
-{
-    const QString file = throughLog();
-    const std::optional<HeldFiles::Id> identity = verdict_.Identity();
-    verdict_.Close();
-    closeConnection();
-    if (!file.isEmpty())
-        DatabaseLogs::Checkpoint(file, identity);
-}
-
-// The file as the engine named it, where the session reads it through a
-// write-ahead log it may play; empty otherwise.
-QString ClassDB::throughLog()
-{
-    if (db_ == nullptr || asItStands_ || !verdict_.IsOpen() || verdict_.HoldsReadOnly())
-        return QString();
-    sqlite3_stmt* stmt = nullptr;
-    bool wal = false;
-    if (sqlite3_prepare_v2(db_, "PRAGMA main.journal_mode", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
-    sqlite3_finalize(stmt);
-    return wal ? EngineConnection::FileName(db_) : QString();
-}
-
 void ClassDB::CloseDB()
 {
-    const QString file = throughLog();
-    const std::optional<HeldFiles::Id> identity = verdict_.Identity();
-    verdict_.Close();
-    leaveJoined();
-    if (db_ == nullptr)
-        return;
-    if (sqlite3_get_autocommit(db_) == 0) {
+    session_.Close([this] {
         if (!Execute(QStringLiteral("COMMIT"))) {
             showError();
             Execute(QStringLiteral("ROLLBACK"));
         }
-    }
-    closeConnection();
-    if (!file.isEmpty())
-        DatabaseLogs::Checkpoint(file, identity);
+    });
 }
 
 bool ClassDB::NewDB(const QString& path)
 {
-    closeConnection();
+    session_.Close();
     clearError();
-    verdict_.Close();
-    leaveJoined();
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
@@ -379,7 +255,7 @@ bool ClassDB::NewDB(const QString& path)
         }
         ::close(fd);
     }
-    bool ok = connect(path, EngineConnection::Mode::Create);
+    bool ok = session_.Create(path);
     if (ok) {
         // One message at the end, whatever step failed.
         const bool show = SetShowErrors(false);
@@ -400,106 +276,51 @@ bool ClassDB::NewDB(const QString& path)
     }
     if (!ok) {
         const QString message = errorMessage_;
-        closeConnection();
+        session_.Abandon();
         QFile::remove(path);
         setError(message);
         if (showErrors_)
             Prompts::Current().MsgBox(createFailure(path, message));
-        path_.clear();
         return false;
     }
     // Made here and now: nothing in it to check before the first write.
-    verdict_.Open(path_, EngineConnection::Identity(db_), EngineConnection::Mode::ReadOnly, true);
+    session_.Begin(true);
     return true;
 }
 
 int ClassDB::OpenDB(const QString& path)
 {
-    closeConnection();
     clearError();
-    path_.clear();
-    verdict_.Close();
-    leaveJoined();
-    asItStands_ = false;
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        session_.Close();
         return FormatMismatch;
-    QString reason;
-    auto cannotOpen = [this, &path, &reason] {
-        closeConnection();
-        Prompts::Current().MsgBox(openFailure(path, reason.isEmpty() ? errorMessage_ : reason));
-        return CannotOpen;
-    };
-    // Looked at without being opened: a pipe would block, and only a file that
-    // begins as a database reaches the engine, which would otherwise play a
-    // journal beside it into whatever file it is.
-    reason = NativePath::AccessProblem(path, R_OK);
-    if (!reason.isEmpty())
-        return cannotOpen();
-    if (QFileInfo(path).size() == 0)
-        return FormatMismatch; // no tables, so none of ours
-    // The file's first bytes come through the engine's own handle: a descriptor
-    // of ours, once closed, would drop the locks that other connections of this
-    // program hold on the same file. The connection reads nothing by itself.
-    sqlite3* probe = EngineConnection::Open(path, EngineConnection::Mode::ReadWrite, &reason);
-    if (probe == nullptr)
-        return cannotOpen();
-    char start[DatabaseHeader::kBytes] = {};
-    const std::int64_t length = std::min<std::int64_t>(sizeof start, EngineConnection::Size(probe));
-    if (length <= 0 || !EngineConnection::Read(probe, 0, start, length)
-        || !DatabaseHeader(start, int(length)).IsDatabase()) {
-        EngineConnection::Close(probe);
-        reason = QStringLiteral("it is not a database file.");
-        return cannotOpen();
     }
-    reason.clear();
-    DatabaseLogs logs(path);
-    const DatabaseLogs::Outcome outcome = logs.Settle(probe);
-    auto tell = [&logs] {
-        if (!logs.Message().isEmpty())
-            Prompts::Current().MsgBox(logs.Message());
-    };
-    if (outcome == DatabaseLogs::Outcome::Refused) {
-        EngineConnection::Close(probe);
-        logs.Release();
-        tell();
-        return logs.Result();
-    }
-    asItStands_ = outcome == DatabaseLogs::Outcome::AsItStands;
-    const bool joined = outcome == DatabaseLogs::Outcome::Joined;
-    // The engine plays a journal found fit while it connects.
-    const bool connected = connect(path, asItStands_ ? EngineConnection::Mode::AsItStands
-                                         : joined    ? EngineConnection::Mode::ReadOnly
-                                                     : EngineConnection::Mode::ReadWrite);
-    // A recovery's check counts only for the file the engine was seen to leave.
-    const bool verified = connected && outcome == DatabaseLogs::Outcome::OpenVerified && logs.Confirm(db_);
-    EngineConnection::Close(probe);
-    logs.Release();
-    if (!connected) {
-        reason = logs.WithCopiesNote(errorMessage_);
-        return cannotOpen();
+    const DatabaseSession::Connecting connecting = session_.Connect(path);
+    switch (connecting.step) {
+    case DatabaseSession::Connecting::Step::Connected: break;
+    case DatabaseSession::Connecting::Step::Refused: return connecting.result;
+    case DatabaseSession::Connecting::Step::Failed: return cannotOpen(path, connecting.reason);
     }
     if (!sameLayout()) {
-        if (!asItStands_ && !joined)
-            tell();
+        if (!session_.ReadOnlyByLogs())
+            session_.TellLogs();
         if (error_) {
-            Prompts::Current().MsgBox(openFailure(path, errorMessage_));
+            Prompts::Current().MsgBox(openFailure(path, checkFailure()));
             return CheckFailed;
         }
-        closeConnection();
+        session_.Close();
         return FormatMismatch;
     }
-    tell();
+    session_.TellLogs();
     // The quick check reads every page, as the full one does, but does not compare
     // each index entry with its row, which on a large file costs several times as
     // much; that comparison waits for the first write (the verdict's write gate). A
     // recovery's full check already read what the file now holds.
     DatabaseJudge::Failure failure;
-    const DatabaseJudge::Integrity integrity =
-        verified ? DatabaseJudge::Integrity::Intact
-                 : DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Quick, &failure);
+    const DatabaseJudge::Integrity integrity = session_.CheckPages(&failure);
     if (integrity == DatabaseJudge::Integrity::Unknown) {
         setFailure(failure);
-        Prompts::Current().MsgBox(openFailure(path, errorMessage_));
+        Prompts::Current().MsgBox(openFailure(path, checkFailure()));
         return CheckFailed;
     }
     QString twice;
@@ -507,42 +328,46 @@ int ClassDB::OpenDB(const QString& path)
     if (integrity == DatabaseJudge::Integrity::Intact) {
         twice = doubleKey(&astray);
         if (error_) {
-            Prompts::Current().MsgBox(openFailure(path, errorMessage_));
+            Prompts::Current().MsgBox(openFailure(path, checkFailure()));
             return CheckFailed;
         }
     }
-    // A recovery checked the file whole as it now reads.
-    verdict_.Open(path_, EngineConnection::Identity(db_),
-                  asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly, verified);
+    session_.Begin();
     if (integrity == DatabaseJudge::Integrity::Damaged || astray) {
-        // Writing into a damaged file spreads the damage to records still intact;
-        // read-only, what can be read stays readable.
-        if (!reopenReadOnly())
-            return cannotOpen();
-        verdict_.BecomeDamaged();
+        if (!session_.OpenDamaged())
+            return cannotOpen(path, QString());
     } else if (!twice.isEmpty()) {
         // Polar rows name their airfoil by key alone: any write to either airfoil of
         // a key could reach the other's.
-        if (!reopenReadOnly())
-            return cannotOpen();
+        if (!session_.OpenReadOnly())
+            return cannotOpen(path, QString());
         Prompts::Current().MsgBox(twice);
-    } else if (IsReadOnly() && !asItStands_ && !joined) {
+    } else if (IsReadOnly() && !session_.ReadOnlyByLogs()) {
         Prompts::Current().MsgBox(ReadOnlyMessage());
     } else if (missingIndexes()) {
         // Making them is the first write: the full check comes first (a file without
         // indexes is checked about as fast as by the quick check).
-        if (verdict_.WriteGate())
+        if (session_.MayWrite())
             ensureIndexes();
         else if (!IsOpen())
-            return cannotOpen();
+            return cannotOpen(path, QString());
     }
-    if (verdict_.Current() == IntegrityVerdict::State::Unchecked)
-        verdict_.StartFullCheck();
-    // Every window of ours on the file reads it so while this one does.
-    if (joined && (joined_ = HeldFiles::Identify(EngineConnection::FileName(db_))))
-        HeldFiles::Join(*joined_);
+    session_.Opened();
     clearError();
     return Opened;
+}
+
+// A check at the open that the engine's lock refused met a file replaced meanwhile.
+QString ClassDB::checkFailure() const
+{
+    return session_.FoundReplaced() ? session_.ReplacedText() : errorMessage_;
+}
+
+int ClassDB::cannotOpen(const QString& path, const QString& reason)
+{
+    session_.Close();
+    Prompts::Current().MsgBox(openFailure(path, reason.isEmpty() ? errorMessage_ : reason));
+    return CannotOpen;
 }
 
 QString ClassDB::openFailure(const QString& path, const QString& reason)
@@ -560,7 +385,7 @@ QString ClassDB::createFailure(const QString& path, const QString& reason)
 bool ClassDB::sameLayout()
 {
     DatabaseJudge::Failure failure;
-    const DatabaseJudge::Verdict layout = DatabaseJudge::Layout(db_, &failure);
+    const DatabaseJudge::Verdict layout = DatabaseJudge::Layout(connection(), &failure);
     if (layout == DatabaseJudge::Verdict::Unreadable)
         setFailure(failure);
     return layout == DatabaseJudge::Verdict::Intact;
@@ -594,11 +419,6 @@ QString ClassDB::doubleKey(bool* astray)
             .arg(rows->IdxField(1).StringValue(), QLatin1String(table), DisplayName());
     }
     return QString();
-}
-
-void ClassDB::FinishFullCheck()
-{
-    verdict_.Finish();
 }
 
 bool ClassDB::missingIndexes()
@@ -637,8 +457,8 @@ void ClassDB::setError(const QString& message)
 
 void ClassDB::setEngineError()
 {
-    setError(QString::fromUtf8(sqlite3_errmsg(db_)));
-    errorCode_ = sqlite3_extended_errcode(db_);
+    setError(QString::fromUtf8(sqlite3_errmsg(connection())));
+    errorCode_ = sqlite3_extended_errcode(connection());
 }
 
 void ClassDB::setFailure(const DatabaseJudge::Failure& failure)
@@ -723,30 +543,16 @@ QString ClassDB::notStored()
 // empty when the row cannot be read.
 QString ClassDB::nameOf(const char* table, qint64 key)
 {
-    if (db_ == nullptr || key < 1)
+    if (connection() == nullptr || key < 1)
         return QString();
     const QByteArray sql = QByteArray("select name from ") + table + " where myid=? order by rowid limit 1";
     sqlite3_stmt* stmt = nullptr;
     QString name;
-    if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK
+    if (sqlite3_prepare_v2(connection(), sql.constData(), -1, &stmt, nullptr) == SQLITE_OK
         && sqlite3_bind_int64(stmt, 1, key) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
     return name;
-}
-
-// A write that the disk refused may leave its log in the file's way when the
-// engine cannot play it back either, as the disk refuses that too: the file then
-// reads as nothing until the log is played, which the next open does.
-void ClassDB::noticeLogLeft()
-{
-    if (!verdict_.IsOpen() || verdict_.HoldsReadOnly() || !error_ || !diskFailure(errorCode_)
-        || sqlite3_get_autocommit(db_) == 0 || DatabaseJudge::Reads(db_))
-        return;
-    if (QFileInfo(EngineConnection::FileName(db_) + QStringLiteral("-journal")).size() > 0) {
-        DatabaseLogs::NoteOwnJournal(db_);
-        verdict_.BecomeLogLeft();
-    }
 }
 
 sqlite3_stmt* ClassDB::prepare(const QString& sql)
@@ -758,7 +564,7 @@ sqlite3_stmt* ClassDB::prepare(const QString& sql)
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
+    if (sqlite3_prepare_v3(connection(), text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
         != SQLITE_OK) {
         setEngineError();
         sqlite3_finalize(stmt);
@@ -778,31 +584,41 @@ sqlite3_stmt* ClassDB::prepare(const QString& sql)
 
 bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
-    const bool logLeft = verdict_.Current() == IntegrityVerdict::State::LogLeft;
-    const bool ok = runStatement(sql, params, rows);
-    // What the file holds once the connection's own writes have ended is what the
-    // connection holds.
-    if (markContent_ && db_ != nullptr && sqlite3_get_autocommit(db_) != 0) {
-        markContent_ = false;
-        content_.Mark();
+    const bool logLeft = session_.LogLeft();
+    bool ok = runStatement(sql, params, rows);
+    // Nothing read from a file read as it stands while another program wrote it.
+    if (session_.ReadMetAChange()) {
+        ok = false;
+        setError(session_.ChangedText());
+        errorShown_ = true;
+    }
+    // The file was found replaced as the statement took the engine's lock: told,
+    // and held as it now stands, read-only; a read is made there.
+    if (!ok && session_.StatementRefused()) {
+        if (rows != nullptr) {
+            ok = runStatement(sql, params, rows);
+        } else {
+            setError(session_.ReplacedText());
+            errorShown_ = true;
+        }
     }
     // The engine refuses a write where its file's name leads elsewhere.
-    if (!ok && errorCode_ == SQLITE_READONLY_DBMOVED && verdict_.IsOpen())
-        verdict_.ConfirmFileOrTurnReadOnly();
+    if (!ok && errorCode_ == SQLITE_READONLY_DBMOVED)
+        session_.NameLeftTheFile();
     // Every read fails as long as the log stands in the way: told once.
     if (!ok && logLeft && diskFailure(errorCode_))
         errorShown_ = true;
     // The engine has ended the transaction of what failed, and rolled it back or
     // tried to.
-    if (!ok && !logLeft && db_ != nullptr && sqlite3_get_autocommit(db_) != 0)
-        noticeLogLeft();
-    if (ok || !isDamage(errorCode_) || !verdict_.IsOpen())
+    if (!ok && !logLeft && connection() != nullptr && sqlite3_get_autocommit(connection()) != 0)
+        session_.WriteFailed(errorCode_);
+    if (ok || !isDamage(errorCode_) || !session_.Begun())
         return ok;
     // The engine met damage the checks did not see (or that came later): the file
     // is told once, and no read of it speaks again for the same reason.
     const QString message = errorMessage_;
     const int code = errorCode_;
-    verdict_.BecomeDamaged();
+    session_.BecomeDamaged();
     error_ = true;
     errorMessage_ = message;
     errorCode_ = code;
@@ -810,97 +626,22 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
     return false;
 }
 
-// A statement that begins a transaction of its own is where the file held is
-// compared with the one at the path, and its content with what the connection
-// read. A connection that may write plays a journal it finds beside its file's
-// name into its file as it begins one: once the name leads to another file, a
-// journal there is that file's, and no statement may begin.
-bool ClassDB::mayStart()
-{
-    if (!verdict_.IsOpen() || sqlite3_get_autocommit(db_) == 0 || verdict_.ConfirmFileOrTurnReadOnly()
-        || engineReadOnly())
-        return true;
-    if (!QFileInfo::exists(EngineConnection::FileName(db_) + QStringLiteral("-journal")))
-        return true;
-    setError(verdict_.Rewritten() ? QStringLiteral("%1 was replaced by another program").arg(DisplayName())
-                                  : QStringLiteral("%1 was moved, replaced or deleted by another program")
-                                        .arg(DisplayName()));
-    errorShown_ = true; // told when it was found
-    return false;
-}
-
-// --- what the verdict asks of the connection --------------------------------
-
-DatabaseJudge::Integrity ClassDB::CheckHere()
-{
-    DatabaseJudge::Failure failure;
-    const DatabaseJudge::Integrity integrity = DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Full, &failure);
-    if (integrity == DatabaseJudge::Integrity::Unknown)
-        setFailure(failure);
-    return integrity;
-}
-
-bool ClassDB::RewrittenInPlace()
-{
-    switch (content_.Look()) {
-    case ContentWatch::Finding::Same: return false;
-    case ContentWatch::Finding::Rewritten: return true;
-    case ContentWatch::Finding::Unsettled: break;
-    }
-    markContent_ = true;
-    return false;
-}
-
-void ClassDB::WriteRefused(const QString& message)
-{
-    setError(message);
-    errorShown_ = true;
-}
-
-void ClassDB::NoteLogLeft()
-{
-    const QString file = QFileInfo(EngineConnection::FileName(db_)).fileName();
-    errorNote_ = QStringLiteral("The database \"%1\" could not be put back as it was before: its log file "
-                                "(\"%2\") must be played into it, which its next open does. It is read-only "
-                                "until then: changes will not be stored.")
-                     .arg(DisplayName(), file + QStringLiteral("-journal"));
-}
-
-void ClassDB::TurnedReadOnly()
-{
-    if (BecameReadOnly)
-        BecameReadOnly();
-}
-
-void ClassDB::FoundDamage()
-{
-    if (DamageFound)
-        DamageFound();
-}
-
-void ClassDB::FoundRewritten()
-{
-    if (Replaced)
-        Replaced();
-}
-
 bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
     clearError();
-    if (db_ == nullptr) {
+    if (connection() == nullptr) {
         setError(QStringLiteral("no database is open"));
         return false;
     }
-    if (!mayStart())
+    if (!session_.MayStart())
         return false;
     sqlite3_stmt* stmt = prepare(sql);
     if (stmt == nullptr)
         return false;
     // The gate may reopen the file read-only, which ends every statement: stmt too.
     if (!sqlite3_stmt_readonly(stmt)) {
-        if (!verdict_.WriteGate())
+        if (!session_.MayWrite())
             return false;
-        markContent_ = true;
     }
     // Reset at once whatever happens, so no statement keeps a lock between calls.
     struct Reset {
@@ -969,17 +710,20 @@ std::optional<RecordSet> ClassDB::Select(const QString& sql, const std::vector<D
 ClassDB::Transaction::Transaction(ClassDB& db)
     : db_(db)
 {
-    if (db_.db_ == nullptr) {
+    if (db_.connection() == nullptr) {
         db_.setError(QStringLiteral("no database is open"));
         return;
     }
     const int level = db_.depth_ + 1;
     // The outermost unit takes the write lock at once: a unit that read first and
     // then wanted to write could meet another window's writer and fail outright.
-    const bool outermost = db_.depth_ == 0 && sqlite3_get_autocommit(db_.db_) != 0;
+    const bool outermost = db_.depth_ == 0 && sqlite3_get_autocommit(db_.connection()) != 0;
     if (outermost)
         db_.described_ = false;
     const QString sql = outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT hv%1").arg(level);
+    // A unit takes the write lock: on a file no write may reach, it does not begin.
+    if (outermost && !db_.session_.MayWrite())
+        return;
     if (db_.Execute(sql)) {
         level_ = level;
         savepoint_ = !outermost;
@@ -1017,18 +761,26 @@ void ClassDB::Transaction::finish(bool commit)
         ~Ended()
         {
             if (db.depth_ == 0)
-                db.verdict_.TransactionEnded();
+                db.session_.UnitEnded();
         }
     } ended{db_};
-    if (db_.db_ == nullptr)
+    if (db_.connection() == nullptr)
         return;
     // The engine may have ended the transaction itself after a failure.
-    if (sqlite3_get_autocommit(db_.db_) != 0) {
+    if (sqlite3_get_autocommit(db_.connection()) != 0) {
         if (commit)
             db_.setError(QStringLiteral("the transaction was ended by a failure"));
         return;
     }
     const bool outermost = !savepoint_;
+    // Replaced while the unit was open: none of it reaches the copy.
+    if (commit && outermost && !db_.session_.MayCommit()) {
+        db_.Execute(QStringLiteral("ROLLBACK"));
+        db_.session_.StatementRefused();
+        db_.setError(db_.session_.ReplacedText());
+        db_.errorShown_ = true;
+        return;
+    }
     if (commit) {
         if (db_.Execute(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE hv%1").arg(level_)))
             return;
@@ -1074,9 +826,9 @@ QString ClassDB::GetFields(const QString& table)
     clearError();
     QString fields;
     DatabaseJudge::Failure failure;
-    if (db_ == nullptr)
+    if (connection() == nullptr)
         failure.message = QStringLiteral("no database is open");
-    else if (DatabaseJudge::Fields(db_, table, &fields, &failure))
+    else if (DatabaseJudge::Fields(connection(), table, &fields, &failure))
         return fields;
     setFailure(failure);
     showError();
@@ -1278,7 +1030,7 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
                             values);
     };
     auto rows = read();
-    if (!rows || damaged())
+    if (!rows || session_.Damaged())
         return rows;
     bool astray = false;
     for (; !astray && !rows->Eof(); rows->MoveNext())
@@ -1293,7 +1045,7 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
     }
     if (!astray)
         return rows;
-    verdict_.BecomeDamaged();
+    session_.BecomeDamaged();
     return read();
 }
 

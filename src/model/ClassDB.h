@@ -1,14 +1,10 @@
 #pragma once
-#include "ContentWatch.h"
 #include "DatabaseJudge.h"
 #include "DatabaseOpen.h"
 #include "DatabaseRecord.h"
+#include "DatabaseSession.h"
 #include "DbValue.h"
-#include "engine/EngineConnection.h"
-#include "IntegrityVerdict.h"
 #include "RecordSet.h"
-
-#include "platform/HeldFiles.h"
 
 #include <QHash>
 #include <QString>
@@ -32,19 +28,16 @@ struct sqlite3_stmt;
 // key and is never written by key; a key that stands twice names the first of its
 // rows, for every read and write by key.
 //
-// A file from outside is checked at open with the engine's quick check (pages and
-// records, DatabaseJudge); the full check, which also compares every index entry
-// with its row, starts right after the open on a thread of its own, and the first
-// write of a session waits for what is left of it (IntegrityVerdict). A file that
-// fails either, or whose Profile or Props table holds a key twice when it opens,
-// is read-only from then on, and said so once. Every read by key checks that the
-// rows it got carry what it asked for: one that does not, or a key found only past
-// the index, is damage too. So is the file read-only, said once, when its path no
-// longer leads to it (moved, replaced or deleted by another program: compared by
-// device and inode as each statement begins that takes a lock of its own, and as
-// the full check ends), when its content was rewritten in place by anything but a
-// commit through the engine (ContentWatch, at the same times), and when a write
-// the disk refused left its log unplayed in the file's way.
+// The file's life, from the open with the logs beside it to the close, and when it
+// turns read-only, is its session's (DatabaseSession). A file from outside is
+// checked at open with the engine's quick check (pages and records,
+// DatabaseJudge); the full check, which also compares every index entry with its
+// row, starts right after the open on a thread of its own, and the first write of
+// a session waits for what is left of it. A file that fails either, or whose
+// Profile or Props table holds a key twice when it opens, is read-only from then
+// on, and said so once. Every read by key checks that the rows it got carry what
+// it asked for: one that does not, or a key found only past the index, is damage
+// too.
 //
 // Values always travel as bound parameters; table and column names come only from
 // the layout (DatabaseLayout). Every write is committed when the call returns (a
@@ -53,7 +46,7 @@ struct sqlite3_stmt;
 // Messages: a failed statement shows the engine's text through Prompts where the
 // operation says so, after what was not stored when the disk refused a write;
 // Error(), ErrorMessage() and FailureText() tell the outcome of the last one.
-class ClassDB final : private IntegrityVerdict::Holder {
+class ClassDB final : private DatabaseSession::Client {
 public:
     // Results of OpenDB.
     using OpenResult = DatabaseOpen::Result;
@@ -89,12 +82,11 @@ public:
     // as it stands; a file refused is never recovered.
     int OpenDB(const QString& path);
     // Commits a transaction if one is open (showing the engine's text if that
-    // fails), then closes; the last close of ours on a file read through a
-    // write-ahead log plays that log into it (DatabaseLogs::Checkpoint). Safe to
-    // call twice.
+    // fails), then closes the session; the last close of ours on a file read
+    // through a write-ahead log plays that log into it. Safe to call twice.
     void CloseDB();
-    bool IsOpen() const { return db_ != nullptr; }
-    bool IsReadOnly() const;
+    bool IsOpen() const { return session_.IsOpen(); }
+    bool IsReadOnly() const { return session_.IsReadOnly(); }
     // Called when the open file turns read-only after the open (damage found, the
     // path left the file, a log left unplayed).
     std::function<void()> BecameReadOnly;
@@ -110,10 +102,10 @@ public:
     // middle of a read of the caller's.
     std::function<void()> Replaced;
     // What a read-only file means for the user's changes.
-    QString ReadOnlyMessage() const override;
+    QString ReadOnlyMessage() const { return session_.ReadOnlyMessage(); }
     // For a write the user asked for: true, after showing why, when the file is
     // read-only or is found damaged or gone now, and the write must not be tried.
-    bool RefuseWrite();
+    bool RefuseWrite() { return session_.RefuseWrite(); }
     // The table as a read by key names it: in a damaged file an index entry may
     // lead to another row, so there such reads scan the table itself.
     QString KeyedTable(const QString& table) const;
@@ -121,9 +113,9 @@ public:
     // one that found the file busy) and takes its verdict now (damage is told
     // once), as the first write would. For callers that must know, such as tests;
     // the window's event loop takes it by itself.
-    void FinishFullCheck();
-    QString DatabaseFile() const { return path_; }
-    QString DisplayName() const override; // the file's name, for window titles
+    void FinishFullCheck() { session_.FinishFullCheck(); }
+    QString DatabaseFile() const { return session_.Path(); }
+    QString DisplayName() const { return session_.DisplayName(); } // the file's name, for window titles
 
     // --- Layout ---
     bool CreateTable(const QString& table, const QString& columns);
@@ -204,26 +196,19 @@ public:
     };
 
 private:
-    // What the verdict asks of the connection, and tells it.
-    bool Connected() const override { return IsOpen(); }
-    bool ConnectionWritable() const override { return !engineReadOnly(); }
-    bool InTransaction() const override { return depth_ > 0; }
-    DatabaseJudge::Integrity CheckHere() override;
-    bool RewrittenInPlace() override;
-    void WriteRefused(const QString& message) override;
-    void NoteLogLeft() override;
-    bool ReopenReadOnly() override { return reopenReadOnly(); }
+    // What the session asks of the statements run on its connection.
+    void ConnectionClosing() override;
+    void SessionFailed(const QString& message, int code, bool told) override;
+    void SessionCleared() override { clearError(); }
+    void SessionNote(const QString& note) override { errorNote_ = note; }
+    bool InUnit() const override { return depth_ > 0; }
     void TurnedReadOnly() override;
     void FoundDamage() override;
     void FoundRewritten() override;
 
-    bool connect(const QString& path, EngineConnection::Mode mode);
-    bool install(sqlite3* db);
-    bool reopenReadOnly();
-    void closeConnection();
-    void closeFile();
-    QString throughLog();
-    void leaveJoined();
+    sqlite3* connection() const { return session_.Connection(); }
+    int cannotOpen(const QString& path, const QString& reason);
+    QString checkFailure() const;
     void clearStatements();
     sqlite3_stmt* prepare(const QString& sql);
     bool run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
@@ -248,16 +233,10 @@ private:
     void describe(const Writing& writing);
     QString notStored();
     QString nameOf(const char* table, qint64 key);
-    void noticeLogLeft();
-    bool damaged() const { return verdict_.Current() == IntegrityVerdict::State::Damaged; }
-    bool engineReadOnly() const;
-    bool mayStart(); // before a statement: false when it must not run
     QString doubleKey(bool* astray);
     bool missingIndexes();
     bool ensureIndexes();
 
-    sqlite3* db_ = nullptr;
-    QString path_;
     QHash<QString, sqlite3_stmt*> statements_;
     int depth_ = 0; // open Transaction levels
     bool error_ = false;
@@ -269,9 +248,5 @@ private:
     QString errorNote_;        // told with the last failure: the log it left in the file's way
     Writing writing_;
     bool described_ = false;
-    bool asItStands_ = false;  // read past the logs beside it, without locks
-    std::optional<HeldFiles::Id> joined_; // read through another program's live log
-    ContentWatch content_;     // of the connection's file, between its own commits
-    bool markContent_ = false; // the connection wrote, or let the engine play a log: looked at again after
-    IntegrityVerdict verdict_{*this}; // open from OpenDB or NewDB on: failures then speak for the file
+    DatabaseSession session_{*this}; // last: its close ends the statements above first
 };

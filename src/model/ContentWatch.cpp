@@ -3,23 +3,6 @@
 #include "engine/DatabaseHeader.h"
 #include "engine/EngineConnection.h"
 
-#include <QFile>
-#include <cstring>
-
-namespace {
-
-// The first bytes of a rollback journal the engine would play.
-bool journalBeside(const QString& file)
-{
-    static const char kMagic[] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
-    QFile journal(file + QStringLiteral("-journal"));
-    char start[sizeof kMagic] = {};
-    return journal.open(QIODevice::ReadOnly) && journal.read(start, sizeof start) == qint64(sizeof start)
-        && std::memcmp(start, kMagic, sizeof kMagic) == 0;
-}
-
-} // namespace
-
 ContentWatch::~ContentWatch()
 {
     Stop();
@@ -28,17 +11,27 @@ ContentWatch::~ContentWatch()
 void ContentWatch::Start(sqlite3* db)
 {
     Stop();
-    db_ = db;
+    if (db == nullptr)
+        return;
+    ledger_ = PageLedger::Of(db);
+    db_ = ledger_ == nullptr ? db : nullptr;
     watch_ = ContentWrites::Start(EngineConnection::FileName(db));
-    Mark();
+    seen_ = now();
+    if (ledger_ != nullptr)
+        ledger_->SetWatcher(this);
 }
 
 void ContentWatch::Stop()
 {
+    if (ledger_ != nullptr)
+        ledger_->SetWatcher(nullptr);
+    ledger_ = nullptr;
+    db_ = nullptr;
     if (watch_)
         ContentWrites::Stop(*watch_);
     watch_.reset();
-    db_ = nullptr;
+    replaced_ = false;
+    changed_ = false;
 }
 
 ContentWatch::Seen ContentWatch::now() const
@@ -47,38 +40,81 @@ ContentWatch::Seen ContentWatch::now() const
     // Counted before the header is read: a write after the count is seen next time.
     if (watch_)
         seen.writes = ContentWrites::Count(*watch_);
-    else
-        seen.size = EngineConnection::Size(db_);
-    char bytes[28] = {};
-    if (EngineConnection::Read(db_, 0, bytes, sizeof bytes)) {
-        const DatabaseHeader header(bytes, sizeof bytes);
-        seen.counter = header.ChangeCounter();
+    if (!watch_ || db_ != nullptr)
+        seen.size = ledger_ != nullptr ? ledger_->FileSize() : EngineConnection::Size(db_);
+    QByteArray bytes(DatabaseHeader::kBytes, '\0');
+    const bool read = ledger_ != nullptr ? ledger_->ReadFile(0, bytes.data(), int(bytes.size()))
+                                         : EngineConnection::Read(db_, 0, bytes.data(), bytes.size());
+    if (read) {
+        const DatabaseHeader header(bytes.constData(), int(bytes.size()));
+        if (header.IsDatabase())
+            seen.counter = header.ChangeCounter();
         seen.logged = header.WriteAheadLogged();
+        if (db_ != nullptr)
+            seen.header = bytes;
     }
     return seen;
 }
 
-void ContentWatch::Mark()
+bool ContentWatch::Changed()
 {
-    if (db_ != nullptr)
-        seen_ = now();
+    if (db_ == nullptr || changed_)
+        return changed_;
+    const Seen seen = now();
+    const bool sameBytes = seen.size == seen_.size && seen.header == seen_.header;
+    if (!watch_ || seen.writes.overflows != seen_.writes.overflows)
+        changed_ = !sameBytes || (watch_ && seen.writes.writes != seen_.writes.writes);
+    else
+        changed_ = seen.writes.writes != seen_.writes.writes;
+    if (!changed_)
+        seen_ = seen;
+    return changed_;
 }
 
-ContentWatch::Finding ContentWatch::Look()
+ContentWatch::Finding ContentWatch::look()
 {
-    if (db_ == nullptr)
-        return Finding::Same;
-    if (watch_ ? ContentWrites::Count(*watch_) == seen_.writes : EngineConnection::Size(db_) == seen_.size)
+    if (watch_ ? ContentWrites::Count(*watch_) == seen_.writes : ledger_->FileSize() == seen_.size)
         return Finding::Same;
     const Seen seen = now();
-    if (seen.logged || seen_.logged || seen.counter != seen_.counter || !seen.counter) {
-        seen_ = seen;
-        return Finding::Same;
-    }
-    // Another program's writer at work, or a crash's journal that the engine plays
-    // back (and with it the counter) as the statement begins.
-    if (journalBeside(EngineConnection::FileName(db_)))
-        return Finding::Unsettled;
+    const Seen before = seen_;
     seen_ = seen;
-    return Finding::Rewritten;
+    if (seen.logged || before.logged)
+        return Finding::Same;
+    // Emptied, or no longer a database: nothing the connection read is there.
+    if (!seen.counter)
+        return before.counter ? Finding::Rewritten : Finding::Same;
+    // Another connection's commit: the engine reads the file anew by itself.
+    if (seen.counter != before.counter)
+        return Finding::Same;
+    if (seen.writes.overflows != before.writes.overflows)
+        return Finding::Unknown;
+    return ledger_->StillReads() ? Finding::Same : Finding::Rewritten;
+}
+
+PageLedger::Judgement ContentWatch::Judge()
+{
+    if (!replaced_) {
+        switch (look()) {
+        case Finding::Same: return PageLedger::Judgement::Keep;
+        case Finding::Unknown: return PageLedger::Judgement::Drop;
+        case Finding::Rewritten: replaced_ = true; break;
+        }
+    }
+    return PageLedger::Judgement::Refuse;
+}
+
+void ContentWatch::Written()
+{
+    seen_ = now();
+}
+
+bool ContentWatch::MayCommit()
+{
+    if (ledger_ == nullptr)
+        return true;
+    if (!replaced_ && (watch_ ? ContentWrites::Count(*watch_) == seen_.writes : ledger_->FileSize() == seen_.size))
+        return true;
+    seen_ = now();
+    replaced_ = replaced_ || !ledger_->StillReads();
+    return !replaced_;
 }

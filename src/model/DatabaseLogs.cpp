@@ -21,11 +21,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <vector>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -78,27 +76,6 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / 1e6, 'f', 1);
 }
 
-// The write-ahead logs that this program read a file through, or wrote it through,
-// and left unplayed at its last close because another process held them: by the
-// file and the log's salts, which tell one start of a log from every other.
-struct ReadLog {
-    HeldFiles::Id file;
-    std::uint64_t salts = 0;
-    bool operator==(const ReadLog&) const = default;
-};
-
-std::mutex& readLogsGuard()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<ReadLog>& readLogs()
-{
-    static std::vector<ReadLog> logs;
-    return logs;
-}
-
 // The journals that writes of this program left in their file's way in this run,
 // where the disk refused both the write and its rollback: by the file, the journal
 // file and the journal's header, whose random number is drawn anew for every
@@ -137,8 +114,9 @@ std::optional<OwnJournal> journalBeside(const std::optional<HeldFiles::Id>& file
 
 } // namespace
 
-DatabaseLogs::DatabaseLogs(const QString& path)
+DatabaseLogs::DatabaseLogs(const QString& path, ReadHere readHere)
     : path_(path)
+    , readHere_(std::move(readHere))
 {
 }
 
@@ -195,11 +173,11 @@ void DatabaseLogs::Release()
     progress_.reset();
 }
 
-void DatabaseLogs::Checkpoint(const QString& file, const std::optional<HeldFiles::Id>& identity)
+std::optional<std::uint64_t> DatabaseLogs::Checkpoint(const QString& file, const std::optional<HeldFiles::Id>& identity)
 {
     const QString wal = file + QStringLiteral("-wal");
     if (!identity || HeldFiles::Count(*identity) > 0 || sizeOf(wal) <= 0)
-        return;
+        return std::nullopt;
     // A journal beside it would be played by the connection below without a copy first.
     if (sizeOf(file + QStringLiteral("-journal")) <= 0 && !heldElsewhere(file)) {
         sqlite3* db = EngineConnection::Open(file, EngineConnection::Mode::ReadWrite);
@@ -209,15 +187,11 @@ void DatabaseLogs::Checkpoint(const QString& file, const std::optional<HeldFiles
             sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
         EngineConnection::Close(db);
     }
-    // Left to the process that holds it: should that one end without playing it,
-    // the next open in this session knows it for the log read here.
+    // Left to the process that holds it.
     WriteAheadLog log;
-    if (sizeOf(wal) > 0 && log.Read(wal) && log.Salts() != 0) {
-        const std::lock_guard<std::mutex> lock(readLogsGuard());
-        const ReadLog read{*identity, log.Salts()};
-        if (std::find(readLogs().begin(), readLogs().end(), read) == readLogs().end())
-            readLogs().push_back(read);
-    }
+    if (sizeOf(wal) > 0 && log.Read(wal) && log.Salts() != 0)
+        return log.Salts();
+    return std::nullopt;
 }
 
 // A log this program read the file through, left unplayed: played into the file
@@ -337,14 +311,11 @@ QString DatabaseLogs::whichSave() const
 
 // Whether the log beside the probe's file is one this program read the file
 // through and left unplayed (Checkpoint).
-bool DatabaseLogs::readHere(sqlite3* probe, const QString& wal)
+bool DatabaseLogs::readHere(sqlite3* probe, const QString& wal) const
 {
     const std::optional<HeldFiles::Id> identity = EngineConnection::Identity(probe);
     WriteAheadLog log;
-    if (!identity || !log.Read(wal) || log.Salts() == 0)
-        return false;
-    const std::lock_guard<std::mutex> lock(readLogsGuard());
-    return std::find(readLogs().begin(), readLogs().end(), ReadLog{*identity, log.Salts()}) != readLogs().end();
+    return identity && log.Read(wal) && log.Salts() != 0 && readHere_ && readHere_(*identity, log.Salts());
 }
 
 // Whether the log's committed frames would give the file other pages, or another

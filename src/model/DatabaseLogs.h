@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,7 +53,11 @@ public:
         Refused,      // Result() tells the open's result; Message() why
     };
 
-    explicit DatabaseLogs(const QString& path);
+    // Whether this program read the file held as file through the write-ahead log
+    // of these salts and left that log unplayed at its last close (Checkpoint).
+    using ReadHere = std::function<bool(const HeldFiles::Id& file, std::uint64_t salts)>;
+
+    DatabaseLogs(const QString& path, ReadHere readHere);
     ~DatabaseLogs();
     DatabaseLogs(const DatabaseLogs&) = delete;
     DatabaseLogs& operator=(const DatabaseLogs&) = delete;
@@ -77,8 +82,9 @@ public:
     // it read the file through a write-ahead log: as the engine's last connection
     // does, the log is played into the file and removed, unless another process
     // holds it (whose own close then does it). So a log whose writes the program
-    // read or made is never left to pass for a foreign one.
-    static void Checkpoint(const QString& file, const std::optional<HeldFiles::Id>& identity);
+    // read or made is never left to pass for a foreign one. Returns the salts of a
+    // log left so, for the caller to know it again (ReadHere).
+    static std::optional<std::uint64_t> Checkpoint(const QString& file, const std::optional<HeldFiles::Id>& identity);
     // A write of db's that the disk refused left its journal in the file's way,
     // unplayed: a later open in this run that finds that very journal tells it as
     // this program's own save that did not finish. Any other journal it plays is
@@ -97,7 +103,7 @@ private:
     bool findCopies(sqlite3* probe, const QString& folder, const QString& stem, const QString& suffix,
                     const QString& journal, const QString& logEnding, Names& names) const;
     Outcome playReadLog(sqlite3* probe, const QString& file, const QString& wal);
-    static bool readHere(sqlite3* probe, const QString& wal);
+    bool readHere(sqlite3* probe, const QString& wal) const;
     // "The last save" for a journal of this program's own (NoteOwnJournal), else "A save".
     QString whichSave() const;
     Outcome refuse(int result, const QString& why);
@@ -105,6 +111,7 @@ private:
     Outcome joined(const QString& why);
 
     QString path_;
+    ReadHere readHere_;
     QString message_;
     Names copies_;
     int result_ = 0;

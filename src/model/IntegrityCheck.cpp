@@ -2,6 +2,9 @@
 
 #include "DatabaseJudge.h"
 
+#include "engine/DatabaseHeader.h"
+#include "platform/ContentWrites.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +18,35 @@ constexpr int kProgressSteps = 1000;
 int stopRequested(void* flag)
 {
     return static_cast<std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// What tells a write into the file: the kernel's count, or where there is none,
+// the file's size and header.
+struct Content {
+    ContentWrites::Tally writes;
+    std::int64_t size = -1;
+    QByteArray header;
+    bool logged = false;
+    bool operator==(const Content& other) const
+    {
+        return writes == other.writes && size == other.size && header == other.header;
+    }
+};
+
+Content contentOf(sqlite3* db, const std::optional<ContentWrites::Watch>& watch)
+{
+    Content content;
+    if (watch)
+        content.writes = ContentWrites::Count(*watch);
+    else
+        content.size = EngineConnection::Size(db);
+    QByteArray header(DatabaseHeader::kBytes, '\0');
+    if (EngineConnection::Read(db, 0, header.data(), header.size())) {
+        content.logged = DatabaseHeader(header.constData(), int(header.size())).WriteAheadLogged();
+        if (!watch)
+            content.header = header;
+    }
+    return content;
 }
 
 } // namespace
@@ -88,11 +120,29 @@ void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode, std::
     if (expected && EngineConnection::Identity(db) != expected)
         outcome = Outcome::OtherFile;
     else if (!stop_) {
-        switch (DatabaseJudge::CheckIntegrity(db, DatabaseJudge::Check::Full)) {
-        case DatabaseJudge::Integrity::Intact: outcome = Outcome::Intact; break;
-        case DatabaseJudge::Integrity::Damaged: outcome = Outcome::Damaged; break;
-        case DatabaseJudge::Integrity::Unknown: break;
+        // The read lock taken, and kept to the end of the check.
+        const bool locked = lock != nullptr || sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (lock == nullptr && locked)
+            sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        const std::optional<ContentWrites::Watch> watch = locked ? ContentWrites::Start(file) : std::nullopt;
+        const Content before = contentOf(db, watch);
+        if (locked) {
+            switch (DatabaseJudge::CheckIntegrity(db, DatabaseJudge::Check::Full)) {
+            case DatabaseJudge::Integrity::Intact: outcome = Outcome::Intact; break;
+            case DatabaseJudge::Integrity::Damaged: outcome = Outcome::Damaged; break;
+            case DatabaseJudge::Integrity::Unknown: break;
+            }
         }
+        const Content after = contentOf(db, watch);
+        // A write-ahead log's checkpoint writes the file under readers that read
+        // it through the log; one read past its logs sees every write.
+        const bool throughLog = mode != EngineConnection::Mode::AsItStands && (before.logged || after.logged);
+        if (!(after == before) && !throughLog)
+            outcome = after.writes.overflows != before.writes.overflows ? Outcome::Unknown : Outcome::Rewritten;
+        if (watch)
+            ContentWrites::Stop(*watch);
+        if (lock == nullptr)
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     {
         const std::lock_guard<std::mutex> lock(connection_);

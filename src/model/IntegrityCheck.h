@@ -13,7 +13,11 @@ struct sqlite3;
 
 // The engine's full check of a database file (every page, record and index entry
 // against its row), run on a thread and a read-only connection of its own, so that
-// no window waits for it. It touches nothing but its own connection.
+// no window waits for it. It touches nothing but its own connection. It holds the
+// engine's read lock from before its first read to after its last, so that no
+// commit of another connection comes in between; a write into the file that the
+// kernel tells of then (a copy written over it) leaves the check without a
+// verdict on the file, as it read some of each.
 class IntegrityCheck {
 public:
     enum class Outcome {
@@ -22,6 +26,7 @@ public:
         Damaged,
         Unknown,   // no verdict: the file was busy, or the check was stopped
         OtherFile, // no verdict: the path led to another file than the one expected
+        Rewritten, // no verdict: something else than a commit wrote the file while the check read it
     };
 
     // Starts the check of the file at path, on a connection opened in mode; of

@@ -110,6 +110,10 @@ IntegrityVerdict::Integrity IntegrityVerdict::fullCheck()
             return Integrity::Damaged;
         if (outcome == IntegrityCheck::Outcome::OtherFile && !ConfirmFileOrTurnReadOnly())
             return Integrity::OtherFile;
+        if (outcome == IntegrityCheck::Outcome::Rewritten) {
+            becomeGone(true);
+            return Integrity::OtherFile;
+        }
     }
     switch (holder_.CheckHere()) {
     case DatabaseJudge::Integrity::Intact: return Integrity::Intact;
@@ -146,6 +150,9 @@ void IntegrityVerdict::fullCheckEnded()
             state_ = State::Verified;
     } else if (outcome == IntegrityCheck::Outcome::Damaged) {
         BecomeDamaged();
+    } else if (outcome == IntegrityCheck::Outcome::Rewritten) {
+        // What the check read was neither the file as it was nor as it now is.
+        becomeGone(true);
     } else {
         checkLater();
     }
@@ -232,17 +239,22 @@ void IntegrityVerdict::becomeGone(bool rewritten)
 {
     const bool told = HoldsReadOnly();
     const bool wasWritable = !told && holder_.Connected() && holder_.ConnectionWritable();
+    // A file read as it stands, without locks, may be half changed as it is read
+    // again: it is read no more.
+    const bool asItStands = mode_ == EngineConnection::Mode::AsItStands;
     (rewritten ? rewritten_ : pathLeft_) = true;
     if (!told) {
         state_ = State::Gone;
         StopCheck();
         ++tellings_;
         Prompts::Current().MsgBox(
-            (rewritten ? QStringLiteral("%1 was replaced by another program: changes cannot be stored")
-                       : QStringLiteral("%1 was moved, replaced or deleted by another program: changes cannot be stored"))
+            (!rewritten ? QStringLiteral("%1 was moved, replaced or deleted by another program: changes cannot be stored")
+                 : asItStands
+                 ? QStringLiteral("%1 was changed by another program: open it again to see it as it now stands")
+                 : QStringLiteral("%1 was replaced by another program: changes cannot be stored"))
                 .arg(holder_.DisplayName()));
     }
-    if (rewritten)
+    if (rewritten && !asItStands)
         holder_.ReopenReadOnly();
     if (wasWritable)
         holder_.TurnedReadOnly();

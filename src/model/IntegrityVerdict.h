@@ -17,14 +17,16 @@ class QTimer;
 //   Closed --open--> Unchecked --the full check passes--> Verified
 //   Unchecked, Verified, Gone or LogLeft --damage found--> Damaged
 //   Unchecked or Verified --the path leads to another file or none, or the file
-//       was rewritten in place by anything but a commit through the engine--> Gone
+//       was rewritten in place by anything but a commit through the engine (also
+//       while the full check read it)--> Gone
 //   Unchecked or Verified --a write left its log unplayed in the file's way--> LogLeft
 //
 // Unchecked: the full check runs on a thread of its own from the open on, or
 // waits to be tried again when it found the file busy; the first write waits
 // for its verdict, which is given only to the file it checked, and not before
 // the unit of writes under way has ended. Damaged, Gone and LogLeft hold the
-// file read-only to the end of the session, and each is told once (LogLeft with
+// file read-only to the end of the session (a file read as it stands that
+// another program changed is read no more), and each is told once (LogLeft with
 // the failure of the write that left the log). A file made now, or whose
 // recovery was checked whole, opens Verified.
 class IntegrityVerdict {

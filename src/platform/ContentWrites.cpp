@@ -3,6 +3,7 @@
 #include "NativePath.h"
 
 #include <QHash>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -21,6 +22,7 @@ struct Queue {
     std::mutex mutex;
     int fd = -1;
     QHash<int, Watched> files; // by the kernel's watch number
+    std::uint64_t overflows = 0;
 };
 
 Queue& queue()
@@ -28,6 +30,8 @@ Queue& queue()
     static Queue q;
     return q;
 }
+
+std::atomic<bool> startRefused{false};
 
 // Takes in what the kernel has queued, without waiting.
 void drain(Queue& q)
@@ -44,10 +48,9 @@ void drain(Queue& q)
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
             at += ssize_t(sizeof event) + ssize_t(event.len);
-            // Events were lost: any file may have been written.
+            // Events were lost: any file may have been written, or none.
             if (event.mask & IN_Q_OVERFLOW) {
-                for (Watched& file : q.files)
-                    ++file.writes;
+                ++q.overflows;
             } else if (event.mask & IN_MODIFY) {
                 auto it = q.files.find(event.wd);
                 if (it != q.files.end())
@@ -59,8 +62,15 @@ void drain(Queue& q)
 
 } // namespace
 
+bool ContentWrites::SetStartRefused(bool refused)
+{
+    return startRefused.exchange(refused);
+}
+
 std::optional<ContentWrites::Watch> ContentWrites::Start(const QString& path)
 {
+    if (startRefused)
+        return std::nullopt;
     Queue& q = queue();
     const std::lock_guard<std::mutex> lock(q.mutex);
     if (q.fd < 0)
@@ -87,11 +97,11 @@ void ContentWrites::Stop(Watch watch)
     ::inotify_rm_watch(q.fd, watch);
 }
 
-std::uint64_t ContentWrites::Count(Watch watch)
+ContentWrites::Tally ContentWrites::Count(Watch watch)
 {
     Queue& q = queue();
     const std::lock_guard<std::mutex> lock(q.mutex);
     if (q.fd >= 0)
         drain(q);
-    return q.files.value(watch).writes;
+    return Tally{q.files.value(watch).writes, q.overflows};
 }

@@ -1,3 +1,4 @@
+#include "ModelTestSupport.h"
 #include "ReadOnlyFiles.h"
 #include "TestSupport.h"
 #include "mainwindow/FolderImport.h"
@@ -19,12 +20,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <new>
-
-// Readable texts in failure messages.
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -564,4 +559,38 @@ TEST(FolderImport, ADatabaseThatRefusesWritesStoresNothingAndNamesEveryFile)
     ASSERT_TRUE(db->Execute(QStringLiteral("PRAGMA query_only=0")));
     EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Profile")), 0);
     EXPECT_EQ(count(*db, QStringLiteral("select count(*) from Polare")), 0);
+}
+
+// A backup of the database restored with cp (a copy with its change counter and
+// size) in the middle of a slice: nothing of the slice reaches the copy, which
+// stays as it was written; the replacement is told once, and every file of the
+// slice is named as not imported.
+TEST(FolderImport, ADatabaseReplacedDuringASliceGetsNoneOfIt)
+{
+    Folder folder;
+    const QString path = folder.Path(QStringLiteral("db.rpd"));
+    auto db = newDatabase(path);
+    ASSERT_TRUE(db);
+    db->FinishFullCheck();
+    const QString in = folder.Sub(QStringLiteral("in"));
+    for (int i = 1; i <= 4; ++i)
+        folder.Write(QStringLiteral("in/%1.prf").arg(i), polarFile(QStringLiteral("Good %1").arg(i), {{1e5, 3}}));
+    const QByteArray copy = ModelTest::CopyWithSameCounter(
+        path, folder.Path(QStringLiteral("copy.rpd")), QStringLiteral("insert into Profile(myid, name) values(7, 'OTHER')"));
+    ASSERT_EQ(copy.size(), QFileInfo(path).size());
+    FolderImport run(db.get(), Kind::Profiles, FolderImport::MatchingFiles(in, Kind::Profiles));
+    run.sliceMs = 60000;
+    run.Storing = [&](const QString& file) {
+        if (file.endsWith(QLatin1String("/2.prf"))) {
+            ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+        }
+    };
+    run.ImportAll();
+    EXPECT_TRUE(ModelTest::FileBytes(path) == copy);
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("db.rpd was replaced by another program: changes cannot be stored")));
+    EXPECT_EQ(run.Imported(), 0);
+    EXPECT_EQ(failedNames(run), (QStringList{"1.prf", "2.prf", "3.prf", "4.prf"}));
+    EXPECT_TRUE(db->IsReadOnly());
+    EXPECT_EQ(column(*db, QStringLiteral("select name from Profile")), QStringList(QStringLiteral("OTHER")));
 }

@@ -1,0 +1,417 @@
+#include "PageLedger.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace {
+
+// Where the engine's page cache is checked against the file: the change counter
+// and the three words after it in the header.
+constexpr std::int64_t kCheckedAt = 24;
+constexpr int kChecked = 16;
+
+std::uint64_t rotate(std::uint64_t value, int by)
+{
+    return (value << by) | (value >> (64 - by));
+}
+
+// Four lanes, so that a page costs about what reading it does; never 0.
+std::uint64_t digest(const unsigned char* data, int bytes)
+{
+    constexpr std::uint64_t kOdd = 0x9e3779b97f4a7c15ULL;
+    std::uint64_t lane[4] = {kOdd, kOdd * 3, kOdd * 5, kOdd * 7};
+    int at = 0;
+    for (; at + 32 <= bytes; at += 32)
+        for (int i = 0; i < 4; ++i) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data + at + 8 * i, 8);
+            lane[i] = rotate(lane[i] ^ word, 29) * kOdd;
+        }
+    for (; at < bytes; ++at)
+        lane[0] = rotate(lane[0] ^ data[at], 29) * kOdd;
+    std::uint64_t all = std::uint64_t(bytes);
+    for (std::uint64_t value : lane)
+        all = rotate(all ^ value, 31) * kOdd;
+    all ^= all >> 32;
+    return all == 0 ? 1 : all;
+}
+
+bool isPage(int bytes, std::int64_t offset)
+{
+    return bytes >= 512 && bytes <= 65536 && (bytes & (bytes - 1)) == 0 && offset % bytes == 0;
+}
+
+// The connection's main file: the ledger and, after it, the system's file.
+struct LedgerFile {
+    sqlite3_file handle;
+    PageLedger* ledger;
+};
+
+sqlite3_vfs* base = nullptr;
+
+sqlite3_file* under(sqlite3_file* file)
+{
+    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + sizeof(LedgerFile));
+}
+
+PageLedger* ledgerOf(sqlite3_file* file)
+{
+    return reinterpret_cast<LedgerFile*>(file)->ledger;
+}
+
+int fileClose(sqlite3_file* file)
+{
+    sqlite3_file* real = under(file);
+    const int rc = real->pMethods->xClose(real);
+    delete ledgerOf(file);
+    reinterpret_cast<LedgerFile*>(file)->ledger = nullptr;
+    return rc;
+}
+
+int fileRead(sqlite3_file* file, void* into, int bytes, sqlite3_int64 offset)
+{
+    sqlite3_file* real = under(file);
+    return ledgerOf(file)->EngineRead(into, bytes, offset, real->pMethods->xRead(real, into, bytes, offset));
+}
+
+int fileWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 offset)
+{
+    sqlite3_file* real = under(file);
+    const int rc = real->pMethods->xWrite(real, data, bytes, offset);
+    if (rc == SQLITE_OK)
+        ledgerOf(file)->EngineWrote(data, bytes, offset);
+    return rc;
+}
+
+int fileTruncate(sqlite3_file* file, sqlite3_int64 size)
+{
+    sqlite3_file* real = under(file);
+    const int rc = real->pMethods->xTruncate(real, size);
+    ledgerOf(file)->EngineTruncated(size);
+    return rc;
+}
+
+int fileSync(sqlite3_file* file, int flags)
+{
+    return under(file)->pMethods->xSync(under(file), flags);
+}
+
+int fileSize(sqlite3_file* file, sqlite3_int64* size)
+{
+    return under(file)->pMethods->xFileSize(under(file), size);
+}
+
+int fileLock(sqlite3_file* file, int level)
+{
+    return under(file)->pMethods->xLock(under(file), level);
+}
+
+int fileUnlock(sqlite3_file* file, int level)
+{
+    ledgerOf(file)->EngineUnlocks();
+    return under(file)->pMethods->xUnlock(under(file), level);
+}
+
+int fileCheckReserved(sqlite3_file* file, int* out)
+{
+    return under(file)->pMethods->xCheckReservedLock(under(file), out);
+}
+
+int fileControl(sqlite3_file* file, int op, void* arg)
+{
+    return under(file)->pMethods->xFileControl(under(file), op, arg);
+}
+
+int fileSectorSize(sqlite3_file* file)
+{
+    return under(file)->pMethods->xSectorSize(under(file));
+}
+
+int fileDevice(sqlite3_file* file)
+{
+    return under(file)->pMethods->xDeviceCharacteristics(under(file));
+}
+
+int fileShmMap(sqlite3_file* file, int region, int bytes, int extend, void volatile** out)
+{
+    return under(file)->pMethods->xShmMap(under(file), region, bytes, extend, out);
+}
+
+int fileShmLock(sqlite3_file* file, int offset, int n, int flags)
+{
+    return under(file)->pMethods->xShmLock(under(file), offset, n, flags);
+}
+
+void fileShmBarrier(sqlite3_file* file)
+{
+    under(file)->pMethods->xShmBarrier(under(file));
+}
+
+int fileShmUnmap(sqlite3_file* file, int deleting)
+{
+    return under(file)->pMethods->xShmUnmap(under(file), deleting);
+}
+
+// No page is mapped: the engine reads each one, through the ledger.
+int fileFetch(sqlite3_file*, sqlite3_int64, int, void** out)
+{
+    *out = nullptr;
+    return SQLITE_OK;
+}
+
+int fileUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page)
+{
+    return under(file)->pMethods->xUnfetch(under(file), offset, page);
+}
+
+const sqlite3_io_methods kMethods = {
+    3,           fileClose,      fileRead,       fileWrite,  fileTruncate,   fileSync,
+    fileSize,    fileLock,       fileUnlock,     fileCheckReserved, fileControl, fileSectorSize,
+    fileDevice,  fileShmMap,     fileShmLock,    fileShmBarrier,    fileShmUnmap, fileFetch,
+    fileUnfetch,
+};
+
+int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    if ((flags & SQLITE_OPEN_MAIN_DB) == 0)
+        return base->xOpen(base, name, file, flags, outFlags);
+    auto* ledgered = reinterpret_cast<LedgerFile*>(file);
+    ledgered->handle.pMethods = nullptr;
+    ledgered->ledger = nullptr;
+    sqlite3_file* real = under(file);
+    std::memset(real, 0, size_t(base->szOsFile));
+    const int rc = base->xOpen(base, name, real, flags, outFlags);
+    if (rc != SQLITE_OK || real->pMethods == nullptr) {
+        if (real->pMethods != nullptr)
+            real->pMethods->xClose(real);
+        return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+    }
+    ledgered->ledger = new PageLedger(real);
+    ledgered->handle.pMethods = &kMethods;
+    return SQLITE_OK;
+}
+
+int vfsDelete(sqlite3_vfs*, const char* name, int sync)
+{
+    return base->xDelete(base, name, sync);
+}
+
+int vfsAccess(sqlite3_vfs*, const char* name, int flags, int* result)
+{
+    return base->xAccess(base, name, flags, result);
+}
+
+int vfsFullPath(sqlite3_vfs*, const char* name, int size, char* out)
+{
+    return base->xFullPathname(base, name, size, out);
+}
+
+int vfsRandomness(sqlite3_vfs*, int bytes, char* out)
+{
+    return base->xRandomness(base, bytes, out);
+}
+
+int vfsSleep(sqlite3_vfs*, int micro)
+{
+    return base->xSleep(base, micro);
+}
+
+int vfsCurrentTime(sqlite3_vfs*, double* now)
+{
+    return base->xCurrentTime(base, now);
+}
+
+int vfsLastError(sqlite3_vfs*, int bytes, char* out)
+{
+    return base->xGetLastError(base, bytes, out);
+}
+
+int vfsCurrentTime64(sqlite3_vfs*, sqlite3_int64* now)
+{
+    return base->xCurrentTimeInt64(base, now);
+}
+
+sqlite3_vfs* ledgerVfs()
+{
+    static sqlite3_vfs* registered = [] {
+        base = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs vfs {};
+        vfs.iVersion = 2;
+        vfs.szOsFile = int(sizeof(LedgerFile)) + base->szOsFile;
+        vfs.mxPathname = base->mxPathname;
+        vfs.zName = "hv-page-ledger";
+        vfs.xOpen = vfsOpen;
+        vfs.xDelete = vfsDelete;
+        vfs.xAccess = vfsAccess;
+        vfs.xFullPathname = vfsFullPath;
+        vfs.xRandomness = vfsRandomness;
+        vfs.xSleep = vfsSleep;
+        vfs.xCurrentTime = vfsCurrentTime;
+        vfs.xGetLastError = vfsLastError;
+        vfs.xCurrentTimeInt64 = vfsCurrentTime64;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? &vfs : nullptr;
+    }();
+    return registered;
+}
+
+} // namespace
+
+const char* PageLedger::VfsName()
+{
+    const sqlite3_vfs* vfs = ledgerVfs();
+    return vfs != nullptr ? vfs->zName : nullptr;
+}
+
+PageLedger* PageLedger::Of(sqlite3* db)
+{
+    sqlite3_file* file = nullptr;
+    if (db == nullptr || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK
+        || file == nullptr || file->pMethods != &kMethods)
+        return nullptr;
+    return ledgerOf(file);
+}
+
+sqlite3_file* PageLedger::FileUnder(sqlite3_file* file)
+{
+    return file != nullptr && file->pMethods == &kMethods ? under(file) : file;
+}
+
+PageLedger::PageLedger(sqlite3_file* file)
+    : file_(file)
+{
+}
+
+void PageLedger::forget()
+{
+    digests_.clear();
+}
+
+void PageLedger::note(std::int64_t page, const void* data)
+{
+    if (std::uint64_t(page) >= digests_.size())
+        digests_.resize(std::size_t(page) + 1, 0);
+    digests_[std::size_t(page)] = digest(static_cast<const unsigned char*>(data), pageSize_);
+    if (page == 0) {
+        std::memcpy(held_, static_cast<const unsigned char*>(data) + kCheckedAt, kChecked);
+        holding_ = true;
+    }
+}
+
+int PageLedger::EngineRead(void* data, int bytes, std::int64_t offset, int rc)
+{
+    if (bytes == kChecked && offset == kCheckedAt) {
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            return rc;
+        switch (watcher_ != nullptr ? watcher_->Judge() : Judgement::Keep) {
+        case Judgement::Keep: break;
+        case Judgement::Drop:
+            // Bytes the engine does not hold, as after another connection's commit.
+            for (int i = 0; i < kChecked; ++i)
+                static_cast<unsigned char*>(data)[i] = static_cast<unsigned char>(~held_[i]);
+            forget();
+            return SQLITE_OK;
+        case Judgement::Refuse: return SQLITE_IOERR_READ;
+        }
+        // The engine drops its cache where these differ from what it holds.
+        if (holding_ && std::memcmp(data, held_, kChecked) != 0)
+            forget();
+        return rc;
+    }
+    if (!isPage(bytes, offset) || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ))
+        return rc;
+    if (bytes != pageSize_) {
+        forget();
+        pageSize_ = bytes;
+    }
+    // Past the end the engine reads zeros of its own, as a page not yet written.
+    if (rc == SQLITE_IOERR_SHORT_READ) {
+        dropFrom(offset);
+        if (offset == 0) {
+            std::memset(held_, 0, sizeof held_);
+            holding_ = true;
+        }
+        return rc;
+    }
+    note(offset / bytes, data);
+    return rc;
+}
+
+void PageLedger::EngineWrote(const void* data, int bytes, std::int64_t offset)
+{
+    wrote_ = true;
+    if (isPage(bytes, offset) && (bytes == pageSize_ || pageSize_ == 0)) {
+        pageSize_ = bytes;
+        note(offset / bytes, data);
+        return;
+    }
+    // Not a page as the ledger reads them: the pages it reaches are no longer known.
+    if (pageSize_ == 0)
+        return;
+    const std::int64_t first = offset / pageSize_;
+    const std::int64_t last = (offset + bytes - 1) / pageSize_;
+    for (std::int64_t page = first; page <= last && std::uint64_t(page) < digests_.size(); ++page)
+        digests_[std::size_t(page)] = 0;
+}
+
+void PageLedger::EngineTruncated(std::int64_t size)
+{
+    wrote_ = true;
+    dropFrom(size);
+}
+
+void PageLedger::dropFrom(std::int64_t size)
+{
+    if (pageSize_ == 0)
+        return;
+    const std::size_t kept = std::size_t((size + pageSize_ - 1) / pageSize_);
+    if (kept < digests_.size())
+        digests_.resize(kept);
+}
+
+void PageLedger::EngineUnlocks()
+{
+    if (!wrote_)
+        return;
+    wrote_ = false;
+    if (watcher_ != nullptr)
+        watcher_->Written();
+}
+
+bool PageLedger::ReadFile(std::int64_t offset, char* into, int bytes) const
+{
+    return file_->pMethods->xRead(file_, into, bytes, offset) == SQLITE_OK;
+}
+
+std::int64_t PageLedger::FileSize() const
+{
+    sqlite3_int64 size = -1;
+    return file_->pMethods->xFileSize(file_, &size) == SQLITE_OK ? size : -1;
+}
+
+bool PageLedger::StillReads() const
+{
+    if (pageSize_ == 0)
+        return true;
+    // Read in runs of pages: most of what the engine read lies together.
+    constexpr std::size_t kRun = 256;
+    std::vector<unsigned char> run(kRun * std::size_t(pageSize_));
+    for (std::size_t page = 0; page < digests_.size();) {
+        if (digests_[page] == 0) {
+            ++page;
+            continue;
+        }
+        std::size_t end = page;
+        while (end < digests_.size() && digests_[end] != 0 && end - page < kRun)
+            ++end;
+        if (file_->pMethods->xRead(file_, run.data(), int((end - page) * std::size_t(pageSize_)),
+                                   std::int64_t(page) * pageSize_)
+            != SQLITE_OK)
+            return false;
+        for (std::size_t at = page; at < end; ++at)
+            if (digest(run.data() + (at - page) * std::size_t(pageSize_), pageSize_) != digests_[at])
+                return false;
+        page = end;
+    }
+    return true;
+}

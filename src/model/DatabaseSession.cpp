@@ -1,0 +1,528 @@
+#include "DatabaseSession.h"
+
+#include "DatabaseLogs.h"
+#include "DatabaseOpen.h"
+
+#include "engine/DatabaseHeader.h"
+#include "engine/PageLedger.h"
+#include "platform/NativePath.h"
+#include "platform/Prompts.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <mutex>
+#include <sqlite3.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The disk took less than the engine wrote: full, or at a limit of the file's size.
+bool diskFailure(int code)
+{
+    return (code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR;
+}
+
+// The write-ahead logs that this program read a file through, or wrote it through,
+// and left unplayed at its last close because another process held them: by the
+// file and the log's salts, which tell one start of a log from every other.
+struct ReadLog {
+    HeldFiles::Id file;
+    std::uint64_t salts = 0;
+    bool operator==(const ReadLog&) const = default;
+};
+
+std::mutex& readLogsGuard()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<ReadLog>& readLogs()
+{
+    static std::vector<ReadLog> logs;
+    return logs;
+}
+
+// The session's connection keeps a ledger of the pages it reads, where it takes
+// the engine's locks: what it holds of the file is then known, should another
+// program write the file without a commit.
+const char* fileSystem(EngineConnection::Mode mode)
+{
+    return mode == EngineConnection::Mode::AsItStands ? nullptr : PageLedger::VfsName();
+}
+
+} // namespace
+
+DatabaseSession::DatabaseSession(Client& client)
+    : client_(client)
+{
+}
+
+DatabaseSession::~DatabaseSession() = default;
+
+QString DatabaseSession::DisplayName() const
+{
+    return QFileInfo(path_).fileName();
+}
+
+QString DatabaseSession::ReadOnlyMessage() const
+{
+    return QStringLiteral("The database \"%1\" is read-only: changes will not be stored.").arg(DisplayName());
+}
+
+bool DatabaseSession::IsReadOnly() const
+{
+    return db_ != nullptr && (EngineReadOnly() || verdict_.HoldsReadOnly());
+}
+
+bool DatabaseSession::EngineReadOnly() const
+{
+    return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
+}
+
+// --- open and close ----------------------------------------------------------
+
+DatabaseSession::Connecting DatabaseSession::Connect(const QString& path)
+{
+    Close();
+    path_.clear();
+    logsMessage_.clear();
+    verified_ = false;
+    asItStands_ = false;
+    joinedAtOpen_ = false;
+    auto failed = [this](const QString& reason) {
+        closeConnection();
+        return Connecting{Connecting::Step::Failed, 0, reason};
+    };
+    // Looked at without being opened: a pipe would block, and only a file that
+    // begins as a database reaches the engine, which would otherwise play a
+    // journal beside it into whatever file it is.
+    QString reason = NativePath::AccessProblem(path, R_OK);
+    if (!reason.isEmpty())
+        return failed(reason);
+    if (QFileInfo(path).size() == 0)
+        return Connecting{Connecting::Step::Refused, DatabaseOpen::FormatMismatch}; // no tables, so none of ours
+    // The file's first bytes come through the engine's own handle: a descriptor
+    // of ours, once closed, would drop the locks that other connections of this
+    // program hold on the same file. The connection reads nothing by itself.
+    sqlite3* probe = EngineConnection::Open(path, EngineConnection::Mode::ReadWrite, &reason);
+    if (probe == nullptr)
+        return failed(reason);
+    char start[DatabaseHeader::kBytes] = {};
+    const std::int64_t length = std::min<std::int64_t>(sizeof start, EngineConnection::Size(probe));
+    if (length <= 0 || !EngineConnection::Read(probe, 0, start, length)
+        || !DatabaseHeader(start, int(length)).IsDatabase()) {
+        EngineConnection::Close(probe);
+        return failed(QStringLiteral("it is not a database file."));
+    }
+    DatabaseLogs logs(path, &DatabaseSession::readHere);
+    const DatabaseLogs::Outcome outcome = logs.Settle(probe);
+    if (outcome == DatabaseLogs::Outcome::Refused) {
+        EngineConnection::Close(probe);
+        logs.Release();
+        logsMessage_ = logs.Message();
+        TellLogs();
+        return Connecting{Connecting::Step::Refused, logs.Result()};
+    }
+    asItStands_ = outcome == DatabaseLogs::Outcome::AsItStands;
+    joinedAtOpen_ = outcome == DatabaseLogs::Outcome::Joined;
+    // The engine plays a journal found fit while it connects.
+    QString failure;
+    const bool connected = connect(path,
+                                   asItStands_      ? EngineConnection::Mode::AsItStands
+                                   : joinedAtOpen_ ? EngineConnection::Mode::ReadOnly
+                                                   : EngineConnection::Mode::ReadWrite,
+                                   &failure);
+    // A recovery's check counts only for the file the engine was seen to leave.
+    verified_ = connected && outcome == DatabaseLogs::Outcome::OpenVerified && logs.Confirm(db_);
+    EngineConnection::Close(probe);
+    logs.Release();
+    logsMessage_ = logs.Message();
+    if (!connected)
+        return failed(logs.WithCopiesNote(failure));
+    return Connecting{Connecting::Step::Connected};
+}
+
+bool DatabaseSession::Create(const QString& path)
+{
+    Close();
+    logsMessage_.clear();
+    verified_ = false;
+    asItStands_ = false;
+    joinedAtOpen_ = false;
+    return connect(path, EngineConnection::Mode::Create);
+}
+
+void DatabaseSession::TellLogs()
+{
+    if (!logsMessage_.isEmpty())
+        Prompts::Current().MsgBox(logsMessage_);
+    logsMessage_.clear();
+}
+
+DatabaseJudge::Integrity DatabaseSession::CheckPages(DatabaseJudge::Failure* failure)
+{
+    if (verified_)
+        return DatabaseJudge::Integrity::Intact;
+    const DatabaseJudge::Integrity integrity = DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Quick, failure);
+    // The engine's lock refused the check: no verdict on a file replaced meanwhile.
+    if (content_.Replaced()) {
+        if (failure != nullptr)
+            *failure = DatabaseJudge::Failure{ReplacedText(), 0};
+        return DatabaseJudge::Integrity::Unknown;
+    }
+    return integrity;
+}
+
+void DatabaseSession::Begin(bool verified)
+{
+    verdict_.Open(path_, EngineConnection::Identity(db_),
+                  asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly,
+                  verified || verified_);
+}
+
+// Writing into a damaged file spreads the damage to records still intact;
+// read-only, what can be read stays readable.
+bool DatabaseSession::OpenDamaged()
+{
+    if (!reopenReadOnly())
+        return false;
+    verdict_.BecomeDamaged();
+    return true;
+}
+
+void DatabaseSession::Opened()
+{
+    if (verdict_.Current() == IntegrityVerdict::State::Unchecked)
+        verdict_.StartFullCheck();
+    // Every window of ours on the file reads it so while this one does.
+    if (joinedAtOpen_ && (joined_ = HeldFiles::Identify(EngineConnection::FileName(db_))))
+        HeldFiles::Join(*joined_);
+}
+
+// Where the session read the file through a write-ahead log (its own, or another
+// program's it joined), that log is left to no one: the last close of ours plays
+// it into the file, as the engine's would. Not a file read past its logs, nor one
+// that must not be written (damaged, gone, its log left in its way).
+void DatabaseSession::Close(const std::function<void()>& settle)
+{
+    foreign_ = false;
+    const QString file = throughLog();
+    const std::optional<HeldFiles::Id> identity = verdict_.Identity();
+    verdict_.Close();
+    leaveJoined();
+    if (db_ != nullptr && settle && sqlite3_get_autocommit(db_) == 0)
+        settle();
+    closeConnection();
+    if (!file.isEmpty())
+        checkpoint(file, identity);
+}
+
+void DatabaseSession::Abandon()
+{
+    Close();
+    path_.clear();
+}
+
+bool DatabaseSession::connect(const QString& path, EngineConnection::Mode mode, QString* failure)
+{
+    closeConnection();
+    path_ = path;
+    client_.SessionCleared();
+    QString text;
+    sqlite3* db = EngineConnection::Open(path, mode, &text, fileSystem(mode));
+    if (db == nullptr) {
+        client_.SessionFailed(text, 0, false);
+        if (failure)
+            *failure = text;
+        return false;
+    }
+    return install(db, failure);
+}
+
+bool DatabaseSession::install(sqlite3* db, QString* failure)
+{
+    db_ = db;
+    client_.SessionCleared();
+    DatabaseJudge::Failure unread;
+    if (!DatabaseJudge::Reads(db_, &unread)) {
+        client_.SessionFailed(unread.message, unread.code, false);
+        if (failure)
+            *failure = unread.message;
+        return false;
+    }
+    // The connection's own writes reach the file only at its commits, so that a
+    // write found while a unit of its writes is open is another's.
+    sqlite3_exec(db_, "PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr);
+    // After the read: the engine has played what journal it found.
+    content_.Start(db_);
+    return true;
+}
+
+void DatabaseSession::leaveJoined()
+{
+    if (joined_)
+        HeldFiles::Leave(*joined_);
+    joined_.reset();
+}
+
+// Only onto the file held: where the path now leads to another, the connection
+// stays, and the verdict holds it read-only. A file rewritten in place is the
+// file held, read as it now is.
+bool DatabaseSession::reopenReadOnly()
+{
+    const QString path = path_;
+    const EngineConnection::Mode mode =
+        asItStands_ ? EngineConnection::Mode::AsItStands : EngineConnection::Mode::ReadOnly;
+    if (!verdict_.IsOpen())
+        return connect(path, mode);
+    if (!verdict_.ConfirmFileOrTurnReadOnly() && !verdict_.Rewritten())
+        return true;
+    QString failure;
+    sqlite3* fresh = EngineConnection::Open(path, mode, &failure, fileSystem(mode));
+    if (fresh == nullptr) {
+        client_.SessionFailed(failure, 0, false);
+        return false;
+    }
+    if (EngineConnection::Identity(fresh) != verdict_.Identity()) {
+        EngineConnection::Close(fresh);
+        verdict_.ConfirmFileOrTurnReadOnly();
+        return true;
+    }
+    closeConnection();
+    return install(fresh);
+}
+
+void DatabaseSession::closeConnection()
+{
+    verdict_.StopCheck();
+    content_.Stop();
+    client_.ConnectionClosing();
+    if (db_ != nullptr) {
+        // A transaction still open here was never committed: it rolls back.
+        EngineConnection::Close(db_);
+        db_ = nullptr;
+    }
+}
+
+// The file as the engine named it, where the session reads it through a
+// write-ahead log it may play; empty otherwise.
+QString DatabaseSession::throughLog()
+{
+    if (db_ == nullptr || asItStands_ || !verdict_.IsOpen() || verdict_.HoldsReadOnly())
+        return QString();
+    sqlite3_stmt* stmt = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db_, "PRAGMA main.journal_mode", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+    sqlite3_finalize(stmt);
+    return wal ? EngineConnection::FileName(db_) : QString();
+}
+
+// Left to the process that holds it: should that one end without playing it, the
+// next open in this run knows it for the log read here.
+void DatabaseSession::checkpoint(const QString& file, const std::optional<HeldFiles::Id>& identity)
+{
+    const std::optional<std::uint64_t> left = DatabaseLogs::Checkpoint(file, identity);
+    if (!left || !identity)
+        return;
+    const std::lock_guard<std::mutex> lock(readLogsGuard());
+    const ReadLog read{*identity, *left};
+    if (std::find(readLogs().begin(), readLogs().end(), read) == readLogs().end())
+        readLogs().push_back(read);
+}
+
+bool DatabaseSession::readHere(const HeldFiles::Id& file, std::uint64_t salts)
+{
+    const std::lock_guard<std::mutex> lock(readLogsGuard());
+    return std::find(readLogs().begin(), readLogs().end(), ReadLog{file, salts}) != readLogs().end();
+}
+
+// --- around each statement ----------------------------------------------------
+
+// A statement that begins a transaction of its own is where the file held is
+// compared with the one at the path, and its content with what the connection
+// read. A connection that may write plays a journal it finds beside its file's
+// name into its file as it begins one: once the name leads to another file, a
+// journal there is that file's, and no statement may begin.
+bool DatabaseSession::MayStart()
+{
+    if (foreign_) {
+        client_.SessionFailed(ReplacedText(), 0, true);
+        return false;
+    }
+    // Read as it stands, the file is read no more once another program changed it.
+    if (asItStands_ && verdict_.IsOpen() && (!verdict_.ConfirmFileOrTurnReadOnly() && verdict_.Rewritten())) {
+        client_.SessionFailed(ChangedText(), 0, true);
+        return false;
+    }
+    if (!verdict_.IsOpen() || sqlite3_get_autocommit(db_) == 0 || verdict_.ConfirmFileOrTurnReadOnly()
+        || EngineReadOnly())
+        return true;
+    if (!QFileInfo::exists(EngineConnection::FileName(db_) + QStringLiteral("-journal")))
+        return true;
+    // Told when it was found.
+    client_.SessionFailed(verdict_.Rewritten()
+                              ? ReplacedText()
+                              : QStringLiteral("%1 was moved, replaced or deleted by another program")
+                                    .arg(DisplayName()),
+                          0, true);
+    return false;
+}
+
+bool DatabaseSession::MayWrite()
+{
+    return verdict_.WriteGate();
+}
+
+// The engine's lock found the file no longer what the connection read: told
+// once, the file is read-only from here on, and held anew as it now stands.
+bool DatabaseSession::StatementRefused()
+{
+    if (!content_.Replaced() || !verdict_.IsOpen())
+        return false;
+    if (verdict_.Rewritten())
+        reopenReadOnly();
+    else
+        verdict_.ConfirmFileOrTurnReadOnly();
+    if (!IsOpen() || content_.Replaced())
+        return false;
+    // Emptied, or put in the place of a file of another kind: nothing more of it
+    // is read, and nothing more is said.
+    foreign_ = DatabaseJudge::Layout(db_) != DatabaseJudge::Verdict::Intact;
+    return true;
+}
+
+QString DatabaseSession::ReplacedText() const
+{
+    return QStringLiteral("%1 was replaced by another program").arg(DisplayName());
+}
+
+// Without locks of its own, a connection that reads the file as it stands may
+// have read some pages before another program's write and some after.
+bool DatabaseSession::ReadMetAChange()
+{
+    if (!asItStands_ || !verdict_.IsOpen() || !content_.Changed())
+        return false;
+    verdict_.ConfirmFileOrTurnReadOnly();
+    return true;
+}
+
+QString DatabaseSession::ChangedText() const
+{
+    return QStringLiteral("%1 was changed by another program").arg(DisplayName());
+}
+
+// The engine's lock taken and let go again, so that the file is looked at now;
+// only while the path leads to the file held, as a journal beside it is played.
+void DatabaseSession::lookNow()
+{
+    if (db_ == nullptr || sqlite3_get_autocommit(db_) == 0 || !verdict_.IsOpen()
+        || !verdict_.ConfirmFileOrTurnReadOnly())
+        return;
+    if (sqlite3_exec(db_, "PRAGMA main.schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
+        StatementRefused();
+}
+
+void DatabaseSession::NameLeftTheFile()
+{
+    if (verdict_.IsOpen())
+        verdict_.ConfirmFileOrTurnReadOnly();
+}
+
+// A write that the disk refused may leave its log in the file's way when the
+// engine cannot play it back either, as the disk refuses that too: the file then
+// reads as nothing until the log is played, which the next open does.
+void DatabaseSession::WriteFailed(int code)
+{
+    if (!verdict_.IsOpen() || verdict_.HoldsReadOnly() || !diskFailure(code) || db_ == nullptr
+        || sqlite3_get_autocommit(db_) == 0 || DatabaseJudge::Reads(db_))
+        return;
+    if (QFileInfo(EngineConnection::FileName(db_) + QStringLiteral("-journal")).size() > 0) {
+        DatabaseLogs::NoteOwnJournal(db_);
+        verdict_.BecomeLogLeft();
+    }
+}
+
+void DatabaseSession::BecomeDamaged()
+{
+    verdict_.BecomeDamaged();
+}
+
+void DatabaseSession::UnitEnded()
+{
+    verdict_.TransactionEnded();
+}
+
+bool DatabaseSession::RefuseWrite()
+{
+    // What is found now has been told; the file is read-only from here on.
+    const int told = verdict_.Tellings();
+    lookNow();
+    if (IsOpen())
+        verdict_.ConfirmFileOrTurnReadOnly();
+    verdict_.WriteGate();
+    if (!IsReadOnly())
+        return false;
+    if (verdict_.Tellings() == told)
+        Prompts::Current().MsgBox(ReadOnlyMessage());
+    return true;
+}
+
+void DatabaseSession::FinishFullCheck()
+{
+    verdict_.Finish();
+}
+
+// --- what the verdict asks of the connection ----------------------------------
+
+DatabaseJudge::Integrity DatabaseSession::CheckHere()
+{
+    DatabaseJudge::Failure failure;
+    DatabaseJudge::Integrity integrity = DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Full, &failure);
+    // The engine's lock refused the check: the replacement is taken up after the
+    // statement that waited for it, never told as damage.
+    if (content_.Replaced()) {
+        integrity = DatabaseJudge::Integrity::Unknown;
+        failure = DatabaseJudge::Failure{ReplacedText(), 0};
+    }
+    if (integrity == DatabaseJudge::Integrity::Unknown)
+        client_.SessionFailed(failure.message, failure.code, false);
+    return integrity;
+}
+
+bool DatabaseSession::RewrittenInPlace()
+{
+    return asItStands_ ? content_.Changed() : content_.Replaced();
+}
+
+void DatabaseSession::WriteRefused(const QString& message)
+{
+    client_.SessionFailed(message, 0, true);
+}
+
+void DatabaseSession::NoteLogLeft()
+{
+    const QString file = QFileInfo(EngineConnection::FileName(db_)).fileName();
+    client_.SessionNote(QStringLiteral("The database \"%1\" could not be put back as it was before: its log file "
+                                       "(\"%2\") must be played into it, which its next open does. It is read-only "
+                                       "until then: changes will not be stored.")
+                            .arg(DisplayName(), file + QStringLiteral("-journal")));
+}
+
+void DatabaseSession::TurnedReadOnly()
+{
+    client_.TurnedReadOnly();
+}
+
+void DatabaseSession::FoundDamage()
+{
+    client_.FoundDamage();
+}
+
+void DatabaseSession::FoundRewritten()
+{
+    client_.FoundRewritten();
+}

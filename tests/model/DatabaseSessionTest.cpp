@@ -1,0 +1,489 @@
+#include "CrashAtWrite.h"
+#include "EngineWatch.h"
+#include "ModelTestSupport.h"
+#include "TestSupport.h"
+#include "model/ClassDB.h"
+#include "model/DatabaseRecord.h"
+#include "platform/ContentWrites.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using ModelTest::Exec;
+using ModelTest::FileBytes;
+using ModelTest::Query;
+
+namespace {
+
+// The content of an open file as other programs change it: written in place,
+// rolled back, committed without a journal, copied over while the program writes.
+class DatabaseSessionTest : public ::testing::Test {
+protected:
+    // A new database with one propeller, keyed 1, named name.
+    QString makeFile(const QString& file, const QString& name)
+    {
+        const QString path = folder.Path(file);
+        EXPECT_TRUE(ClassDB().NewDB(path));
+        Exec(path, QStringLiteral("insert into Props(myid, Name, rpm) values(1, '%1', 1000)").arg(name));
+        return path;
+    }
+
+    static QString nameOf(ClassDB& db, int32_t key = 1)
+    {
+        DatabaseRecord record;
+        db.GetRecord(QStringLiteral("Props"), record, key);
+        return record.Column(QStringLiteral("Name"));
+    }
+
+    static bool setRpm(ClassDB& db, int rpm)
+    {
+        return db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(rpm));
+    }
+
+    static QString storedRpm(const QString& path)
+    {
+        return Query(path, QStringLiteral("select rpm from Props where myid=1")).value(0);
+    }
+
+    QStringList messages() { return TestSupport::Prompts().Messages(); }
+
+    ModelTest::Folder folder;
+};
+
+// The engine's change counter in the file's header.
+quint32 changeCounter(const QString& file)
+{
+    const QByteArray bytes = FileBytes(file);
+    return bytes.size() < 28 ? 0 : quint32(uchar(bytes[24])) << 24 | quint32(uchar(bytes[25])) << 16
+            | quint32(uchar(bytes[26])) << 8 | quint32(uchar(bytes[27]));
+}
+
+// Runs work in a child process, as another program; true when it ended well.
+bool inAnotherProcess(const std::function<bool()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(work() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int queuedEventsLimit()
+{
+    QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    const int read = limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toInt() : 0;
+    return read > 0 ? read : 16384;
+}
+
+} // namespace
+
+// Another program writes two of three open files in turn, more often than the
+// kernel's queue of notifications holds, and then writes over the second a copy
+// of its own with the same change counter and size. Which file was written while
+// the queue was full cannot be known: none is told as replaced, each is read as
+// it now stands (the copy's rows, no page read before beside them), and each
+// takes its next save.
+TEST_F(DatabaseSessionTest, AnOverflowOfTheNotificationsIsNoReplacement)
+{
+    const QString x = makeFile(QStringLiteral("x.rpd"), QStringLiteral("x"));
+    const QString y = makeFile(QStringLiteral("y.rpd"), QStringLiteral("y"));
+    const QString z = makeFile(QStringLiteral("z.rpd"), QStringLiteral("z"));
+    const QString copy = folder.Path(QStringLiteral("copy.rpd"));
+    ModelTest::WriteFile(copy, FileBytes(y));
+    Exec(copy, QStringLiteral("update Props set Name='COPY OF Y' where myid=1"));
+    std::vector<std::unique_ptr<ClassDB>> open;
+    for (const QString& path : {x, y, z}) {
+        open.push_back(std::make_unique<ClassDB>());
+        ASSERT_EQ(open.back()->OpenDB(path), ClassDB::Opened);
+        open.back()->FinishFullCheck();
+        ASSERT_TRUE(setRpm(*open.back(), 2000));
+    }
+    ASSERT_EQ(nameOf(*open[1]), QStringLiteral("y"));
+    ASSERT_EQ(changeCounter(y), changeCounter(copy));
+    ASSERT_EQ(FileBytes(y).size(), FileBytes(copy).size());
+    const QByteArray copyBytes = FileBytes(copy);
+    const int writes = queuedEventsLimit() / 2 + 100;
+    ASSERT_TRUE(inAnotherProcess([&] {
+        const int fx = ::open(QFile::encodeName(x).constData(), O_WRONLY);
+        const int fy = ::open(QFile::encodeName(y).constData(), O_WRONLY);
+        const QByteArray sameX = FileBytes(x).mid(100, 1);
+        const QByteArray sameY = FileBytes(y).mid(100, 1);
+        bool ok = fx >= 0 && fy >= 0;
+        for (int i = 0; ok && i < writes; ++i)
+            ok = ::pwrite(fx, sameX.constData(), 1, 100) == 1 && ::pwrite(fy, sameY.constData(), 1, 100) == 1;
+        ok = ok && ::pwrite(fy, copyBytes.constData(), size_t(copyBytes.size()), 0) == copyBytes.size();
+        return ok;
+    }));
+    EXPECT_EQ(nameOf(*open[1]), QStringLiteral("COPY OF Y"));
+    EXPECT_EQ(nameOf(*open[0]), QStringLiteral("x"));
+    for (std::size_t i = 0; i < open.size(); ++i)
+        EXPECT_TRUE(setRpm(*open[i], 3000 + int(i))) << i;
+    EXPECT_EQ(storedRpm(x), QStringLiteral("3000"));
+    EXPECT_EQ(storedRpm(y), QStringLiteral("3001"));
+    EXPECT_EQ(storedRpm(z), QStringLiteral("3002"));
+    EXPECT_EQ(Query(y, QStringLiteral("select Name from Props")), QStringList(QStringLiteral("COPY OF Y")));
+    for (const auto& db : open)
+        EXPECT_FALSE(db->IsReadOnly());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Another program's save ends at its first or second write into the open file,
+// its journal beside it, and is rolled back: by another window of this program
+// as it reads the file, or by another program. The file is then byte for byte as
+// the window read it, and nothing it holds was replaced: its next read and save
+// raise no alarm, and the save is stored.
+TEST_F(DatabaseSessionTest, AnotherProgramsSaveRolledBackIsNoReplacement)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    const struct {
+        const char* what;
+        int writes;
+        bool byWindow;
+    } cases[] = {
+        {"first write, rolled back by another window", 1, true},
+        {"second write, rolled back by another window", 2, true},
+        {"first write, rolled back by another program", 1, false},
+        {"second write, rolled back by another program", 2, false},
+    };
+    int rpm = 2000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClassDB window;
+        ClassDB other;
+        ASSERT_EQ(window.OpenDB(path), ClassDB::Opened);
+        ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+        window.FinishFullCheck();
+        other.FinishFullCheck();
+        ASSERT_TRUE(setRpm(window, ++rpm));
+        ASSERT_EQ(nameOf(window), QStringLiteral("kept"));
+        ASSERT_EQ(nameOf(other), QStringLiteral("kept"));
+        const QByteArray before = FileBytes(path);
+        ASSERT_TRUE(CrashAtWrite::Crash(path, "update Props set Name='crashed', rpm=1 where myid=1", c.writes));
+        ASSERT_FALSE(FileBytes(path + QStringLiteral("-journal")).isEmpty());
+        ASSERT_NE(FileBytes(path), before);
+        if (c.byWindow) {
+            EXPECT_EQ(nameOf(other), QStringLiteral("kept"));
+        } else {
+            EXPECT_EQ(Query(path, QStringLiteral("select Name from Props")), QStringList(QStringLiteral("kept")));
+        }
+        ASSERT_TRUE(FileBytes(path) == before);
+        EXPECT_EQ(nameOf(window), QStringLiteral("kept"));
+        EXPECT_TRUE(setRpm(window, ++rpm));
+        EXPECT_EQ(storedRpm(path), QString::number(rpm));
+        EXPECT_FALSE(window.IsReadOnly());
+        EXPECT_FALSE(other.IsReadOnly());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
+namespace {
+
+// Another program that commits into the file again and again, a few milliseconds
+// apart, with the journal mode given, until told to stop (a file beside it). Each
+// commit rewrites every propeller's row, more pages than its cache holds, so that
+// it writes into the file before its commit too.
+class Committer {
+public:
+    Committer(const QString& path, const char* journalMode)
+        : stop_(path + QStringLiteral(".stop"))
+    {
+        const QByteArray file = QFile::encodeName(path);
+        const QByteArray stop = QFile::encodeName(stop_);
+        const QByteArray mode = QByteArray("PRAGMA journal_mode=") + journalMode;
+        child_ = ::fork();
+        if (child_ != 0)
+            return;
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open(file.constData(), &db) == SQLITE_OK;
+        sqlite3_busy_timeout(db, 10000);
+        ok = ok && sqlite3_exec(db, mode.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "PRAGMA cache_size=5", nullptr, nullptr, nullptr) == SQLITE_OK;
+        while (ok && ::access(stop.constData(), F_OK) != 0) {
+            ok = sqlite3_exec(db, "update Props set tau=tau+1, Name=hex(randomblob(500))", nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+            ::usleep(3000);
+        }
+        sqlite3_close(db);
+        ::_exit(ok ? 0 : 1);
+    }
+    ~Committer() { Stop(); }
+
+    // True when every commit went through.
+    bool Stop()
+    {
+        if (child_ <= 0)
+            return false;
+        ModelTest::WriteFile(stop_, "stop");
+        int status = 0;
+        const bool ended = ::waitpid(child_, &status, 0) == child_;
+        child_ = -1;
+        QFile::remove(stop_);
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    QString stop_;
+    pid_t child_ = -1;
+};
+
+} // namespace
+
+// Another program commits into the open file every few milliseconds without a
+// journal file (journal mode MEMORY or OFF), its commits reaching the file in
+// several writes, while the program reads it: none of its commits, whole or half
+// written, is taken for a replacement, and the program's own save after them is
+// stored.
+TEST_F(DatabaseSessionTest, CommitsWithoutAJournalFileAreNoReplacement)
+{
+    for (const char* mode : {"MEMORY", "OFF"}) {
+        SCOPED_TRACE(mode);
+        const QString path = makeFile(QStringLiteral("%1.rpd").arg(QLatin1String(mode)), QStringLiteral("kept"));
+        Exec(path, QStringLiteral("update Props set tau=0; insert into Props(myid, Name, tau) with recursive "
+                                  "n(i) as (select 2 union all select i+1 from n where i<400) "
+                                  "select i, hex(randomblob(500)), 0 from n"));
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        db.FinishFullCheck();
+        ASSERT_TRUE(setRpm(db, 2000));
+        Committer other(path, mode);
+        // Until the other program has committed often enough, read at a user's
+        // pace, so that reads also begin while a commit is being written.
+        int commits = 0;
+        for (int reads = 0; reads < 20000 && commits < 150 && messages().isEmpty(); ++reads) {
+            const auto rows = db.GetRecordSet(QStringLiteral("select max(tau), count(*) from Props"));
+            ASSERT_TRUE(rows.has_value());
+            EXPECT_EQ(rows->IdxField(2).IntegerValue(), 400);
+            commits = rows->IdxField(1).IntegerValue();
+            ::usleep(useconds_t(reads % 7) * 300);
+        }
+        EXPECT_GE(commits, 150);
+        EXPECT_TRUE(other.Stop());
+        EXPECT_TRUE(setRpm(db, 3000));
+        EXPECT_EQ(storedRpm(path), QStringLiteral("3000"));
+        EXPECT_FALSE(db.IsReadOnly());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
+// A copy of another state of the file, with its change counter and size, written
+// over it while a unit of the program's writes is open (between two statements of
+// a save): nothing of the unit reaches the copy, which stays as it was written;
+// the replacement is told once, and the file is read as it now stands, read-only.
+TEST_F(DatabaseSessionTest, AFileReplacedWhileAUnitOfWritesIsOpenGetsNoneOfIt)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    db.FinishFullCheck();
+    int turnedReadOnly = 0;
+    db.BecameReadOnly = [&turnedReadOnly] { ++turnedReadOnly; };
+    ASSERT_TRUE(setRpm(db, 2000));
+    ASSERT_EQ(nameOf(db), QStringLiteral("kept"));
+    const QByteArray copy = ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
+                                                           QStringLiteral("update Props set Name='OTHER COPY'"));
+    ASSERT_EQ(copy.size(), FileBytes(path).size());
+    {
+        ClassDB::Transaction unit(db);
+        ASSERT_TRUE(unit.Begun());
+        DatabaseRecord first;
+        first.SetColumn(QStringLiteral("Name"), QStringLiteral("first"));
+        ASSERT_GT(db.SetRecord(QStringLiteral("Props"), first, 0), 0);
+        ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+        DatabaseRecord second;
+        second.SetColumn(QStringLiteral("Name"), QStringLiteral("second"));
+        db.SetRecord(QStringLiteral("Props"), second, 1);
+        EXPECT_FALSE(unit.Commit());
+    }
+    const QString told = QStringLiteral("test.rpd was replaced by another program: changes cannot be stored");
+    EXPECT_TRUE(FileBytes(path) == copy);
+    EXPECT_EQ(messages(), QStringList(told));
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_EQ(turnedReadOnly, 1);
+    EXPECT_EQ(nameOf(db), QStringLiteral("OTHER COPY"));
+    EXPECT_FALSE(setRpm(db, 3000));
+    db.CloseDB();
+    EXPECT_TRUE(FileBytes(path) == copy);
+    EXPECT_EQ(messages(), QStringList(told));
+}
+
+// Without a notification queue (the user's limit of them reached), a change of
+// the file's size is what tells a write: a copy of another size with the file's
+// own change counter written over it is told and never written into, while
+// another program's commits that change the size, and those that do not, are
+// taken as the commits they are.
+TEST_F(DatabaseSessionTest, WithoutNotificationsACopyOfAnotherSizeIsStillTold)
+{
+    struct NoNotifications {
+        bool old = ContentWrites::SetStartRefused(true);
+        ~NoNotifications() { ContentWrites::SetStartRefused(old); }
+    } noNotifications;
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    db.FinishFullCheck();
+    ASSERT_TRUE(setRpm(db, 2000));
+    Exec(path, QStringLiteral("insert into Props(myid, Name) values(2, hex(randomblob(3000)))"));
+    EXPECT_TRUE(setRpm(db, 2001));
+    Exec(path, QStringLiteral("update Props set Name='other' where myid=2"));
+    EXPECT_TRUE(setRpm(db, 2002));
+    EXPECT_TRUE(messages().isEmpty());
+    const QByteArray copy = ModelTest::CopyWithSameCounter(
+        path, folder.Path(QStringLiteral("copy.rpd")),
+        QStringLiteral("update Props set Name='OTHER COPY' where myid=1; "
+                       "insert into Props(myid, Name) values(3, hex(randomblob(5000)))"));
+    ASSERT_NE(copy.size(), FileBytes(path).size());
+    ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+    EXPECT_EQ(nameOf(db), QStringLiteral("OTHER COPY"));
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("test.rpd was replaced by another program: changes cannot be stored")));
+    EXPECT_FALSE(setRpm(db, 3000));
+    EXPECT_TRUE(db.IsReadOnly());
+    db.CloseDB();
+    EXPECT_TRUE(FileBytes(path) == copy);
+}
+
+// The open file cut to nothing by another program: told once as replaced, with
+// the file's name, and read-only; no action says more (no engine text of tables
+// that are not there), and nothing is ever written into it.
+TEST_F(DatabaseSessionTest, AFileEmptiedUnderTheWindowIsToldAsReplacedAndNeverWritten)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    for (bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst);
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        db.FinishFullCheck();
+        int turnedReadOnly = 0;
+        db.BecameReadOnly = [&turnedReadOnly] { ++turnedReadOnly; };
+        ASSERT_TRUE(setRpm(db, 2000));
+        const QByteArray stored = FileBytes(path);
+        ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, QByteArray()));
+        DatabaseRecord record;
+        if (readFirst) {
+            EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), record, 1), 0);
+        }
+        EXPECT_FALSE(setRpm(db, 3000));
+        EXPECT_EQ(db.SetRecord(QStringLiteral("Props"), record, 0), 0);
+        EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), record, 1), 0);
+        EXPECT_FALSE(db.GetRecordSet(QStringLiteral("select * from Props")).has_value());
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_EQ(turnedReadOnly, 1);
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("test.rpd was replaced by another program: changes cannot be stored")));
+        db.CloseDB();
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+        ModelTest::WriteFile(path, stored);
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
+// A backup copied over the file while the background check that the open began
+// reads it: the check gives no verdict on what it read, neither the file as it
+// was nor as it now is, and the file is told as replaced, never as damaged; a save
+// then is refused without the engine's text, and nothing reaches the backup.
+TEST_F(DatabaseSessionTest, ABackupCopiedOverTheFileWhileTheFullCheckRunsIsToldAsReplaced)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("before"));
+    const QByteArray backup = FileBytes(path);
+    Exec(path, QStringLiteral("update Props set Name='kept'; insert into Props(myid, Name) with recursive "
+                              "n(i) as (select 2 union all select i+1 from n where i<200) "
+                              "select i, hex(randomblob(200)) from n"));
+    EngineWatch watch;
+    watch.AtNextCheckElsewhere([&] { EXPECT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, backup)); });
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    db.FinishFullCheck();
+    EXPECT_EQ(watch.ChecksElsewhere(), 1);
+    const QString told = QStringLiteral("test.rpd was replaced by another program: changes cannot be stored");
+    EXPECT_EQ(messages(), QStringList(told));
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_EQ(nameOf(db), QStringLiteral("before"));
+    EXPECT_FALSE(setRpm(db, 3000));
+    DatabaseRecord record;
+    EXPECT_EQ(db.SetRecord(QStringLiteral("Props"), record, 0), 0);
+    db.CloseDB();
+    EXPECT_EQ(messages(), QStringList(told));
+    EXPECT_TRUE(FileBytes(path) == backup);
+}
+
+// A file opened read-only as it stands, beside the log a killed program left in
+// it: another program then opens the file, which plays that log into it, or
+// rebuilds it (VACUUM). The file is sound all the while and never called damaged;
+// the change is told once as another program's, and nothing is shown from a read
+// that met it: the file is read no more until it is opened again.
+TEST_F(DatabaseSessionTest, AFileChangedUnderASessionReadAsItStandsIsToldAndReadNoMore)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"another program's open plays the log", "select count(*) from Polare"},
+        {"another program rebuilds the file", "VACUUM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = makeFile(QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("kept"));
+        Exec(path, QStringLiteral("insert into Polare(myid, profil_id, Re, ca, cw, alpha) with recursive "
+                                  "n(i) as (select 1 union all select i+1 from n where i<20000) "
+                                  "select i, 1, 100000, i*0.001, 0.01, i*0.01 from n; "
+                                  "PRAGMA journal_mode=wal"));
+        const QString wal = path + QStringLiteral("-wal");
+        ASSERT_FALSE(inAnotherProcess([&] {
+            sqlite3* w = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &w);
+            sqlite3_exec(w, "delete from Polare where myid % 2 = 0", nullptr, nullptr, nullptr);
+            ::_exit(1); // killed, its log left
+            return true;
+        }));
+        ASSERT_GT(FileBytes(wal).size(), 32);
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        db.FinishFullCheck();
+        ASSERT_TRUE(db.IsReadOnly());
+        // Some of it read, so that the engine holds some of its pages.
+        const auto before = db.GetRecordSet(QStringLiteral("select count(*) from Polare where myid<50"));
+        ASSERT_TRUE(before.has_value());
+        ASSERT_EQ(before->IdxField(1).IntegerValue(), 49);
+        const QString points = QStringLiteral("select count(*), sum(alpha) from Polare where profil_id=1");
+        TestSupport::Prompts().shown.clear();
+
+        ASSERT_TRUE(inAnotherProcess([&] {
+            sqlite3* other = nullptr;
+            const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &other) == SQLITE_OK
+                && sqlite3_exec(other, c.sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+            return sqlite3_close(other) == SQLITE_OK && ok;
+        }));
+        ASSERT_LE(FileBytes(wal).size(), 0);
+        ASSERT_EQ(Query(path, QStringLiteral("PRAGMA integrity_check")), QStringList(QStringLiteral("ok")));
+        EXPECT_FALSE(db.GetRecordSet(points).has_value());
+        DatabaseRecord record;
+        EXPECT_EQ(db.GetRecord(QStringLiteral("Props"), record, 1), 0);
+        for (int32_t key : {1, 2, 19999})
+            EXPECT_FALSE(db.ReadByKey(QStringLiteral("Polare"), {QStringLiteral("myid")}, {DbValue(key)}).has_value());
+        db.FinishFullCheck();
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("%1 was changed by another program: open it again to see "
+                                                         "it as it now stands")
+                                              .arg(QFileInfo(path).fileName())));
+        db.CloseDB();
+        TestSupport::Prompts().shown.clear();
+        // Opened again, it reads as it now stands.
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        const auto after = db.GetRecordSet(points);
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->IdxField(1).IntegerValue(), 10000);
+        EXPECT_FALSE(db.IsReadOnly());
+        db.CloseDB();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+        TestSupport::Prompts().shown.clear();
+    }
+}
