@@ -16,6 +16,8 @@ void ContentWatch::Start(sqlite3* db)
     ledger_ = PageLedger::Of(db);
     db_ = ledger_ == nullptr ? db : nullptr;
     watch_ = ContentWrites::Start(EngineConnection::FileName(db));
+    file_ = EngineConnection::Identity(db);
+    replacements_ = file_ ? HeldFiles::Replacements(*file_) : 0;
     seen_ = now();
     if (ledger_ != nullptr)
         ledger_->SetWatcher(this);
@@ -30,6 +32,7 @@ void ContentWatch::Stop()
     if (watch_)
         ContentWrites::Stop(*watch_);
     watch_.reset();
+    file_.reset();
     replaced_ = false;
     changed_ = false;
 }
@@ -94,11 +97,19 @@ ContentWatch::Finding ContentWatch::look()
 PageLedger::Judgement ContentWatch::Judge()
 {
     if (!replaced_) {
+        // Another window's connection that found the file replaced saw its pages
+        // change; the pages this one read may not differ, yet its window shows
+        // records of the file that was there.
+        if (file_ && HeldFiles::Replacements(*file_) != replacements_) {
+            replaced_ = true;
+            return PageLedger::Judgement::Refuse;
+        }
         switch (look()) {
         case Finding::Same: return PageLedger::Judgement::Keep;
         case Finding::Unknown: return PageLedger::Judgement::Drop;
         case Finding::Rewritten: replaced_ = true; break;
         }
+        tellOthers();
     }
     return PageLedger::Judgement::Refuse;
 }
@@ -115,6 +126,17 @@ bool ContentWatch::MayCommit()
     if (!replaced_ && (watch_ ? ContentWrites::Count(*watch_) == seen_.writes : ledger_->FileSize() == seen_.size))
         return true;
     seen_ = now();
-    replaced_ = replaced_ || !ledger_->StillReads();
+    if (!replaced_ && !ledger_->StillReads()) {
+        replaced_ = true;
+        tellOthers();
+    }
     return !replaced_;
+}
+
+// Only a finding of this connection's own: one taken from another's would be
+// taken back by that one, once it holds the file anew.
+void ContentWatch::tellOthers()
+{
+    if (file_)
+        HeldFiles::FoundReplaced(*file_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/PageLedger.h"
 #include "platform/ContentWrites.h"
+#include "platform/HeldFiles.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -26,7 +27,8 @@ struct sqlite3;
 // holds is what it holds. Where the kernel lost its notifications (an overflow of
 // its queue), what happened cannot be known: the engine then reads the file anew,
 // as it now stands. A replacement found keeps every transaction of the connection
-// from beginning until it is taken up (the connection closed). A look costs a few
+// from beginning until it is taken up (the connection closed); one found by
+// another connection of ours on the same file counts as found here. A look costs a few
 // system calls and reads nothing while nothing was written.
 //
 // A connection that reads the file as it stands takes no lock and never checks
@@ -73,11 +75,14 @@ private:
     Finding look();
     PageLedger::Judgement Judge() override;
     void Written() override;
+    void tellOthers();
 
     sqlite3* db_ = nullptr;        // read as it stands
     PageLedger* ledger_ = nullptr; // otherwise
     std::optional<ContentWrites::Watch> watch_;
     Seen seen_;
+    std::optional<HeldFiles::Id> file_;
+    std::uint64_t replacements_ = 0; // found by our connections, as last seen
     bool replaced_ = false;
     bool changed_ = false; // as it stands
 };

@@ -52,6 +52,12 @@ int count(const Counts& all, const HeldFiles::Id& id)
     return it == all.end() ? 0 : it->second;
 }
 
+std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>& replacements()
+{
+    static std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> found;
+    return found;
+}
+
 } // namespace
 
 std::optional<HeldFiles::Id> HeldFiles::Identify(const QString& path)
@@ -97,6 +103,19 @@ bool HeldFiles::Joined(const QString& path)
 {
     const std::optional<Id> id = Identify(path);
     return id && count(joined(), *id) > 0;
+}
+
+void HeldFiles::FoundReplaced(const Id& id)
+{
+    const std::lock_guard<std::mutex> lock(guard());
+    ++replacements()[{id.device, id.inode}];
+}
+
+std::uint64_t HeldFiles::Replacements(const Id& id)
+{
+    const std::lock_guard<std::mutex> lock(guard());
+    auto it = replacements().find({id.device, id.inode});
+    return it == replacements().end() ? 0 : it->second;
 }
 
 std::optional<bool> HeldFiles::LockedElsewhere(const QString& path, std::int64_t offset)

@@ -31,6 +31,12 @@ public:
     static void Leave(const Id& id);
     static bool Joined(const QString& path);
 
+    // A connection of ours found the file replaced in place: what the others read
+    // of it before is no longer in it either, whether or not their own look finds
+    // a page changed. Replacements() counts these findings.
+    static void FoundReplaced(const Id& id);
+    static std::uint64_t Replacements(const Id& id);
+
     // Whether another process holds a lock on the byte at offset of the file at
     // path; nullopt when there is no such file or it cannot be asked. Asking
     // opens a descriptor of the file and closes it again, which drops every lock
