@@ -49,8 +49,9 @@ void OwnCommits::Add(const HeldFiles::Id& file, Commit commit)
 {
     auto kept = std::make_shared<const Commit>(std::move(commit));
     const std::lock_guard<std::mutex> lock(guard());
+    // A connection that joins later reads the file as it then stands.
     auto it = histories().find(key(file));
-    if (it == histories().end())
+    if (it == histories().end() || it->second.members < 2)
         return;
     History& history = it->second;
     history.pages += kept->pages.size();

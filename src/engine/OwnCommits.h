@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
         Header after{};
         int pageSize = 0;
         std::int64_t cutTo = -1; // the file's size once cut; -1 where it was not
+        // The writes into the file that the kernel had told right after it, as
+        // its connection counted them; none where it could not.
+        std::optional<std::uint64_t> writes;
         // By page, from page 0, in the order written; a digest of 0 for a page
         // written otherwise than whole.
         std::vector<std::pair<std::uint32_t, std::uint64_t>> pages;
@@ -36,6 +40,7 @@ public:
     // file's history goes.
     static void Join(const HeldFiles::Id& file);
     static void Leave(const HeldFiles::Id& file);
+    // Kept only while another connection of ours takes part.
     static void Add(const HeldFiles::Id& file, Commit commit);
     // The file was found written otherwise than by commits: none kept so far
     // tells what it holds.

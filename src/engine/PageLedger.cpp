@@ -81,6 +81,8 @@ int fileWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 off
     const int rc = real->pMethods->xWrite(real, data, bytes, offset);
     if (rc == SQLITE_OK)
         ledgerOf(file)->EngineWrote(data, bytes, offset);
+    else
+        ledgerOf(file)->EngineWriteFailed(bytes, offset);
     return rc;
 }
 
@@ -303,16 +305,18 @@ void PageLedger::forget()
     digests_.clear();
 }
 
-void PageLedger::note(std::int64_t page, const void* data)
+void PageLedger::note(std::int64_t page, const unsigned char* data, std::uint64_t digest)
 {
     if (std::uint64_t(page) >= digests_.size())
         digests_.resize(std::size_t(page) + 1, 0);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    digests_[std::size_t(page)] = digest(bytes, pageSize_);
+    digests_[std::size_t(page)] = digest;
     if (page == 0) {
-        std::memcpy(held_.data(), bytes + kCheckedAt, kChecked);
+        std::memcpy(held_.data(), data + kCheckedAt, kChecked);
         described_ = held_;
         holding_ = true;
+        // In write-ahead mode the engine's checkpoints write pages into the file
+        // without a commit: what the ledger holds of it tells nothing.
+        rollbackMode_ = data[18] == 1 && data[19] == 1;
     }
 }
 
@@ -326,7 +330,7 @@ void PageLedger::unknown(int bytes, std::int64_t offset)
     for (std::int64_t page = first; page <= last; ++page) {
         if (std::uint64_t(page) < digests_.size())
             digests_[std::size_t(page)] = 0;
-        if (checked_ && writing_.pages.size() < OwnCommits::kMostPages)
+        if (checked_ && shared_ && writing_.pages.size() < OwnCommits::kMostPages)
             writing_.pages.emplace_back(std::uint32_t(page), 0);
     }
 }
@@ -339,7 +343,10 @@ int PageLedger::EngineRead(void* data, int bytes, std::int64_t offset, int rc)
         const Judgement judgement = watcher_ != nullptr ? watcher_->Judge() : Judgement::Keep;
         if (judgement == Judgement::Refuse)
             return SQLITE_IOERR_READ;
-        checked(static_cast<const unsigned char*>(data), judgement == Judgement::Keep);
+        std::optional<std::uint64_t> writes;
+        if (checked(static_cast<const unsigned char*>(data), judgement == Judgement::Keep, &writes)
+            && watcher_ != nullptr && watcher_->Followed(writes) == Judgement::Refuse)
+            return SQLITE_IOERR_READ;
         if (judgement == Judgement::Drop) {
             // Bytes the engine does not hold, as after another connection's commit.
             for (int i = 0; i < kChecked; ++i)
@@ -364,25 +371,30 @@ int PageLedger::EngineRead(void* data, int bytes, std::int64_t offset, int rc)
         }
         return rc;
     }
-    note(offset / bytes, data);
+    const auto* read = static_cast<const unsigned char*>(data);
+    note(offset / bytes, read, digest(read, bytes));
     return rc;
 }
 
 // As the engine checks its cache, under its read lock: where the file moved on
 // from what the digests describe, through commits of the program's own, they
 // follow it; through any other, they are forgotten, as the engine drops its cache.
-void PageLedger::checked(const unsigned char* now, bool keep)
+bool PageLedger::checked(const unsigned char* now, bool keep, std::optional<std::uint64_t>* writes)
 {
     std::memcpy(known_.data(), now, kChecked);
     checked_ = true;
     writing_ = OwnCommits::Commit();
     wrotePageOne_ = false;
     tooLarge_ = false;
-    if (!keep || (holding_ && std::memcmp(now, described_.data(), kChecked) != 0 && !follow(known_)))
-        forget();
+    if (keep && (!holding_ || known_ == described_))
+        return false;
+    if (keep && follow(known_, writes))
+        return true;
+    forget();
+    return false;
 }
 
-bool PageLedger::follow(const Header& now)
+bool PageLedger::follow(const Header& now, std::optional<std::uint64_t>* writes)
 {
     if (!shared_)
         return false;
@@ -401,6 +413,7 @@ bool PageLedger::follow(const Header& now)
             dropFrom(commit->cutTo);
     }
     described_ = now;
+    *writes = run.back()->writes;
     return true;
 }
 
@@ -421,17 +434,23 @@ void PageLedger::EngineWrote(const void* data, int bytes, std::int64_t offset)
     }
     pageSize_ = bytes;
     const std::int64_t page = offset / bytes;
-    note(page, data);
-    if (writing_.pages.size() < OwnCommits::kMostPages)
+    const auto* written = static_cast<const unsigned char*>(data);
+    note(page, written, digest(written, bytes));
+    // Kept for the program's other connections on the file.
+    if (shared_ && writing_.pages.size() < OwnCommits::kMostPages)
         writing_.pages.emplace_back(std::uint32_t(page), digests_[std::size_t(page)]);
-    else
+    else if (shared_)
         tooLarge_ = true;
-    if (page == 0) {
+    if (page == 0)
         wrotePageOne_ = true;
-        // A file in write-ahead mode is written only by checkpoints, which are no commits.
-        const auto* header = static_cast<const unsigned char*>(data);
-        rollbackMode_ = header[18] == 1 && header[19] == 1;
-    }
+}
+
+// The disk may have taken part of it.
+void PageLedger::EngineWriteFailed(int bytes, std::int64_t offset)
+{
+    wrote_ = true;
+    if (bytes > 0)
+        unknown(bytes, offset);
 }
 
 void PageLedger::EngineTruncated(std::int64_t size)
@@ -455,9 +474,7 @@ void PageLedger::EngineUnlocks(int level)
 {
     if (wrote_) {
         wrote_ = false;
-        committed();
-        if (watcher_ != nullptr)
-            watcher_->Written();
+        committed(watcher_ != nullptr ? watcher_->Written() : std::nullopt);
     }
     if (level == SQLITE_LOCK_NONE)
         checked_ = false;
@@ -465,7 +482,7 @@ void PageLedger::EngineUnlocks(int level)
 
 // The connection's writes since its check have ended, still under its write
 // lock: a commit where they moved the header's bytes (a rollback puts them back).
-void PageLedger::committed()
+void PageLedger::committed(std::optional<std::uint64_t> writes)
 {
     if (!checked_ || !wrotePageOne_) {
         writing_ = OwnCommits::Commit();
@@ -475,6 +492,7 @@ void PageLedger::committed()
         writing_.before = known_;
         writing_.after = held_;
         writing_.pageSize = pageSize_;
+        writing_.writes = writes;
         OwnCommits::Add(*shared_, std::move(writing_));
     }
     known_ = held_;

@@ -11,16 +11,15 @@ struct sqlite3;
 struct sqlite3_file;
 
 // A digest of every page of its database file that a connection read or wrote,
-// as the file holds it as far as the connection can tell: the pages the engine
-// may hold, as they were. A connection opened through VfsName() keeps one for its
-// main file. The engine drops its cache where the bytes of the header it reads as
-// it takes its lock are not the ones it holds (a commit of another connection).
-// Where that commit was another program's, the ledger forgets with it; where it
-// was one of this program's connections' on the same file, or a run of them
-// (OwnCommits), the ledger takes the pages they wrote and keeps the rest. So where
-// the file was written without a commit, the ledger tells whether the pages the
-// connection read are still the file's, also those read before another window's
-// save.
+// as the file holds it as far as the connection can tell. A connection opened
+// through VfsName() keeps one for its main file. The engine drops its cache where
+// the bytes of the header it reads as it takes its lock are not the ones it holds
+// (a commit of another connection). Where that commit was another program's, the
+// ledger forgets with it; where it was one of this program's connections' on the
+// same file, or a run of them (OwnCommits), the ledger takes the pages they wrote
+// and keeps the rest. So where the file was written without a commit, the ledger
+// tells whether the pages the connection read are still the file's, also those
+// read before another window's save.
 //
 // A watcher is asked, as the engine checks its cache against the file under its
 // read lock (no commit of another connection can then be under way), what to make
@@ -36,7 +35,12 @@ public:
     class Watcher {
     public:
         virtual Judgement Judge() = 0;
-        virtual void Written() = 0;
+        // After a Keep, where the file moved on from what the ledger holds through
+        // commits of the program's own, the last of which left the count of writes
+        // into the file at writes: Keep, or Refuse the transaction.
+        virtual Judgement Followed(std::optional<std::uint64_t> writes) = 0;
+        // The count of writes into the file, these included; none where unknown.
+        virtual std::optional<std::uint64_t> Written() = 0;
 
     protected:
         ~Watcher() = default;
@@ -71,17 +75,19 @@ public:
     // file's result, and the one returned goes to the engine.
     int EngineRead(void* data, int bytes, std::int64_t offset, int rc);
     void EngineWrote(const void* data, int bytes, std::int64_t offset);
+    void EngineWriteFailed(int bytes, std::int64_t offset);
     void EngineTruncated(std::int64_t size);
     // level: the lock the engine keeps, SQLITE_LOCK_NONE to SQLITE_LOCK_EXCLUSIVE.
     void EngineUnlocks(int level);
 
 private:
     using Header = OwnCommits::Header;
-    void note(std::int64_t page, const void* data);
+    void note(std::int64_t page, const unsigned char* data, std::uint64_t digest);
     void unknown(int bytes, std::int64_t offset);
-    void checked(const unsigned char* now, bool keep);
-    bool follow(const Header& now);
-    void committed();
+    // Whether the ledger followed commits of the program's own, the last of which is given.
+    bool checked(const unsigned char* now, bool keep, std::optional<std::uint64_t>* writes);
+    bool follow(const Header& now, std::optional<std::uint64_t>* writes);
+    void committed(std::optional<std::uint64_t> writes);
     void dropFrom(std::int64_t size);
     void forget();
 
@@ -104,6 +110,6 @@ private:
     Header known_{};       // the file's, at the check or the connection's own last commit
     OwnCommits::Commit writing_;
     bool wrotePageOne_ = false;
-    bool rollbackMode_ = false; // as the page 1 written says
+    bool rollbackMode_ = false; // as page 1 says, where last read or written
     bool tooLarge_ = false;
 };

@@ -122,9 +122,23 @@ PageLedger::Judgement ContentWatch::Judge()
     return PageLedger::Judgement::Refuse;
 }
 
-void ContentWatch::Written()
+// Where nothing but those commits wrote the file since, what they wrote is all
+// that changed; otherwise the pages the connection read are looked at, as where
+// the file was written without moving the counter. Without notifications, a copy
+// of the same size goes unseen here as there.
+PageLedger::Judgement ContentWatch::Followed(std::optional<std::uint64_t> writes)
+{
+    if (!watch_ || (writes && *writes == seen_.writes.writes) || ledger_->StillReads())
+        return PageLedger::Judgement::Keep;
+    replaced_ = true;
+    tellOthers();
+    return PageLedger::Judgement::Refuse;
+}
+
+std::optional<std::uint64_t> ContentWatch::Written()
 {
     seen_ = now();
+    return watch_ ? std::optional<std::uint64_t>(seen_.writes.writes) : std::nullopt;
 }
 
 bool ContentWatch::MayCommit()

@@ -75,7 +75,8 @@ private:
     Seen now() const;
     Finding look();
     PageLedger::Judgement Judge() override;
-    void Written() override;
+    PageLedger::Judgement Followed(std::optional<std::uint64_t> writes) override;
+    std::optional<std::uint64_t> Written() override;
     void tellOthers();
 
     sqlite3* db_ = nullptr;        // read as it stands

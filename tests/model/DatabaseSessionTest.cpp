@@ -305,17 +305,28 @@ bool commitElsewhere(const QString& path, const char* sql)
 
 } // namespace
 
-// One window reads a propeller; another window of the program saves another one,
-// and the first then reads only that one's page; then a copy of the file with its
-// change counter and size, in which the first propeller is renamed, is written
-// over it. The page the first window read before the other's save no longer reads
-// as it did: its next read, or its next save, is told the file was replaced, and
-// nothing reaches the copy.
+// One window reads a propeller; another window of the program saves two others,
+// one after the other; then a copy of the file with its change counter and size,
+// in which the first propeller is renamed, is written over it: right after those
+// saves, or once the first window has read only the last propeller's page since.
+// The page the first window read before the other's saves no longer reads as it
+// did: its next read, or its next save, is told the file was replaced, and nothing
+// reaches the copy.
 TEST_F(DatabaseSessionTest, ACopyChangingAPageReadBeforeAnotherWindowsSaveIsTold)
 {
-    for (const bool saveFirst : {false, true}) {
-        SCOPED_TRACE(saveFirst ? "save first" : "read first");
-        const QString path = makeLongFile(folder, QStringLiteral("%1.rpd").arg(int(saveFirst)), QStringLiteral("Alpha"));
+    const struct {
+        const char* what;
+        bool readBetween;
+        bool saveFirst;
+    } cases[] = {
+        {"the last propeller read, then the copy; a read", true, false},
+        {"the last propeller read, then the copy; a save", true, true},
+        {"the copy right after the saves; a read", false, false},
+        {"the copy right after the saves; a save", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = makeLongFile(folder, QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("Alpha"));
         ClassDB a;
         ClassDB b;
         ASSERT_EQ(a.OpenDB(path), ClassDB::Opened);
@@ -324,12 +335,15 @@ TEST_F(DatabaseSessionTest, ACopyChangingAPageReadBeforeAnotherWindowsSaveIsTold
         b.FinishFullCheck();
         ASSERT_EQ(nameOf(b), QStringLiteral("Alpha"));
         ASSERT_TRUE(a.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 200, DbValue(2000)));
-        ASSERT_EQ(b.GetLastRow(QStringLiteral("Props")), 200);
+        ASSERT_TRUE(a.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 100, DbValue(2000)));
+        if (c.readBetween) {
+            ASSERT_EQ(b.GetLastRow(QStringLiteral("Props")), 200);
+        }
         const QByteArray copy = ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
                                                                QStringLiteral("update Props set Name='Omega' where myid=1"));
         ASSERT_EQ(copy.size(), FileBytes(path).size());
         ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
-        if (!saveFirst) {
+        if (!c.saveFirst) {
             EXPECT_EQ(nameOf(b), QStringLiteral("Omega"));
         }
         EXPECT_FALSE(setRpm(b, 3000));
@@ -359,6 +373,7 @@ TEST_F(DatabaseSessionTest, PagesChangedByAnotherProgramsSaveRaiseNoAlarmAtARoll
         {"another program's save; rolled back by another program", false, true, false},
         {"another program's save; rolled back by the window", false, true, true},
         {"another window's save, then another program's", true, true, false},
+        {"another window's save; rolled back by another program", true, false, false},
         {"another window's save; rolled back by the window", true, false, true},
     };
     for (const auto& c : cases) {
