@@ -326,7 +326,8 @@ TEST_F(DatabaseSessionTest, ACopyChangingAPageReadBeforeAnotherWindowsSaveIsTold
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = makeLongFile(folder, QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("Alpha"));
+        const QString path =
+            makeLongFile(folder, QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("Alpha"));
         ClassDB a;
         ClassDB b;
         ASSERT_EQ(a.OpenDB(path), ClassDB::Opened);
@@ -339,8 +340,9 @@ TEST_F(DatabaseSessionTest, ACopyChangingAPageReadBeforeAnotherWindowsSaveIsTold
         if (c.readBetween) {
             ASSERT_EQ(b.GetLastRow(QStringLiteral("Props")), 200);
         }
-        const QByteArray copy = ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
-                                                               QStringLiteral("update Props set Name='Omega' where myid=1"));
+        const QByteArray copy =
+            ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
+                                           QStringLiteral("update Props set Name='Omega' where myid=1"));
         ASSERT_EQ(copy.size(), FileBytes(path).size());
         ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
         if (!c.saveFirst) {
@@ -378,7 +380,8 @@ TEST_F(DatabaseSessionTest, PagesChangedByAnotherProgramsSaveRaiseNoAlarmAtARoll
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = makeLongFile(folder, QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("Alpha"));
+        const QString path =
+            makeLongFile(folder, QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("Alpha"));
         ClassDB a;
         ClassDB b;
         ASSERT_EQ(a.OpenDB(path), ClassDB::Opened);
@@ -400,7 +403,8 @@ TEST_F(DatabaseSessionTest, PagesChangedByAnotherProgramsSaveRaiseNoAlarmAtARoll
             if (c.rolledBackByWindow && crash == 0) {
                 EXPECT_EQ(b.GetLastRow(QStringLiteral("Props")), 200);
             } else {
-                EXPECT_EQ(Query(path, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("200")));
+                EXPECT_EQ(Query(path, QStringLiteral("select count(*) from Props")),
+                          QStringList(QStringLiteral("200")));
             }
             ASSERT_TRUE(FileBytes(path) == before);
             EXPECT_EQ(b.GetLastRow(QStringLiteral("Props")), 200);
