@@ -81,6 +81,8 @@ int fileWrite(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 off
     const int rc = real->pMethods->xWrite(real, data, bytes, offset);
     if (rc == SQLITE_OK)
         ledgerOf(file)->EngineWrote(data, bytes, offset);
+    else
+        ledgerOf(file)->EngineWriteFailed(bytes, offset);
     return rc;
 }
 
@@ -109,7 +111,7 @@ int fileLock(sqlite3_file* file, int level)
 
 int fileUnlock(sqlite3_file* file, int level)
 {
-    ledgerOf(file)->EngineUnlocks();
+    ledgerOf(file)->EngineUnlocks(level);
     return under(file)->pMethods->xUnlock(under(file), level);
 }
 
@@ -282,19 +284,54 @@ PageLedger::PageLedger(sqlite3_file* file)
 {
 }
 
+PageLedger::~PageLedger()
+{
+    ShareAs(std::nullopt);
+}
+
+void PageLedger::ShareAs(const std::optional<HeldFiles::Id>& file)
+{
+    if (shared_ == file)
+        return;
+    if (shared_)
+        OwnCommits::Leave(*shared_);
+    shared_ = file;
+    if (shared_)
+        OwnCommits::Join(*shared_);
+}
+
 void PageLedger::forget()
 {
     digests_.clear();
 }
 
-void PageLedger::note(std::int64_t page, const void* data)
+void PageLedger::note(std::int64_t page, const unsigned char* data, std::uint64_t digest)
 {
     if (std::uint64_t(page) >= digests_.size())
         digests_.resize(std::size_t(page) + 1, 0);
-    digests_[std::size_t(page)] = digest(static_cast<const unsigned char*>(data), pageSize_);
+    digests_[std::size_t(page)] = digest;
     if (page == 0) {
-        std::memcpy(held_, static_cast<const unsigned char*>(data) + kCheckedAt, kChecked);
+        std::memcpy(held_.data(), data + kCheckedAt, kChecked);
+        described_ = held_;
         holding_ = true;
+        // In write-ahead mode the engine's checkpoints write pages into the file
+        // without a commit: what the ledger holds of it tells nothing.
+        rollbackMode_ = data[18] == 1 && data[19] == 1;
+    }
+}
+
+// Pages written otherwise than whole are no longer known.
+void PageLedger::unknown(int bytes, std::int64_t offset)
+{
+    if (pageSize_ == 0)
+        return;
+    const std::int64_t first = offset / pageSize_;
+    const std::int64_t last = (offset + bytes - 1) / pageSize_;
+    for (std::int64_t page = first; page <= last; ++page) {
+        if (std::uint64_t(page) < digests_.size())
+            digests_[std::size_t(page)] = 0;
+        if (checked_ && shared_ && writing_.pages.size() < OwnCommits::kMostPages)
+            writing_.pages.emplace_back(std::uint32_t(page), 0);
     }
 }
 
@@ -303,19 +340,19 @@ int PageLedger::EngineRead(void* data, int bytes, std::int64_t offset, int rc)
     if (bytes == kChecked && offset == kCheckedAt) {
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
             return rc;
-        switch (watcher_ != nullptr ? watcher_->Judge() : Judgement::Keep) {
-        case Judgement::Keep: break;
-        case Judgement::Drop:
+        const Judgement judgement = watcher_ != nullptr ? watcher_->Judge() : Judgement::Keep;
+        if (judgement == Judgement::Refuse)
+            return SQLITE_IOERR_READ;
+        std::optional<std::uint64_t> writes;
+        if (checked(static_cast<const unsigned char*>(data), judgement == Judgement::Keep, &writes)
+            && watcher_ != nullptr && watcher_->Followed(writes) == Judgement::Refuse)
+            return SQLITE_IOERR_READ;
+        if (judgement == Judgement::Drop) {
             // Bytes the engine does not hold, as after another connection's commit.
             for (int i = 0; i < kChecked; ++i)
-                static_cast<unsigned char*>(data)[i] = static_cast<unsigned char>(~held_[i]);
-            forget();
+                static_cast<unsigned char*>(data)[i] = static_cast<unsigned char>(~held_[std::size_t(i)]);
             return SQLITE_OK;
-        case Judgement::Refuse: return SQLITE_IOERR_READ;
         }
-        // The engine drops its cache where these differ from what it holds.
-        if (holding_ && std::memcmp(data, held_, kChecked) != 0)
-            forget();
         return rc;
     }
     if (!isPage(bytes, offset) || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ))
@@ -328,36 +365,100 @@ int PageLedger::EngineRead(void* data, int bytes, std::int64_t offset, int rc)
     if (rc == SQLITE_IOERR_SHORT_READ) {
         dropFrom(offset);
         if (offset == 0) {
-            std::memset(held_, 0, sizeof held_);
+            held_.fill(0);
+            described_ = held_;
             holding_ = true;
         }
         return rc;
     }
-    note(offset / bytes, data);
+    const auto* read = static_cast<const unsigned char*>(data);
+    note(offset / bytes, read, digest(read, bytes));
     return rc;
+}
+
+// As the engine checks its cache, under its read lock: where the file moved on
+// from what the digests describe, through commits of the program's own, they
+// follow it; through any other, they are forgotten, as the engine drops its cache.
+bool PageLedger::checked(const unsigned char* now, bool keep, std::optional<std::uint64_t>* writes)
+{
+    std::memcpy(known_.data(), now, kChecked);
+    checked_ = true;
+    writing_ = OwnCommits::Commit();
+    wrotePageOne_ = false;
+    tooLarge_ = false;
+    if (keep && (!holding_ || known_ == described_))
+        return false;
+    if (keep && follow(known_, writes))
+        return true;
+    forget();
+    return false;
+}
+
+bool PageLedger::follow(const Header& now, std::optional<std::uint64_t>* writes)
+{
+    if (!shared_)
+        return false;
+    const auto run = OwnCommits::Between(*shared_, described_, now);
+    if (run.empty())
+        return false;
+    for (const auto& commit : run)
+        if (commit->pageSize != pageSize_)
+            return false;
+    // Only the pages read here: the ledger says what this connection holds.
+    for (const auto& commit : run) {
+        for (const auto& [page, written] : commit->pages)
+            if (page < digests_.size() && digests_[page] != 0)
+                digests_[page] = written;
+        if (commit->cutTo >= 0)
+            dropFrom(commit->cutTo);
+    }
+    described_ = now;
+    *writes = run.back()->writes;
+    return true;
 }
 
 void PageLedger::EngineWrote(const void* data, int bytes, std::int64_t offset)
 {
     wrote_ = true;
-    if (isPage(bytes, offset) && (bytes == pageSize_ || pageSize_ == 0)) {
-        pageSize_ = bytes;
-        note(offset / bytes, data);
+    // A journal played back before the check: the pages it puts back may be of a
+    // later commit than the digests describe, and the engine reads them anew.
+    if (!checked_) {
+        if (isPage(bytes, offset) && pageSize_ == 0)
+            pageSize_ = bytes;
+        unknown(bytes, offset);
         return;
     }
-    // Not a page as the ledger reads them: the pages it reaches are no longer known.
-    if (pageSize_ == 0)
+    if (!isPage(bytes, offset) || (bytes != pageSize_ && pageSize_ != 0)) {
+        unknown(bytes, offset);
         return;
-    const std::int64_t first = offset / pageSize_;
-    const std::int64_t last = (offset + bytes - 1) / pageSize_;
-    for (std::int64_t page = first; page <= last && std::uint64_t(page) < digests_.size(); ++page)
-        digests_[std::size_t(page)] = 0;
+    }
+    pageSize_ = bytes;
+    const std::int64_t page = offset / bytes;
+    const auto* written = static_cast<const unsigned char*>(data);
+    note(page, written, digest(written, bytes));
+    // Kept for the program's other connections on the file.
+    if (shared_ && writing_.pages.size() < OwnCommits::kMostPages)
+        writing_.pages.emplace_back(std::uint32_t(page), digests_[std::size_t(page)]);
+    else if (shared_)
+        tooLarge_ = true;
+    if (page == 0)
+        wrotePageOne_ = true;
+}
+
+// The disk may have taken part of it.
+void PageLedger::EngineWriteFailed(int bytes, std::int64_t offset)
+{
+    wrote_ = true;
+    if (bytes > 0)
+        unknown(bytes, offset);
 }
 
 void PageLedger::EngineTruncated(std::int64_t size)
 {
     wrote_ = true;
     dropFrom(size);
+    if (checked_)
+        writing_.cutTo = writing_.cutTo < 0 ? size : std::min(writing_.cutTo, size);
 }
 
 void PageLedger::dropFrom(std::int64_t size)
@@ -369,13 +470,35 @@ void PageLedger::dropFrom(std::int64_t size)
         digests_.resize(kept);
 }
 
-void PageLedger::EngineUnlocks()
+void PageLedger::EngineUnlocks(int level)
 {
-    if (!wrote_)
+    if (wrote_) {
+        wrote_ = false;
+        committed(watcher_ != nullptr ? watcher_->Written() : std::nullopt);
+    }
+    if (level == SQLITE_LOCK_NONE)
+        checked_ = false;
+}
+
+// The connection's writes since its check have ended, still under its write
+// lock: a commit where they moved the header's bytes (a rollback puts them back).
+void PageLedger::committed(std::optional<std::uint64_t> writes)
+{
+    if (!checked_ || !wrotePageOne_) {
+        writing_ = OwnCommits::Commit();
         return;
-    wrote_ = false;
-    if (watcher_ != nullptr)
-        watcher_->Written();
+    }
+    if (shared_ && rollbackMode_ && !tooLarge_ && known_ != held_) {
+        writing_.before = known_;
+        writing_.after = held_;
+        writing_.pageSize = pageSize_;
+        writing_.writes = writes;
+        OwnCommits::Add(*shared_, std::move(writing_));
+    }
+    known_ = held_;
+    writing_ = OwnCommits::Commit();
+    wrotePageOne_ = false;
+    tooLarge_ = false;
 }
 
 bool PageLedger::ReadFile(std::int64_t offset, char* into, int bytes) const

@@ -2,6 +2,7 @@
 
 #include "engine/DatabaseHeader.h"
 #include "engine/EngineConnection.h"
+#include "engine/OwnCommits.h"
 
 ContentWatch::~ContentWatch()
 {
@@ -19,14 +20,18 @@ void ContentWatch::Start(sqlite3* db)
     file_ = EngineConnection::Identity(db);
     replacements_ = file_ ? HeldFiles::Replacements(*file_) : 0;
     seen_ = now();
-    if (ledger_ != nullptr)
+    if (ledger_ != nullptr) {
         ledger_->SetWatcher(this);
+        ledger_->ShareAs(file_);
+    }
 }
 
 void ContentWatch::Stop()
 {
-    if (ledger_ != nullptr)
+    if (ledger_ != nullptr) {
         ledger_->SetWatcher(nullptr);
+        ledger_->ShareAs(std::nullopt);
+    }
     ledger_ = nullptr;
     db_ = nullptr;
     if (watch_)
@@ -86,11 +91,14 @@ ContentWatch::Finding ContentWatch::look()
     // Emptied, or no longer a database: nothing the connection read is there.
     if (!seen.counter)
         return before.counter ? Finding::Rewritten : Finding::Same;
-    // Another connection's commit: the engine reads the file anew by itself.
-    if (seen.counter != before.counter)
-        return Finding::Same;
+    // Also where the change counter moved: the ledger would otherwise follow the
+    // program's own commits through a copy that came with them.
     if (seen.writes.overflows != before.writes.overflows)
         return Finding::Unknown;
+    // Another connection's commit: the engine reads the file anew by itself, and
+    // the ledger follows it where it was one of the program's own.
+    if (seen.counter != before.counter)
+        return Finding::Same;
     return ledger_->StillReads() ? Finding::Same : Finding::Rewritten;
 }
 
@@ -114,9 +122,23 @@ PageLedger::Judgement ContentWatch::Judge()
     return PageLedger::Judgement::Refuse;
 }
 
-void ContentWatch::Written()
+// Where nothing but those commits wrote the file since, what they wrote is all
+// that changed; otherwise the pages the connection read are looked at, as where
+// the file was written without moving the counter. Without notifications, a copy
+// of the same size goes unseen here as there.
+PageLedger::Judgement ContentWatch::Followed(std::optional<std::uint64_t> writes)
+{
+    if (!watch_ || (writes && *writes == seen_.writes.writes) || ledger_->StillReads())
+        return PageLedger::Judgement::Keep;
+    replaced_ = true;
+    tellOthers();
+    return PageLedger::Judgement::Refuse;
+}
+
+std::optional<std::uint64_t> ContentWatch::Written()
 {
     seen_ = now();
+    return watch_ ? std::optional<std::uint64_t>(seen_.writes.writes) : std::nullopt;
 }
 
 bool ContentWatch::MayCommit()
@@ -137,6 +159,8 @@ bool ContentWatch::MayCommit()
 // taken back by that one, once it holds the file anew.
 void ContentWatch::tellOthers()
 {
-    if (file_)
-        HeldFiles::FoundReplaced(*file_);
+    if (!file_)
+        return;
+    HeldFiles::FoundReplaced(*file_);
+    OwnCommits::Forget(*file_);
 }

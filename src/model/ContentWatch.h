@@ -15,8 +15,9 @@ struct sqlite3;
 // cache of the file) as it was. In rollback mode every commit through the engine
 // moves that counter; the kernel tells a write of content from a change of times,
 // mode or links, and where it cannot, a change of size is what counts. A write
-// that left every page the connection may hold as it read it (a transaction of
-// another program's rolled back) changed nothing it holds, and is none. A file in
+// that left every page the connection read as it read it, or as the program's
+// own commits since wrote it (a transaction of another program's rolled back),
+// changed nothing it holds, and is none. A file in
 // write-ahead mode is left to the engine, whose log tells its readers what
 // changed.
 //
@@ -74,7 +75,8 @@ private:
     Seen now() const;
     Finding look();
     PageLedger::Judgement Judge() override;
-    void Written() override;
+    PageLedger::Judgement Followed(std::optional<std::uint64_t> writes) override;
+    std::optional<std::uint64_t> Written() override;
     void tellOthers();
 
     sqlite3* db_ = nullptr;        // read as it stands

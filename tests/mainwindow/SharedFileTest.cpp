@@ -505,7 +505,7 @@ TEST_P(ReplacedFile, EveryWindowShowsTheFileAsItNowStands)
                   "update Profile set Name='Wing', delta_beta=2 where Name='Foil'; commit");
     enter(a->EditF_n, QStringLiteral("8200"));
     // Both windows have read their records since that commit, as windows in use do.
-    ASSERT_TRUE(b->db->GetRecordSet(QStringLiteral("select Name from Props")));
+    ASSERT_GT(b->db->GetLastRow(QStringLiteral("Props")), 0);
     ASSERT_EQ(changeCounter(data.path), changeCounter(copy));
     ASSERT_EQ(QFileInfo(data.path).size(), QFileInfo(copy).size());
     const QByteArray replacement = bytesOf(copy);

@@ -276,6 +276,149 @@ TEST_F(DatabaseSessionTest, CommitsWithoutAJournalFileAreNoReplacement)
     }
 }
 
+namespace {
+
+// A file whose 200 propellers fill many pages: the first one's row (named name)
+// lies on a page of its own, apart from the last one's.
+QString makeLongFile(ModelTest::Folder& folder, const QString& file, const QString& name)
+{
+    const QString path = folder.Path(file);
+    EXPECT_TRUE(ClassDB().NewDB(path));
+    Exec(path, QStringLiteral("insert into Props(myid, Name, rpm) values(1, '%1', 1000); "
+                              "insert into Props(myid, Name, rpm) with recursive "
+                              "n(i) as (select 2 union all select i+1 from n where i<200) "
+                              "select i, hex(randomblob(200)), 1000 from n")
+                   .arg(name));
+    return path;
+}
+
+// Another program's save through the engine.
+bool commitElsewhere(const QString& path, const char* sql)
+{
+    return inAnotherProcess([&] {
+        sqlite3* db = nullptr;
+        const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+            && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_close(db) == SQLITE_OK && ok;
+    });
+}
+
+} // namespace
+
+// One window reads a propeller; another window of the program saves two others,
+// one after the other; then a copy of the file with its change counter and size,
+// in which the first propeller is renamed, is written over it: right after those
+// saves, or once the first window has read only the last propeller's page since.
+// The page the first window read before the other's saves no longer reads as it
+// did: its next read, or its next save, is told the file was replaced, and nothing
+// reaches the copy.
+TEST_F(DatabaseSessionTest, ACopyChangingAPageReadBeforeAnotherWindowsSaveIsTold)
+{
+    const struct {
+        const char* what;
+        bool readBetween;
+        bool saveFirst;
+    } cases[] = {
+        {"the last propeller read, then the copy; a read", true, false},
+        {"the last propeller read, then the copy; a save", true, true},
+        {"the copy right after the saves; a read", false, false},
+        {"the copy right after the saves; a save", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            makeLongFile(folder, QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("Alpha"));
+        ClassDB a;
+        ClassDB b;
+        ASSERT_EQ(a.OpenDB(path), ClassDB::Opened);
+        ASSERT_EQ(b.OpenDB(path), ClassDB::Opened);
+        a.FinishFullCheck();
+        b.FinishFullCheck();
+        ASSERT_EQ(nameOf(b), QStringLiteral("Alpha"));
+        ASSERT_TRUE(a.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 200, DbValue(2000)));
+        ASSERT_TRUE(a.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 100, DbValue(2000)));
+        if (c.readBetween) {
+            ASSERT_EQ(b.GetLastRow(QStringLiteral("Props")), 200);
+        }
+        const QByteArray copy =
+            ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
+                                           QStringLiteral("update Props set Name='Omega' where myid=1"));
+        ASSERT_EQ(copy.size(), FileBytes(path).size());
+        ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+        if (!c.saveFirst) {
+            EXPECT_EQ(nameOf(b), QStringLiteral("Omega"));
+        }
+        EXPECT_FALSE(setRpm(b, 3000));
+        EXPECT_TRUE(b.IsReadOnly());
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("%1 was replaced by another program: changes cannot be stored")
+                                              .arg(QFileInfo(path).fileName())));
+        b.CloseDB();
+        a.CloseDB();
+        EXPECT_TRUE(FileBytes(path) == copy);
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
+// One window reads a propeller, which another program then renames in a save of
+// its own, alone or after a save of another window of this program. Later saves of
+// other programs stop halfway and are rolled back, by this window as it reads or by
+// another program: the window reads the file as the other program's save left it,
+// none of this is taken for a replacement, and the window's save is stored.
+TEST_F(DatabaseSessionTest, PagesChangedByAnotherProgramsSaveRaiseNoAlarmAtARolledBackSave)
+{
+    const struct {
+        const char* what;
+        bool ourSaveFirst;
+        bool otherProgramsSave;
+        bool rolledBackByWindow;
+    } cases[] = {
+        {"another program's save; rolled back by another program", false, true, false},
+        {"another program's save; rolled back by the window", false, true, true},
+        {"another window's save, then another program's", true, true, false},
+        {"another window's save; rolled back by another program", true, false, false},
+        {"another window's save; rolled back by the window", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            makeLongFile(folder, QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("Alpha"));
+        ClassDB a;
+        ClassDB b;
+        ASSERT_EQ(a.OpenDB(path), ClassDB::Opened);
+        ASSERT_EQ(b.OpenDB(path), ClassDB::Opened);
+        a.FinishFullCheck();
+        b.FinishFullCheck();
+        ASSERT_EQ(nameOf(b), QStringLiteral("Alpha"));
+        if (c.ourSaveFirst) {
+            ASSERT_TRUE(a.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 200, DbValue(2000)));
+        }
+        if (c.otherProgramsSave) {
+            ASSERT_TRUE(commitElsewhere(path, "update Props set Name='Omega' where myid=1"));
+        }
+        const QString name = c.otherProgramsSave ? QStringLiteral("Omega") : QStringLiteral("Alpha");
+        for (int crash = 0; crash < 2; ++crash) {
+            const QByteArray before = FileBytes(path);
+            ASSERT_TRUE(CrashAtWrite::Crash(path, "update Props set rpm=1 where myid=200", 2));
+            ASSERT_NE(FileBytes(path), before);
+            if (c.rolledBackByWindow && crash == 0) {
+                EXPECT_EQ(b.GetLastRow(QStringLiteral("Props")), 200);
+            } else {
+                EXPECT_EQ(Query(path, QStringLiteral("select count(*) from Props")),
+                          QStringList(QStringLiteral("200")));
+            }
+            ASSERT_TRUE(FileBytes(path) == before);
+            EXPECT_EQ(b.GetLastRow(QStringLiteral("Props")), 200);
+        }
+        EXPECT_EQ(nameOf(b), name);
+        EXPECT_TRUE(setRpm(b, 3000));
+        EXPECT_EQ(storedRpm(path), QStringLiteral("3000"));
+        EXPECT_FALSE(b.IsReadOnly());
+        EXPECT_FALSE(a.IsReadOnly());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
 // A copy of another state of the file, with its change counter and size, written
 // over it while a unit of the program's writes is open (between two statements of
 // a save): nothing of the unit reaches the copy, which stays as it was written;
