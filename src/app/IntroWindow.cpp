@@ -3,6 +3,7 @@
 
 #include "platform/ExceptionBarrier.h"
 #include "platform/MenuCommands.h"
+#include "platform/PainterGraphics.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -272,7 +273,7 @@ bool IntroWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Content() && event->type() == QEvent::Paint) {
         QPainter painter(Content());
-        painter.drawImage(QPoint(0, 0), Harnveldrot(painter.device()->devicePixelRatio()));
+        painter.drawImage(QPoint(0, 0), Harnveldrot(PainterGraphics::RatioOf(painter)));
     }
     return WindowBase::eventFilter(watched, event);
 }

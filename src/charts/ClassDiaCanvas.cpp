@@ -173,7 +173,7 @@ void ClassDiaCanvas::paintEvent(QPaintEvent*)
         painter.restore();
     }
     if (!screen_.isNull()) {
-        const qreal ratio = painter.device()->devicePixelRatio();
+        const qreal ratio = PainterGraphics::RatioOf(painter);
         if (!screenFits(ratio))
             ExceptionBarrier::Run([&] { remakeScreen(ratio); });
         painter.drawImage(QPoint(0, 0), screen_);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPixmap>
 #include <QPolygon>
 #include <algorithm>
@@ -31,10 +32,6 @@ QSize pointSize(QPaintDevice* device)
     }
 }
 
-double ratioOf(QPainter* painter)
-{
-    return painter && painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-}
 
 std::vector<QPointF> offsetBy(const std::vector<QPoint>& points, double offset)
 {
@@ -91,7 +88,7 @@ PainterGraphics::PainterGraphics(QPaintDevice* device)
     , painter_(ownPainter_.get())
     , width_(pointSize(device).width())
     , height_(pointSize(device).height())
-    , ratio_(ratioOf(painter_))
+    , ratio_(RatioOf(*painter_))
 {
 }
 
@@ -99,7 +96,7 @@ PainterGraphics::PainterGraphics(QPainter* painter, int width, int height)
     : painter_(painter)
     , width_(width)
     , height_(height)
-    , ratio_(ratioOf(painter))
+    , ratio_(painter ? RatioOf(*painter) : 1.0)
 {
 }
 
@@ -109,23 +106,35 @@ PainterGraphics::~PainterGraphics()
         ownPainter_->end();
 }
 
+qreal PainterGraphics::RatioOf(const QPainter& painter)
+{
+    const QPaintEngine* engine = painter.isActive() ? painter.paintEngine() : nullptr;
+    const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    return device ? device->devicePixelRatio() : 1.0;
+}
+
+void PainterGraphics::SetLineWidth(QPen& pen, int width, qreal ratio)
+{
+    if (ratio == 1) {
+        pen.setWidth(width);
+        return;
+    }
+    // Counted in device pixels: a width of 1.25 pixels would come out 1 or 2 pixels
+    // wide by where the line lies.
+    pen.setCosmetic(true);
+    pen.setWidthF(std::max(1.0, std::round(width * ratio)));
+}
+
 void PainterGraphics::applyPen()
 {
     const int size = std::max(1, std::max(PenWidth, PenHeight));
     if (penColor_ == ForeColor && penSize_ == size && !brushSet_)
         return;
     QPen pen(toColor(ForeColor));
-    if (ratio_ == 1) {
-        pen.setWidth(size);
-    } else {
-        // Counted in device pixels: a width of 1.25 pixels would come out 1 or 2
-        // pixels wide by where the line lies.
-        pen.setCosmetic(true);
-        pen.setWidthF(std::max(1.0, std::round(size * ratio_)));
-        // At one pixel a point an odd width lies right of and below its points, an
-        // even one straddles them; the line keeps that place.
-        lineOffset_ = size % 2 == 1 ? 0.5 : 0.0;
-    }
+    SetLineWidth(pen, size, ratio_);
+    // At one pixel a point an odd width lies right of and below its points, an even
+    // one straddles them; at other ratios the line keeps that place.
+    lineOffset_ = ratio_ != 1 && size % 2 == 1 ? 0.5 : 0.0;
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
     painter_->setPen(pen);

@@ -23,6 +23,13 @@ public:
     PainterGraphics(QPainter* painter, int width, int height);
     ~PainterGraphics() override;
 
+    // Gives pen a width of width points in whole device pixels at ratio, as every
+    // line drawn here has: painting straight onto a widget keeps one weight too.
+    static void SetLineWidth(QPen& pen, int width, qreal ratio);
+    // Device pixels to a point where painter paints: a widget's painter may paint
+    // into a picture of another ratio than its screen's (a grab, a render).
+    static qreal RatioOf(const QPainter& painter);
+
     QPainter* Painter() { return painter_; }
     double DevicePixelRatio() const override { return ratio_; }
 

@@ -6,6 +6,7 @@
 #include "airfoileditor/AirfoilEditorTestSupport.h"
 #include "app/IntroWindow.h"
 #include "charts/ClassDiaCanvas.h"
+#include "mainwindow/DiagramThumbnail.h"
 #include "mainwindow/MainWindowTestSupport.h"
 #include "platform/PainterGraphics.h"
 #include "platform/RecordingGraphics.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -75,21 +77,24 @@ int finerThanPoints(const QImage& image, const QRect& area)
 }
 
 // The thicknesses in device rows of the horizontal grid lines (0xCCCCCC, one point
-// wide) within area: rows holding a run of 16 grid pixels, counted where they follow
-// each other.
+// wide) within area (points): rows holding a run of 8 points of grid pixels, counted
+// where they follow each other.
 std::vector<int> gridLineWeights(const QImage& image, const QRect& area)
 {
+    const double ratio = image.devicePixelRatio();
+    const int left = int(area.left() * ratio), right = int((area.right() + 1) * ratio) - 1;
+    const int top = int(area.top() * ratio), bottom = int((area.bottom() + 1) * ratio) - 1;
     std::vector<int> weights;
     int band = 0;
-    for (int y = 2 * area.top(); y <= 2 * area.bottom() + 2; ++y) {
+    for (int y = top; y <= bottom + 1; ++y) {
         int run = 0;
         int longest = 0;
-        if (y <= 2 * area.bottom() + 1)
-            for (int x = 2 * area.left(); x <= 2 * area.right() + 1; ++x) {
+        if (y <= bottom)
+            for (int x = left; x <= right; ++x) {
                 run = image.pixel(x, y) == qRgb(0xCC, 0xCC, 0xCC) ? run + 1 : 0;
                 longest = std::max(longest, run);
             }
-        if (longest >= 16) {
+        if (longest >= 8 * ratio) {
             ++band;
         } else if (band > 0) {
             weights.push_back(band);
@@ -137,6 +142,36 @@ struct Canvas {
 
 const int IconX = 20, IconW = 120, IconH = 80;
 const int IconY[3] = {36, 146, 256};
+
+// What widget paints into a picture of that ratio, as on a screen of it.
+QImage renderedAt(QWidget* widget, double ratio)
+{
+    QImage image(widget->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    widget->render(&image);
+    return image;
+}
+
+// The thickness of a frame of colour at the middle of each side: top, bottom, left, right.
+std::vector<int> frameSides(const QImage& image, QRgb colour)
+{
+    auto run = [&](bool vertical, bool fromEnd) {
+        const int length = vertical ? image.height() : image.width();
+        const int across = (vertical ? image.width() : image.height()) / 2;
+        int n = 0;
+        for (int i = 0; i < length; ++i) {
+            const int at = fromEnd ? length - 1 - i : i;
+            const bool on = (vertical ? image.pixel(across, at) : image.pixel(at, across)) == colour;
+            if (on)
+                ++n;
+            else if (n > 0)
+                break;
+        }
+        return n;
+    };
+    return {run(true, false), run(true, true), run(false, false), run(false, true)};
+}
 
 } // namespace
 
@@ -191,6 +226,40 @@ TEST(ScaledDisplay, EveryCanvasIsDrawnAtTheScreensRatio)
             EXPECT_GE(weights.size(), 3u);
             EXPECT_EQ(weights, std::vector<int>(weights.size(), 2));
         }
+    }
+}
+
+// At 125 and 150 % every grid line of one point is as wide as every other, and so
+// are the sides of a thumbnail's focus frame, wherever they lie.
+TEST(ScaledDisplay, LinesKeepOneWeightAtFractionalRatios)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.propDiagram);
+    ASSERT_TRUE(scene.polarDiagram);
+    DiagramThumbnail* thumbnail = scene.w->Thumbnail[0];
+    scene.w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(scene.w));
+    thumbnail->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(thumbnail->hasFocus());
+    const QRgb frame = thumbnail->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    for (const double ratio : {1.25, 1.5}) {
+        SCOPED_TRACE(ratio);
+        const int weight = int(std::lround(ratio));
+        struct Grid {
+            const char* name;
+            QWidget* canvas;
+            QRect area;
+        } grids[] = {{"main window", scene.w->canv, QRect(0, 0, 640, 364)},
+                     {"propeller diagram", scene.propDiagram->Canv, QRect(0, 0, 540, 380)},
+                     {"polar diagram", scene.polarDiagram->Canv, QRect(0, 0, 540, 380)}};
+        for (const Grid& g : grids) {
+            SCOPED_TRACE(g.name);
+            const std::vector<int> weights = gridLineWeights(renderedAt(g.canvas, ratio), g.area);
+            EXPECT_GE(weights.size(), 3u);
+            EXPECT_EQ(weights, std::vector<int>(weights.size(), weight));
+        }
+        const std::vector<int> sides = frameSides(renderedAt(thumbnail, ratio), frame);
+        EXPECT_EQ(sides, std::vector<int>(4, int(std::lround(2 * ratio))));
     }
 }
 
