@@ -32,7 +32,6 @@ QSize pointSize(QPaintDevice* device)
     }
 }
 
-
 std::vector<QPointF> offsetBy(const std::vector<QPoint>& points, double offset)
 {
     std::vector<QPointF> moved;
