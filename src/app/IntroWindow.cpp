@@ -42,12 +42,8 @@ QLabel* makeText(QWidget* parent, const char* name, const QString& text, int lef
     return label;
 }
 
-} // namespace
-
 // The backdrop is drawn rather than stored, so that it is as sharp as the texts on
 // it at any display scaling. All of it is in points of the 640 x 440 content area.
-namespace {
-
 constexpr int BackdropWidth = 640;
 constexpr int BackdropHeight = 440;
 const QPointF Hub(420, 164);

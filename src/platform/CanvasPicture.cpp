@@ -17,33 +17,35 @@ void CanvasPicture::make(qreal ratio)
         fine_ = QImage(plain_.size() * ratio, plain_.format());
         fine_.setDevicePixelRatio(ratio);
     }
-    drawAll();
+    anew(drawn_);
 }
 
 void CanvasPicture::Draw(const std::function<void(Graphics& g)>& draw)
 {
     drawn_ = draw;
-    drawAll();
+    drawOn(plain_);
+    drawOn(fine_);
 }
 
 void CanvasPicture::Clear()
 {
-    drawn_ = nullptr;
-    drawAll();
+    anew(nullptr);
 }
 
-// The same drawing twice, so the printout is what the screen shows.
-void CanvasPicture::drawAll()
+void CanvasPicture::anew(const std::function<void(Graphics& g)>& draw)
 {
-    for (QImage* picture : {&plain_, &fine_}) {
-        if (picture->isNull())
-            continue;
-        picture->fill(Qt::white);
-        if (drawn_) {
-            PainterGraphics g(picture);
-            drawn_(g);
-        }
-    }
+    plain_.fill(Qt::white);
+    fine_.fill(Qt::white);
+    Draw(draw);
+}
+
+// The same drawing on both pictures, so the printout is what the screen shows.
+void CanvasPicture::drawOn(QImage& picture)
+{
+    if (picture.isNull() || !drawn_)
+        return;
+    PainterGraphics g(&picture);
+    drawn_(g);
 }
 
 void CanvasPicture::Show(Graphics& g)

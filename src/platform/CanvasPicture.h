@@ -14,7 +14,7 @@ public:
     // White pictures of the widget's size, at its ratio; null when it has no area.
     void Fit(const QWidget* widget, QImage::Format format = QImage::Format_ARGB32_Premultiplied);
     bool IsNull() const { return plain_.isNull(); }
-    // Draws into the pictures; nothing while they are null.
+    // Draws into the pictures, over what they hold; nothing while they are null.
     void Draw(const std::function<void(Graphics& g)>& draw);
     // White again.
     void Clear();
@@ -28,9 +28,12 @@ public:
 
 private:
     void make(qreal ratio);
-    void drawAll();
+    // White, then draw.
+    void anew(const std::function<void(Graphics& g)>& draw);
+    void drawOn(QImage& picture);
 
     QImage plain_;
     QImage fine_; // at a ratio other than 1; null at 1
-    std::function<void(Graphics& g)> drawn_; // what the pictures hold over white
+    // The last drawing, which a picture made at another ratio draws on white again.
+    std::function<void(Graphics& g)> drawn_;
 };

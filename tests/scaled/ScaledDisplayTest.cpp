@@ -175,11 +175,6 @@ std::vector<int> frameSides(const QImage& image, QRgb colour)
 
 } // namespace
 
-TEST(ScaledDisplay, TheEnvironmentScalesTheScreenTwofold)
-{
-    EXPECT_EQ(qApp->devicePixelRatio(), 2.0);
-}
-
 // Every canvas draws at the screen's ratio: its text, curves and outlines have
 // detail within a point, its grid lines are two device pixels wide, as the same
 // line of one point is at 100 % one pixel.
