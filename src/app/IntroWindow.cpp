@@ -19,6 +19,13 @@
 #include <utility>
 #include <vector>
 
+// A resource compiled into a static library is linked only when something names
+// it; the call must stand outside any namespace.
+static void initResources()
+{
+    Q_INIT_RESOURCE(harnveld_app);
+}
+
 namespace {
 
 QLabel* makeText(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
@@ -42,8 +49,9 @@ QLabel* makeText(QWidget* parent, const char* name, const QString& text, int lef
     return label;
 }
 
-// The backdrop is drawn rather than stored, so that it is as sharp as the texts on
-// it at any display scaling. All of it is in points of the 640 x 440 content area.
+// The stored backdrop has one pixel a point. A screen of more device pixels a point
+// gets it drawn at its ratio, as sharp as the texts on it; all of the drawing is in
+// points of the 640 x 440 content area.
 constexpr int BackdropWidth = 640;
 constexpr int BackdropHeight = 440;
 const QPointF Hub(420, 164);
@@ -163,8 +171,14 @@ void drawPropeller(QPainter& p)
 
 QImage Harnveldrot(qreal ratio)
 {
+    static const QImage stored = [] {
+        initResources();
+        return QImage(QStringLiteral(":/app/Harnveldrot.png"));
+    }();
+    if (ratio <= 1)
+        return stored;
     // Beyond four device pixels a point the picture is enlarged, as any picture is.
-    const qreal r = std::clamp<qreal>(ratio, 1, 4);
+    const qreal r = std::min<qreal>(ratio, 4);
     static std::vector<QImage> drawn;
     for (const QImage& picture : drawn)
         if (picture.devicePixelRatio() == r)

@@ -41,5 +41,6 @@ private:
     void AddMenuHandlers();
 };
 
-// The intro backdrop at a device pixel ratio, drawn once for each ratio asked.
+// The intro backdrop at a device pixel ratio: at 1 loaded once from the program's
+// resources, above 1 drawn once for each ratio asked.
 QImage Harnveldrot(qreal ratio = 1);

@@ -104,23 +104,24 @@ std::vector<int> gridLineWeights(const QImage& image, const QRect& area)
     return weights;
 }
 
-// How many device pixels within area (points) differ clearly from the picture of
-// points enlarged twofold, smoothly or not: a picture drawn for the screen has its
-// edges where no enlargement puts them.
-int apartFromEnlarged(const QImage& image, const QRect& area, const QImage& points)
+// How many device pixels within area (points) differ clearly from the image brought
+// down to one pixel a point and enlarged again, smoothly or not: an enlarged picture
+// differs little from that, a picture drawn for the screen has its edges where no
+// enlargement puts them.
+int apartFromEnlarged(const QImage& image)
 {
+    const QImage points = image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     int fewest = -1;
     for (const bool smooth : {false, true}) {
-        QImage enlarged(points.size() * 2, QImage::Format_RGB32);
-        enlarged.setDevicePixelRatio(2);
+        QImage enlarged(image.size(), QImage::Format_RGB32);
         {
             QPainter p(&enlarged);
             p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-            p.drawImage(QRect(QPoint(0, 0), points.size()), points);
+            p.drawImage(enlarged.rect(), points);
         }
         int apart = 0;
-        for (int y = 2 * area.top(); y <= 2 * area.bottom() + 1; ++y)
-            for (int x = 2 * area.left(); x <= 2 * area.right() + 1; ++x) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
                 const QRgb a = image.pixel(x, y);
                 const QRgb b = enlarged.pixel(x, y);
                 apart += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
@@ -137,7 +138,7 @@ struct Canvas {
     std::function<QWidget*(Scene&)> widget;
     QRect area; // in points of the widget
     bool grid;  // whether it holds grid lines of one point
-    std::function<QImage()> points = nullptr; // where set, the picture of points it shows
+    bool smooth = false; // whether it may hide an enlargement in soft edges
 };
 
 const int IconX = 20, IconW = 120, IconH = 80;
@@ -199,7 +200,7 @@ TEST(ScaledDisplay, EveryCanvasIsDrawnAtTheScreensRatio)
              intro->show();
              return intro->Content();
          },
-         QRect(280, 20, 300, 300), false, [] { return Harnveldrot(); }},
+         QRect(280, 20, 300, 300), false, true},
         {"hint over the main window's canvas",
          [](Scene& s) {
              Globals::SetToTag(s.w->PopupProp, s.noAirfoil);
@@ -213,8 +214,9 @@ TEST(ScaledDisplay, EveryCanvasIsDrawnAtTheScreensRatio)
         const QImage image = onScreen(widget);
         ASSERT_EQ(image.size(), widget->size() * 2);
         EXPECT_GT(finerThanPoints(image, c.area), 40);
-        if (c.points) {
-            EXPECT_GT(apartFromEnlarged(image, c.area, c.points()), 400);
+        if (c.smooth) {
+            const QImage area = image.copy(QRect(c.area.topLeft() * 2, c.area.size() * 2));
+            EXPECT_GT(apartFromEnlarged(area), 400);
         }
         if (c.grid) {
             const std::vector<int> weights = gridLineWeights(image, c.area);
