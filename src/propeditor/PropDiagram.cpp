@@ -11,7 +11,6 @@
 #include "platform/MenuCommands.h"
 #include "platform/NumberFit.h"
 #include "platform/NumberText.h"
-#include "platform/PainterGraphics.h"
 #include "platform/PrintSurface.h"
 #include "platform/Prompts.h"
 
