@@ -1,7 +1,11 @@
 // One step of an rpm drag in the main window: the sweep at the new rpm, then the
 // large diagram and three thumbnails into the 640 x 364 picture. The propeller is
 // 254 mm with two blades and nine stations, on an airfoil of six polars of 33 points.
+//
+// The program bench_mainwindow_scaled is this one on a display scaled to 200 %
+// (a device pixel ratio of 2), as a HiDPI laptop has it; "ratio" tells which ran.
 #include "BenchDatabase.h"
+#include "charts/ClassDiaCanvas.h"
 #include "mainwindow/ListWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
@@ -11,10 +15,18 @@
 #include "model/Globals.h"
 #include "platform/PainterGraphics.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
+
+#ifdef HARNVELD_BENCH_SCALE_FACTOR
+// The desktop's scaling reaches the program through the environment before its
+// application object exists; static initialisation comes before main.
+[[maybe_unused]] const bool scaledDisplay = qputenv("QT_SCALE_FACTOR", HARNVELD_BENCH_SCALE_FACTOR);
+#endif
 
 namespace {
 
@@ -47,8 +59,7 @@ void BM_DragStep(benchmark::State& state)
     for (auto _ : state) {
         w->prop->lastrpm = (step++ & 1) ? 6050 : 6000;
         w->werte();
-        PainterGraphics g(&w->canv_pict);
-        w->DiaShow(g);
+        w->canv_pict.Draw([w](Graphics& g) { w->DiaShow(g); });
         benchmark::DoNotOptimize(w->results.count);
     }
     state.counters["points"] = w->results.count;
@@ -66,6 +77,41 @@ void BM_DragHandler(benchmark::State& state)
         w->canv_ValueDragged(0, (step++ & 1) ? 1 : -1);
 }
 BENCHMARK(BM_DragHandler)->Unit(benchmark::kMillisecond);
+
+// The drag as the user makes it, on the window shown: a mouse move through the
+// canvas's own handler, the new results, and the canvas painted again from them.
+void BM_DragThroughCanvas(benchmark::State& state)
+{
+    Scene scene;
+    MainWindow* w = scene.w;
+    w->show();
+    QCoreApplication::processEvents(); // the window's first show, once
+    ClassDiaCanvas* canvas = w->canv;
+    int painted = 0;
+    const auto paint = canvas->Paint;
+    canvas->Paint = [&](Graphics& g) {
+        ++painted;
+        paint(g);
+    };
+    const QPointF at(400, 200); // in the large diagram, away from the thumbnails
+    QMouseEvent press(QEvent::MouseButtonPress, at, canvas->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &press);
+    canvas->repaint();
+    painted = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF to(at.x(), at.y() + ((step++ & 1) ? 0 : 1));
+        QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+        canvas->repaint();
+    }
+    state.counters["painted"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = canvas->devicePixelRatio();
+    canvas->Paint = paint;
+}
+BENCHMARK(BM_DragThroughCanvas)->Unit(benchmark::kMillisecond);
 
 // A click on "Result table": the window built and filled with the sweep at the
 // given rpm and diameter, and painted once as it first appears. A 1.75 m propeller

@@ -14,7 +14,6 @@
 #include "platform/MenuCommands.h"
 #include "platform/NumberFit.h"
 #include "platform/NumberText.h"
-#include "platform/PainterGraphics.h"
 #include "platform/PrintSurface.h"
 #include "platform/Prompts.h"
 
@@ -145,16 +144,13 @@ bool PolarDiagram::_FileCloseWindow_Action()
 
 void PolarDiagram::Canv_Open()
 {
-    canv_pict = QImage(Canv->width(), Canv->height(), QImage::Format_RGB32);
-    if (!canv_pict.isNull())
-        canv_pict.fill(Qt::white);
+    canv_pict.Fit(Canv, QImage::Format_RGB32);
 }
 
 // Painting only copies: covering and uncovering the window never redraws the charts.
 void PolarDiagram::Canv_Paint(Graphics& g)
 {
-    if (!canv_pict.isNull())
-        g.DrawPicture(canv_pict, 0, 0);
+    canv_pict.Show(g);
 }
 
 void PolarDiagram::CheckPoints_Open()
@@ -177,10 +173,7 @@ void PolarDiagram::ShowDia()
 {
     ShowPoints = showPointsPreference();
     setWindowTitle(prof->name + QStringLiteral(" ") + kTitle);
-    if (canv_pict.isNull())
-        return;
-    PainterGraphics g(&canv_pict);
-    DrawCharts(g);
+    canv_pict.Draw([this](Graphics& g) { DrawCharts(g); });
 }
 
 void PolarDiagram::DrawCharts(Graphics& g)
@@ -231,5 +224,5 @@ void PolarDiagram::DrawPrintout(Graphics& g)
     const double cw = Canv->width();
     const double ch = Canv->height();
     const double f = std::min(1.0, std::min(g.Width() / cw, g.Height() / ch)) * 0.8;
-    g.DrawPicture(canv_pict, 20, 56, NumberText::ToInt32(f * cw), NumberText::ToInt32(f * ch));
+    g.DrawPicture(canv_pict.Plain(), 20, 56, NumberText::ToInt32(f * cw), NumberText::ToInt32(f * ch));
 }

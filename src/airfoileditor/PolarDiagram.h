@@ -1,8 +1,8 @@
 #pragma once
+#include "platform/CanvasPicture.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
-#include <QImage>
 #include <QPointer>
 #include <cstdint>
 #include <memory>
@@ -37,7 +37,7 @@ public:
     int32_t point = -1;
     int32_t res = 0;
     QPointer<MenuItem> mItem;
-    QImage canv_pict;
+    CanvasPicture canv_pict;
     bool ShowPoints = true;
 
     // --- Controls ---

@@ -9,6 +9,7 @@
 #include "platform/ExceptionBarrier.h"
 #include "platform/NumberFit.h"
 #include "platform/NumberText.h"
+#include "platform/PainterGraphics.h"
 #include "platform/Prompts.h"
 
 #include <QHeaderView>
@@ -104,7 +105,9 @@ public:
                                                                               : QPalette::Text));
         painter->drawText(QRect(placed.x, r.top(), std::max(0, r.right() - placed.x), r.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, placed.shown);
-        painter->setPen(QColor(0xCC, 0xCC, 0xCC));
+        QPen separator(QColor(0xCC, 0xCC, 0xCC));
+        PainterGraphics::SetLineWidth(separator, 1, PainterGraphics::RatioOf(*painter));
+        painter->setPen(separator);
         painter->drawLine(r.topRight(), r.bottomRight());
         painter->restore();
     }

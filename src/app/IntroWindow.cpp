@@ -3,11 +3,20 @@
 
 #include "platform/ExceptionBarrier.h"
 #include "platform/MenuCommands.h"
+#include "platform/PainterGraphics.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 // A resource compiled into a static library is linked only when something names
 // it; the call must stand outside any namespace.
@@ -36,14 +45,153 @@ QLabel* makeText(QWidget* parent, const char* name, const QString& text, int lef
     return label;
 }
 
+// The stored backdrop has one pixel a point. A screen of more device pixels a point
+// gets it drawn at its ratio, as sharp as the texts on it; all of the drawing is in
+// points of the 640 x 440 content area.
+constexpr int BackdropWidth = 640;
+constexpr int BackdropHeight = 440;
+const QPointF Hub(420, 164);
+
+void drawSky(QPainter& p)
+{
+    // Deep blue at the top, paling to white where the texts stand.
+    QLinearGradient sky(0, 0, 0, BackdropHeight);
+    const std::pair<double, QRgb> stops[] = {{0, 0x2f6db5}, {190, 0x85b4df}, {220, 0x92bfe5}, {260, 0xaacfed},
+                                             {300, 0xc8e0f4}, {330, 0xdfedf9}, {360, 0xeff6fc}, {400, 0xf7fbfd},
+                                             {440, 0xffffff}};
+    for (const auto& [y, rgb] : stops)
+        sky.setColorAt(y / BackdropHeight, QColor::fromRgb(rgb));
+    p.fillRect(QRectF(0, 0, BackdropWidth, BackdropHeight), sky);
+
+    QRadialGradient glow(Hub, 152);
+    glow.setColorAt(0, QColor(255, 255, 255, 72));
+    glow.setColorAt(0.7, QColor(255, 255, 255, 64));
+    glow.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillRect(QRectF(0, 0, BackdropWidth, BackdropHeight), glow);
+}
+
+// A diagram's grid and two curves across the lower half, as in the program's windows.
+void drawChart(QPainter& p)
+{
+    QPen grid(QColor(255, 255, 255, 36), 2);
+    grid.setCapStyle(Qt::FlatCap);
+    p.setPen(grid);
+    for (int y = 200; y < BackdropHeight; y += 40)
+        p.drawLine(QPointF(0, y), QPointF(BackdropWidth, y));
+    for (int x = 20; x <= 620; x += 40)
+        p.drawLine(QPointF(x, 200), QPointF(x, BackdropHeight));
+
+    // Over u = 0 ... 1 from x = 20 to x = 620: a falling curve and a rising and falling one.
+    QPainterPath falling;
+    QPainterPath rising;
+    for (int i = 0; i <= 120; ++i) {
+        const double u = i / 120.0;
+        const double x = 20 + 600 * u;
+        const QPointF f(x, 249.5 + 170 * u * u);
+        const QPointF r(x, 428.5 - 755.6 * u + 1021.5 * u * u - 264.4 * u * u * u);
+        if (i == 0) {
+            falling.moveTo(f);
+            rising.moveTo(r);
+        } else {
+            falling.lineTo(f);
+            rising.lineTo(r);
+        }
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0x3c, 0x6f, 0xae, 150), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(falling);
+    p.setPen(QPen(QColor(0xcc, 0x55, 0x55, 140), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(rising);
+}
+
+// Faint arcs around the hub, as a turning propeller leaves them.
+void drawArcs(QPainter& p)
+{
+    struct Arc {
+        double radius, from, to; // degrees counterclockwise from three o'clock
+    };
+    const Arc arcs[] = {{140, 20, 100}, {136, 40, 105}, {132, 60, 98}, {127, 72, 92},
+                        {140, 200, 335}, {135, 228, 302}, {130, 245, 290}};
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255, 90), 1.5, Qt::SolidLine, Qt::RoundCap));
+    for (const Arc& a : arcs) {
+        const QRectF box(Hub.x() - a.radius, Hub.y() - a.radius, 2 * a.radius, 2 * a.radius);
+        p.drawArc(box, int(a.from * 16), int((a.to - a.from) * 16));
+    }
+}
+
+// One blade from the hub outwards along x, its lit edge toward negative y.
+QPainterPath bladeOutline()
+{
+    const QPointF edge[] = {{16, -7},   {22, -9.4},  {46, -16},  {70, -18.4}, {94, -17.4}, {118, -13},
+                            {134, -7.4}, {142, -3},   {146, 2.5}, {142, 7.9},  {134, 10.8}, {118, 13.3},
+                            {94, 14.6},  {70, 14.9},  {46, 12.8}, {22, 9.5},   {16, 7}};
+    const int n = int(std::size(edge));
+    // Smooth through the midpoints, each point a control point.
+    QPainterPath path;
+    path.moveTo((edge[0] + edge[1]) / 2);
+    for (int i = 1; i < n; ++i)
+        path.quadTo(edge[i], (edge[i] + edge[(i + 1) % n]) / 2);
+    path.quadTo(edge[0], (edge[0] + edge[1]) / 2);
+    path.closeSubpath();
+    return path;
+}
+
+void drawPropeller(QPainter& p)
+{
+    const QPainterPath blade = bladeOutline();
+    QLinearGradient wood(0, -18, 0, 15);
+    wood.setColorAt(0, QColor(0x7a, 0x53, 0x31));
+    wood.setColorAt(0.39, QColor(0xb8, 0x86, 0x52));
+    wood.setColorAt(1, QColor(0x55, 0x38, 0x20));
+    for (double turn : {-29.5, 150.5}) {
+        p.save();
+        p.translate(Hub);
+        p.rotate(turn);
+        p.setBrush(wood);
+        p.setPen(QPen(QColor(0x3c, 0x26, 0x16), 1));
+        p.drawPath(blade);
+        p.restore();
+    }
+
+    QRadialGradient metal(Hub + QPointF(-6, -7), 26, Hub + QPointF(-6, -7));
+    metal.setColorAt(0, QColor(0xf2, 0xf3, 0xf4));
+    metal.setColorAt(0.5, QColor(0xc6, 0xc9, 0xcd));
+    metal.setColorAt(1, QColor(0x72, 0x79, 0x82));
+    p.setBrush(metal);
+    p.setPen(QPen(QColor(0x5a, 0x60, 0x68), 1));
+    p.drawEllipse(Hub, 17, 17);
+}
+
 } // namespace
 
-QImage Harnveldrot()
+QImage Harnveldrot(qreal ratio)
 {
-    static const QImage picture = [] {
+    static const QImage stored = [] {
         initResources();
         return QImage(QStringLiteral(":/app/Harnveldrot.png"));
     }();
+    if (ratio <= 1)
+        return stored;
+    // Beyond four device pixels a point the picture is enlarged, as any picture is.
+    const qreal r = std::min<qreal>(ratio, 4);
+    static std::vector<QImage> drawn;
+    for (const QImage& picture : drawn)
+        if (picture.devicePixelRatio() == r)
+            return picture;
+    QImage picture(QSize(BackdropWidth, BackdropHeight) * r, QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    picture.setDevicePixelRatio(r);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawSky(p);
+        drawChart(p);
+        drawArcs(p);
+        drawPropeller(p);
+    }
+    drawn.push_back(picture);
     return picture;
 }
 
@@ -56,11 +204,10 @@ void IntroWindow::Layout()
 {
     setObjectName(QStringLiteral("IntroWindow"));
     setWindowTitle(QStringLiteral("Harnveld"));
-    // The backdrop fills the content area behind the texts, light where they stand;
-    // a missing picture leaves the plain window background and its own text colour.
-    const QImage backdrop = Harnveldrot();
-    if (!backdrop.isNull())
-        SetLightSurface(QBrush(backdrop));
+    // The backdrop is painted over the content area at the ratio of the screen the
+    // window is on; the surface under it is light, and so the texts on it dark.
+    SetLightSurface(Qt::white);
+    Content()->installEventFilter(this);
     SetFixedContent(640, 440, false, false);
     // The application's bar, so its commands (and Close Window) work here too.
     App::InstallMenuBar(this);
@@ -127,6 +274,15 @@ void IntroWindow::keyPressEvent(QKeyEvent* event)
         break;
     }
     ExceptionBarrier::Run([&] { Event_KeyDown(event->text()); });
+}
+
+bool IntroWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Content() && event->type() == QEvent::Paint) {
+        QPainter painter(Content());
+        painter.drawImage(QPoint(0, 0), Harnveldrot(PainterGraphics::RatioOf(painter)));
+    }
+    return WindowBase::eventFilter(watched, event);
 }
 
 void IntroWindow::Event_Close()

@@ -33,6 +33,7 @@ protected:
     void CreateControls() override;
     void Event_Close() override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Layout();
@@ -40,5 +41,6 @@ private:
     void AddMenuHandlers();
 };
 
-// The intro backdrop, loaded once from the program's resources.
-QImage Harnveldrot();
+// The intro backdrop at a device pixel ratio: at 1 loaded once from the program's
+// resources, above 1 drawn once for each ratio asked.
+QImage Harnveldrot(qreal ratio = 1);

@@ -70,29 +70,47 @@ void ClassDiaCanvas::SetBackdrop(const QImage& picture)
 void ClassDiaCanvas::Refresh()
 {
     screen_ = QImage();
+    onScreen_.clear();
     update();
 }
 
 void ClassDiaCanvas::Clear()
 {
+    // Nothing drawn before is left to draw again.
+    onScreen_.clear();
     DrawOnScreen([](Graphics& g) { g.ClearRect(0, 0, g.Width(), g.Height()); });
 }
 
 // Qt paints widgets only in paint events; what the program draws "on screen" goes into a
-// layer above the picture, which stays until the program refreshes the canvas.
+// layer above the picture, which stays until the program refreshes the canvas. It is
+// drawn at the screen's ratio, and drawn again when that changes.
 void ClassDiaCanvas::DrawOnScreen(const std::function<void(Graphics& g)>& draw)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (screen_.isNull() || screen_.size() != size()) {
-        screen_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        screen_.fill(Qt::transparent);
-    }
-    {
+    onScreen_.push_back(draw);
+    if (!screenFits(devicePixelRatio())) {
+        remakeScreen(devicePixelRatio());
+    } else {
         PainterGraphics g(&screen_);
         draw(g);
     }
     update();
+}
+
+bool ClassDiaCanvas::screenFits(qreal ratio) const
+{
+    return !screen_.isNull() && screen_.devicePixelRatio() == ratio && screen_.size() == size() * ratio;
+}
+
+void ClassDiaCanvas::remakeScreen(qreal ratio)
+{
+    screen_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    screen_.setDevicePixelRatio(ratio);
+    screen_.fill(Qt::transparent);
+    PainterGraphics g(&screen_);
+    for (const auto& draw : onScreen_)
+        draw(g);
 }
 
 void ClassDiaCanvas::AcceptFileDrop(std::function<bool(const QString& path)> accepts)
@@ -154,8 +172,12 @@ void ClassDiaCanvas::paintEvent(QPaintEvent*)
         ExceptionBarrier::Run([&] { Paint(g); });
         painter.restore();
     }
-    if (!screen_.isNull())
+    if (!screen_.isNull()) {
+        const qreal ratio = PainterGraphics::RatioOf(painter);
+        if (!screenFits(ratio))
+            ExceptionBarrier::Run([&] { remakeScreen(ratio); });
         painter.drawImage(QPoint(0, 0), screen_);
+    }
 }
 
 void ClassDiaCanvas::mousePressEvent(QMouseEvent* event)
@@ -211,8 +233,10 @@ void ClassDiaCanvas::mouseReleaseEvent(QMouseEvent* event)
 void ClassDiaCanvas::resizeEvent(QResizeEvent* event)
 {
     // A hidden widget gets its resize late, at the first paint: keep a layer that fits.
-    if (!screen_.isNull() && screen_.size() != size())
+    if (!screen_.isNull() && !screenFits(screen_.devicePixelRatio())) {
         screen_ = QImage();
+        onScreen_.clear();
+    }
     QWidget::resizeEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Graphics;
 class QMimeData;
@@ -78,8 +79,14 @@ private:
     int32_t ticks() const;
     QString acceptedPath(const QMimeData* data) const;
 
+    // Makes the layer of what is drawn on screen anew at the canvas's ratio, with
+    // what was drawn on it since the last Refresh.
+    void remakeScreen(qreal ratio);
+    bool screenFits(qreal ratio) const;
+
     QImage backdrop_;
     QImage screen_; // what was drawn on screen since the last Refresh; null when nothing
+    std::vector<std::function<void(Graphics& g)>> onScreen_; // the drawings screen_ holds
     std::function<bool(const QString&)> acceptsDrop_;
     bool pressed_ = false;
     Qt::MouseButton pressButton_ = Qt::NoButton;

@@ -1,6 +1,7 @@
 #include "FocusPlace.h"
 
 #include "platform/ExceptionBarrier.h"
+#include "platform/PainterGraphics.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -36,7 +37,7 @@ void FocusPlace::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
-    pen.setWidth(2);
+    PainterGraphics::SetLineWidth(pen, 2, PainterGraphics::RatioOf(painter));
     painter.setPen(pen);
     painter.drawRect(rect().adjusted(1, 1, -1, -1));
 }

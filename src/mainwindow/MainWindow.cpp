@@ -370,16 +370,14 @@ bool MainWindow::_FileCloseWindow_Action()
 
 void MainWindow::canv_Open()
 {
-    canv_pict = QImage(canv->width(), canv->height(), QImage::Format_ARGB32_Premultiplied);
-    if (!canv_pict.isNull())
-        canv_pict.fill(Qt::white);
+    canv_pict.Fit(canv);
 }
 
 // Painting only copies the picture: uncovering the window never recomputes.
 void MainWindow::canv_Paint(Graphics& g)
 {
-    if (IsOpen && !canv_pict.isNull())
-        g.DrawPicture(canv_pict, 0, 0);
+    if (IsOpen)
+        canv_pict.Show(g);
 }
 
 void MainWindow::canv_ValueDragged(int32_t dx, int32_t dy)
@@ -618,12 +616,11 @@ void MainWindow::Result2Display()
     if (prop->prof.id >= 1) {
         werte();
         // A result without points still shows its diagrams' frames, and why.
-        if (!canv_pict.isNull()) {
-            PainterGraphics g(&canv_pict);
+        canv_pict.Draw([this](Graphics& g) {
             DiaShow(g);
             if (results.count < 1)
                 DrawNoResult(g, NoResultText());
-        }
+        });
         BevelButton1->setEnabled(results.count >= 1);
         canv_pic->SetBackdrop(prop->prof.pic);
         StaticText1->setText(prop->prof.name);
@@ -710,8 +707,7 @@ void MainWindow::ClearResults()
     results.count = 0;
     results.rpm = prop->lastrpm;
     BevelButton1->setEnabled(false);
-    if (!canv_pict.isNull())
-        canv_pict.fill(Qt::white);
+    canv_pict.Clear();
     canv->Clear();
     canv_pic->Clear();
 }
@@ -1209,5 +1205,5 @@ void MainWindow::DrawPrintout(Graphics& g)
     const double cw = canv->width();
     const double ch = canv->height();
     const double s = 0.8 * std::min({1.0, g.Width() / cw, g.Height() / ch});
-    g.DrawPicture(canv_pict, 20, 64, NumberText::ToInt32(s * cw), NumberText::ToInt32(s * ch));
+    g.DrawPicture(canv_pict.Plain(), 20, 64, NumberText::ToInt32(s * cw), NumberText::ToInt32(s * ch));
 }

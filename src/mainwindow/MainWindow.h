@@ -2,6 +2,7 @@
 #include "PerformanceResults.h"
 #include "WindowNews.h"
 #include "model/RecordNews.h"
+#include "platform/CanvasPicture.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -50,7 +51,7 @@ public:
     // False until the Open event has registered the window.
     bool IsOpen = false;
     // What canv shows: the diagrams of the last result, white without one.
-    QImage canv_pict;
+    CanvasPicture canv_pict;
     // The editors opened from this window; null or closed when there is none.
     QPointer<WindowBase> PropDia;
     QPointer<WindowBase> profdia;

@@ -28,6 +28,8 @@ public:
 
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+    // Device pixels to a point: above 1 on a scaled screen and in pictures made for one.
+    virtual double DevicePixelRatio() const { return 1; }
 
     virtual void DrawLine(int x1, int y1, int x2, int y2) = 0;
     // One line of text whose baseline starts at (x, y).

@@ -4,7 +4,10 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPixmap>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,25 @@ QColor toColor(uint32_t rgb)
 }
 
 constexpr qsizetype MostWidthsKept = 4096;
+
+// Pictures count device pixels; widgets and printers count points already.
+QSize pointSize(QPaintDevice* device)
+{
+    switch (device->devType()) {
+    case QInternal::Image: return static_cast<QImage*>(device)->deviceIndependentSize().toSize();
+    case QInternal::Pixmap: return static_cast<QPixmap*>(device)->deviceIndependentSize().toSize();
+    default: return {device->width(), device->height()};
+    }
+}
+
+std::vector<QPointF> offsetBy(const std::vector<QPoint>& points, double offset)
+{
+    std::vector<QPointF> moved;
+    moved.reserve(points.size());
+    for (const QPoint& p : points)
+        moved.emplace_back(p.x() + offset, p.y() + offset);
+    return moved;
+}
 } // namespace
 
 // What is measured of one font on one device resolution, kept for every drawing to
@@ -63,8 +85,9 @@ PainterGraphics::FontMeasures& PainterGraphics::measuresOf(const QFont& font, QP
 PainterGraphics::PainterGraphics(QPaintDevice* device)
     : ownPainter_(std::make_unique<QPainter>(device))
     , painter_(ownPainter_.get())
-    , width_(device->width())
-    , height_(device->height())
+    , width_(pointSize(device).width())
+    , height_(pointSize(device).height())
+    , ratio_(RatioOf(*painter_))
 {
 }
 
@@ -72,6 +95,7 @@ PainterGraphics::PainterGraphics(QPainter* painter, int width, int height)
     : painter_(painter)
     , width_(width)
     , height_(height)
+    , ratio_(painter ? RatioOf(*painter) : 1.0)
 {
 }
 
@@ -81,13 +105,35 @@ PainterGraphics::~PainterGraphics()
         ownPainter_->end();
 }
 
+qreal PainterGraphics::RatioOf(const QPainter& painter)
+{
+    const QPaintEngine* engine = painter.isActive() ? painter.paintEngine() : nullptr;
+    const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    return device ? device->devicePixelRatio() : 1.0;
+}
+
+void PainterGraphics::SetLineWidth(QPen& pen, int width, qreal ratio)
+{
+    if (ratio == 1) {
+        pen.setWidth(width);
+        return;
+    }
+    // Counted in device pixels: a width of 1.25 pixels would come out 1 or 2 pixels
+    // wide by where the line lies.
+    pen.setCosmetic(true);
+    pen.setWidthF(std::max(1.0, std::round(width * ratio)));
+}
+
 void PainterGraphics::applyPen()
 {
     const int size = std::max(1, std::max(PenWidth, PenHeight));
     if (penColor_ == ForeColor && penSize_ == size && !brushSet_)
         return;
     QPen pen(toColor(ForeColor));
-    pen.setWidth(size);
+    SetLineWidth(pen, size, ratio_);
+    // At one pixel a point an odd width lies right of and below its points, an even
+    // one straddles them; at other ratios the line keeps that place.
+    lineOffset_ = ratio_ != 1 && size % 2 == 1 ? 0.5 : 0.0;
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
     painter_->setPen(pen);
@@ -136,7 +182,12 @@ void PainterGraphics::applyFont()
 void PainterGraphics::DrawLine(int x1, int y1, int x2, int y2)
 {
     applyPen();
-    painter_->drawLine(x1, y1, x2, y2);
+    if (ratio_ == 1) {
+        painter_->drawLine(x1, y1, x2, y2);
+        return;
+    }
+    const double o = lineOffset_;
+    painter_->drawLine(QPointF(x1 + o, y1 + o), QPointF(x2 + o, y2 + o));
 }
 
 void PainterGraphics::DrawString(const QString& text, int x, int y, int wrapWidth, bool condense)
@@ -199,7 +250,10 @@ double PainterGraphics::Descent()
 void PainterGraphics::DrawOval(int x, int y, int width, int height)
 {
     applyPen();
-    painter_->drawEllipse(x, y, width - 1, height - 1);
+    if (ratio_ == 1)
+        painter_->drawEllipse(x, y, width - 1, height - 1);
+    else
+        painter_->drawEllipse(QRectF(x + lineOffset_, y + lineOffset_, width - 1, height - 1));
 }
 
 void PainterGraphics::FillOval(int x, int y, int width, int height)
@@ -211,7 +265,10 @@ void PainterGraphics::FillOval(int x, int y, int width, int height)
 void PainterGraphics::DrawRect(int x, int y, int width, int height)
 {
     applyPen();
-    painter_->drawRect(x, y, width - 1, height - 1);
+    if (ratio_ == 1)
+        painter_->drawRect(x, y, width - 1, height - 1);
+    else
+        painter_->drawRect(QRectF(x + lineOffset_, y + lineOffset_, width - 1, height - 1));
 }
 
 void PainterGraphics::FillRect(int x, int y, int width, int height)
@@ -222,7 +279,12 @@ void PainterGraphics::FillRect(int x, int y, int width, int height)
 void PainterGraphics::DrawPolygon(const std::vector<QPoint>& points)
 {
     applyPen();
-    painter_->drawPolygon(points.data(), int(points.size()));
+    if (ratio_ == 1) {
+        painter_->drawPolygon(points.data(), int(points.size()));
+        return;
+    }
+    const std::vector<QPointF> moved = offsetBy(points, lineOffset_);
+    painter_->drawPolygon(moved.data(), int(moved.size()));
 }
 
 void PainterGraphics::FillPolygon(const std::vector<QPoint>& points)

@@ -9,16 +9,29 @@
 
 class QPaintDevice;
 
-// Graphics over a QPainter: screen, off-screen QImage and printer alike.
+// Graphics over a QPainter: screen, off-screen QImage and printer alike. On a
+// device of more than one device pixel a point (a screen scaled by the desktop, a
+// picture made for one), positions stay points and lines keep one weight: a line of
+// width w is round(w * ratio) device pixels wide wherever it lies, and covers what
+// the same line covers at one pixel a point.
 class PainterGraphics : public Graphics {
 public:
     // Paints on device with a painter of its own, ended when this object goes.
+    // Width and Height are the device's size in points.
     explicit PainterGraphics(QPaintDevice* device);
     // Paints through a painter that the caller owns (a paint event's painter).
     PainterGraphics(QPainter* painter, int width, int height);
     ~PainterGraphics() override;
 
+    // Gives pen a width of width points in whole device pixels at ratio, as every
+    // line drawn here has: painting straight onto a widget keeps one weight too.
+    static void SetLineWidth(QPen& pen, int width, qreal ratio);
+    // Device pixels to a point where painter paints: a widget's painter may paint
+    // into a picture of another ratio than its screen's (a grab, a render).
+    static qreal RatioOf(const QPainter& painter);
+
     QPainter* Painter() { return painter_; }
+    double DevicePixelRatio() const override { return ratio_; }
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -50,6 +63,9 @@ private:
     QPainter* painter_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    double ratio_ = 1;
+    // Where a line's pixels lie from its points at a ratio other than 1, in points.
+    double lineOffset_ = 0;
     // What the painter holds now, so repeated calls with unchanged state stay cheap.
     uint32_t penColor_ = 0xFFFFFFFFu;
     int penSize_ = -1;

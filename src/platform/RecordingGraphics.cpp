@@ -98,7 +98,9 @@ void RecordingGraphics::ClearRect(int x, int y, int width, int height)
 
 void RecordingGraphics::DrawPicture(const QImage& picture, int x, int y)
 {
-    record(Kind::Picture, {x, y, picture.width(), picture.height()});
+    // In points, as every other op: a picture made for a scaled screen counts device pixels.
+    const QSize size = picture.deviceIndependentSize().toSize();
+    record(Kind::Picture, {x, y, size.width(), size.height()});
 }
 
 void RecordingGraphics::DrawPicture(const QImage& picture, int x, int y, int width, int height)

@@ -11,7 +11,6 @@
 #include "platform/MenuCommands.h"
 #include "platform/NumberFit.h"
 #include "platform/NumberText.h"
-#include "platform/PainterGraphics.h"
 #include "platform/PrintSurface.h"
 #include "platform/Prompts.h"
 
@@ -184,16 +183,13 @@ bool PropDiagram::_FileCloseWindow_Action()
 
 void PropDiagram::Canv_Open()
 {
-    canv_pict = QImage(Canv->width(), Canv->height(), QImage::Format_ARGB32_Premultiplied);
-    if (!canv_pict.isNull())
-        canv_pict.fill(Qt::white);
+    canv_pict.Fit(Canv);
 }
 
 // Painting only copies the picture: covering and uncovering never redraw the charts.
 void PropDiagram::Canv_Paint(Graphics& g)
 {
-    if (!canv_pict.isNull())
-        g.DrawPicture(canv_pict, 0, 0);
+    canv_pict.Show(g);
 }
 
 bool PropDiagram::CombinedPreferred()
@@ -241,10 +237,7 @@ void PropDiagram::ShowDia()
     if (Globals::WindowExists(propdia) && propdia->prop)
         TakeValues(*propdia->prop);
     setWindowTitle(shown.name);
-    if (canv_pict.isNull())
-        return;
-    PainterGraphics g(&canv_pict);
-    DrawCharts(g);
+    canv_pict.Draw([this](Graphics& g) { DrawCharts(g); });
 }
 
 void PropDiagram::DrawCharts(Graphics& g)
@@ -370,12 +363,12 @@ void PropDiagram::DrawPrintout(Graphics& g)
     // A long name is shortened to the page, not run past its edge.
     g.DrawString(NumberFit::CutAtEnd(windowTitle(), g, g.Width() - 40), 20, 32);
     g.Bold = false;
-    if (canv_pict.isNull())
+    if (canv_pict.IsNull())
         return;
     const double cw = Canv->width();
     const double ch = Canv->height();
     double f = std::min(g.Width() / cw, g.Height() / ch);
     f = std::min(1.0, f);
     f = f * kPrintScale;
-    g.DrawPicture(canv_pict, 20, 56, NumberText::ToInt32(f * cw), NumberText::ToInt32(f * ch));
+    g.DrawPicture(canv_pict.Plain(), 20, 56, NumberText::ToInt32(f * cw), NumberText::ToInt32(f * ch));
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include "model/ClassProp.h"
+#include "platform/CanvasPicture.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -43,7 +43,7 @@ public:
     // --- State ---
     QPointer<PropDialog> propdia;
     QPointer<MenuItem> mItem;
-    QImage canv_pict;
+    CanvasPicture canv_pict;
     Values shown;
 
     // --- Controls ---

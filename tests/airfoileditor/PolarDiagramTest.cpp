@@ -320,10 +320,10 @@ TEST(PolarDiagram, OpensOnTheEditorsSelectionAndFollowsIt)
     EXPECT_EQ(d->CheckPoints->geometry(), QRect(198, 392, 200, 20));
 
     // The highlighted point is drawn in red into the picture.
-    EXPECT_GT(MainWindowTest::CountColor(d->canv_pict, qRgb(255, 0, 0), 10), 0);
+    EXPECT_GT(MainWindowTest::CountColor(d->canv_pict.Plain(), qRgb(255, 0, 0), 10), 0);
     f.e->box->clearSelection();
     EXPECT_EQ(d->point, -1);
-    EXPECT_EQ(MainWindowTest::CountColor(d->canv_pict, qRgb(255, 0, 0), 10), 0);
+    EXPECT_EQ(MainWindowTest::CountColor(d->canv_pict.Plain(), qRgb(255, 0, 0), 10), 0);
 
     f.e->LittleArrows1_Down();
     f.e->box->selectRow(0);
@@ -392,12 +392,12 @@ TEST(PolarDiagram, ThePointsSwitchAndTheWindowMenuEntry)
     EXPECT_EQ(off->mItem->Text(), QStringLiteral("Foil Polar Diagram"));
     EXPECT_FALSE(off->CheckPoints->isChecked());
     EXPECT_FALSE(off->ShowPoints);
-    EXPECT_EQ(MainWindowTest::CountColor(off->canv_pict, qRgb(0, 0x99, 0), 10) > 0, true); // curves, no points
+    EXPECT_EQ(MainWindowTest::CountColor(off->canv_pict.Plain(), qRgb(0, 0x99, 0), 10) > 0, true); // curves, no points
 
-    const int plain = MainWindowTest::CountColor(off->canv_pict, qRgb(0, 0, 0xFF), 10);
+    const int plain = MainWindowTest::CountColor(off->canv_pict.Plain(), qRgb(0, 0, 0xFF), 10);
     QTest::mouseClick(off->CheckPoints, Qt::LeftButton);
     EXPECT_EQ(Globals::FromPrefs(QStringLiteral("ShowPoints")), QStringLiteral("True"));
-    EXPECT_GT(MainWindowTest::CountColor(off->canv_pict, qRgb(0, 0, 0xFF), 10), plain);
+    EXPECT_GT(MainWindowTest::CountColor(off->canv_pict.Plain(), qRgb(0, 0, 0xFF), 10), plain);
     QTest::mouseClick(off->CheckPoints, Qt::LeftButton);
     EXPECT_EQ(Globals::FromPrefs(QStringLiteral("ShowPoints")), QStringLiteral("False"));
 

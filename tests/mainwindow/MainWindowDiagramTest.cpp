@@ -109,14 +109,14 @@ TEST(MainWindowDiagrams, AClickSwitchesStoresAndRecomputes)
     data.Fill([](ClassDB* db) { AddPropeller(db, QStringLiteral("P"), AddAirfoil(db, QStringLiteral("A"))); });
     MainWindow* w = OpenWindow(data, 1);
     ASSERT_EQ(w->results.count, 43);
-    const QImage large0 = w->canv_pict.copy();
+    const QImage large0 = w->canv_pict.Plain().copy();
 
     w->results.count = -1;
     w->canv->Event_MouseDown(80, 76, false);
     EXPECT_EQ(w->diagramselect, 1);
     EXPECT_EQ(Globals::FromPrefs(QStringLiteral("diagram")), QStringLiteral("1"));
     EXPECT_EQ(w->results.count, 43); // computed again
-    EXPECT_NE(w->canv_pict, large0);
+    EXPECT_NE(w->canv_pict.Plain(), large0);
 
     // A miss, and a contextual press on a thumbnail, change nothing.
     Globals::ToPrefs(QStringLiteral("diagram"), QStringLiteral("x"));
@@ -168,12 +168,12 @@ TEST(MainWindowDiagrams, TheKeyboardReachesAndChoosesTheThumbnails)
         SCOPED_TRACE(p.slot);
         FocusPlace* thumb = w->Thumbnail[std::size_t(p.slot)];
         thumb->setFocus(Qt::TabFocusReason);
-        const QImage before = w->canv_pict.copy();
+        const QImage before = w->canv_pict.Plain().copy();
         w->results.count = -1;
         QTest::keyClick(thumb, p.key);
         EXPECT_EQ(w->diagramselect, p.large);
         EXPECT_EQ(w->results.count, 43);
-        EXPECT_NE(w->canv_pict, before);
+        EXPECT_NE(w->canv_pict.Plain(), before);
     }
     // The frame of the focus, around the thumbnail that has it only.
     const QImage framed = w->grab(w->Thumbnail[1]->geometry().translated(w->canv->mapTo(w, QPoint(0, 0)))).toImage();

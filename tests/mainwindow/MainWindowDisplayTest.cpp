@@ -108,7 +108,7 @@ TEST(MainWindowDisplay, OpenShowsTheRememberedPropellerWithItsResults)
     EXPECT_EQ(w->StaticText2->text(), QStringLiteral("0.76")); // HD(7) 0.75716
     EXPECT_EQ(w->StaticText6->text(), QStringLiteral("Blade angle adjust 0°"));
     EXPECT_FALSE(w->canv_pic->Backdrop().isNull());
-    EXPECT_FALSE(AllWhite(w->canv_pict));
+    EXPECT_FALSE(AllWhite(w->canv_pict.Plain()));
     EXPECT_EQ(Globals::FromPrefs(QStringLiteral("n")), QStringLiteral("8000"));
     EXPECT_EQ(f.StoredRpm(f.bravo), 8000);
     EXPECT_TRUE(TestSupport::Prompts().shown.empty());
@@ -146,7 +146,7 @@ TEST(MainWindowDisplay, RememberedPropellerNotFound)
             EXPECT_EQ(w->PopupProp->currentText(), QString());
             EXPECT_EQ(w->prop->id, 0);
             EXPECT_EQ(w->results.count, 0);
-            EXPECT_TRUE(AllWhite(w->canv_pict));
+            EXPECT_TRUE(AllWhite(w->canv_pict.Plain()));
         } else {
             EXPECT_EQ(w->PopupProp->currentText(), row);
             EXPECT_EQ(w->results.count, 43);
@@ -356,7 +356,7 @@ TEST(MainWindowDisplay, ChoosingPropellersAndTheRowsWithoutOne)
     EXPECT_EQ(w->prop->id, f.alpha);
 
     // No propeller: nothing of one shown, picture cleared, no hint.
-    const QImage before = w->canv_pict.copy();
+    const QImage before = w->canv_pict.Plain().copy();
     choose(QStringLiteral("-"));
     EXPECT_EQ(w->prop->id, 0);
     EXPECT_EQ(w->results.count, 0);
@@ -366,7 +366,7 @@ TEST(MainWindowDisplay, ChoosingPropellersAndTheRowsWithoutOne)
     EXPECT_EQ(w->EditF_n->text(), QString());
     EXPECT_FALSE(w->BevelButton1->isEnabled());
     EXPECT_FALSE(AllWhite(before));
-    EXPECT_TRUE(AllWhite(w->canv_pict));
+    EXPECT_TRUE(AllWhite(w->canv_pict.Plain()));
     const QImage shown = w->canv->grab().toImage();
     EXPECT_EQ(CountColor(shown, qRgb(255, 0, 0)), 0);
     EXPECT_TRUE(AllWhite(w->canv_pic->grab().toImage()));
@@ -376,7 +376,7 @@ TEST(MainWindowDisplay, ChoosingPropellersAndTheRowsWithoutOne)
     EXPECT_EQ(w->prop->prof.id, 0);
     EXPECT_EQ(w->results.count, 0);
     EXPECT_EQ(w->StaticText1->text(), QString());
-    EXPECT_TRUE(AllWhite(w->canv_pict));
+    EXPECT_TRUE(AllWhite(w->canv_pict.Plain()));
     const QImage hinted = w->canv->grab().toImage();
     EXPECT_GT(CountColor(hinted, qRgb(255, 0, 0)), 50);
     EXPECT_EQ(CountColor(hinted.copy(0, 0, 640, 150), qRgb(255, 0, 0)), 0); // centred, not at the top
@@ -389,7 +389,7 @@ TEST(MainWindowDisplay, ChoosingPropellersAndTheRowsWithoutOne)
     choose(QStringLiteral("Bravo"));
     EXPECT_EQ(w->results.count, 43);
     EXPECT_EQ(CountColor(w->canv->grab().toImage(), qRgb(255, 0, 0), 0), 0);
-    EXPECT_FALSE(AllWhite(w->canv_pict));
+    EXPECT_FALSE(AllWhite(w->canv_pict.Plain()));
 }
 
 TEST(MainWindowDisplay, HintIsCentredRedBoldTwelve)
@@ -540,13 +540,13 @@ TEST(MainWindowDisplay, AResultWithoutPointsShowsItsFramesAndSaysWhy)
         MainWindow* w = OpenWindow(data, *c.id);
         EXPECT_EQ(w->results.count, 0);
         EXPECT_EQ(w->NoResultText(), QString::fromUtf8(c.why));
-        for (int n : GridPixels(w->canv_pict))
+        for (int n : GridPixels(w->canv_pict.Plain()))
             EXPECT_GT(n, 100);
         // The words, red, in the large diagram.
-        EXPECT_GT(CountColor(w->canv_pict.copy(184, 150, 420, 60), qRgb(255, 0, 0), 60), 100);
+        EXPECT_GT(CountColor(w->canv_pict.Plain().copy(184, 150, 420, 60), qRgb(255, 0, 0), 60), 100);
         // The window draws them: its picture is the frames with the words over them,
         // not the frames alone, whose own red could pass for them.
-        QImage frames(w->canv_pict.size(), w->canv_pict.format());
+        QImage frames(w->canv_pict.Plain().size(), w->canv_pict.Plain().format());
         {
             PainterGraphics g(&frames);
             w->DiaShow(g);
@@ -557,7 +557,7 @@ TEST(MainWindowDisplay, AResultWithoutPointsShowsItsFramesAndSaysWhy)
             w->DrawNoResult(g, QString::fromUtf8(c.why));
         }
         EXPECT_NE(said, frames);
-        EXPECT_EQ(w->canv_pict, said);
+        EXPECT_EQ(w->canv_pict.Plain(), said);
         EXPECT_FALSE(w->BevelButton1->isEnabled());
         EXPECT_FALSE(w->StaticText1->text().isEmpty()); // the airfoil is there
         // In the middle of the large diagram's plot, whichever is large, on white.
@@ -582,7 +582,7 @@ TEST(MainWindowDisplay, WithoutAPropellerNothingOfOneIsShown)
 {
     auto expectNothing = [](MainWindow* w) {
         EXPECT_EQ(w->results.count, 0);
-        EXPECT_TRUE(AllWhite(w->canv_pict));
+        EXPECT_TRUE(AllWhite(w->canv_pict.Plain()));
         EXPECT_TRUE(AllWhite(w->canv->grab().toImage())); // no hint either
         EXPECT_TRUE(AllWhite(w->canv_pic->grab().toImage()));
         for (const QLabel* label : {w->StaticText1, w->StaticText2, w->StaticText6})

@@ -132,8 +132,8 @@ TEST_F(TwoWindows, ASaveReachesTheOtherWindow)
     ChangeEvents::SetText(a->EditF_n, QStringLiteral("9000"));
     a->Result2Display();
     const double thrust = a->results.S[0];
-    const QImage diagramBefore = diagram->canv_pict.copy();
-    const QImage polarsBefore = polars->canv_pict.copy();
+    const QImage diagramBefore = diagram->canv_pict.Plain().copy();
+    const QImage polarsBefore = polars->canv_pict.Plain().copy();
 
     PropDialog* eb = propEditor(b);
     eb->Combo->lineEdit()->selectAll();
@@ -157,7 +157,7 @@ TEST_F(TwoWindows, ASaveReachesTheOtherWindow)
     EXPECT_EQ(ea->Combo->currentText(), QStringLiteral("Alpha 3"));
     EXPECT_FALSE(ea->PushB[kSave]->isEnabled());
     EXPECT_FALSE(ea->HasEdits());
-    EXPECT_NE(diagram->canv_pict, diagramBefore);
+    EXPECT_NE(diagram->canv_pict.Plain(), diagramBefore);
 
     // An airfoil: the propellers on it compute with it as stored, and the airfoil
     // editor and its polar diagram show it so.
@@ -174,7 +174,7 @@ TEST_F(TwoWindows, ASaveReachesTheOtherWindow)
     EXPECT_EQ(fa->FieldText(0), QStringLiteral("2"));
     EXPECT_EQ(fa->box->item(0, 0)->text(), QStringLiteral("0.25"));
     EXPECT_FALSE(fa->PushSave->isEnabled());
-    EXPECT_NE(polars->canv_pict, polarsBefore);
+    EXPECT_NE(polars->canv_pict.Plain(), polarsBefore);
     EXPECT_EQ(p.Messages().size(), 2); // the two questions of the saves in b
 }
 

@@ -153,15 +153,15 @@ TEST(PropDiagram, TheCheckboxSwitchesEveryWindowToCome)
     Diagrams d;
     Globals::ToPrefs(QStringLiteral("Combined"), QStringLiteral("False"));
     PropDiagram* g = d.Open();
-    const QImage four = g->canv_pict.copy();
+    const QImage four = g->canv_pict.Plain().copy();
     g->CombinedDia->click();
     EXPECT_EQ(Globals::FromPrefs(QStringLiteral("Combined")), QStringLiteral("True"));
-    EXPECT_NE(g->canv_pict, four);
+    EXPECT_NE(g->canv_pict.Plain(), four);
     PropDiagram* next = d.Open();
     EXPECT_TRUE(next->CombinedDia->isChecked());
     next->CombinedDia->click();
     EXPECT_EQ(Globals::FromPrefs(QStringLiteral("combined")), QStringLiteral("False"));
-    EXPECT_EQ(next->canv_pict, four);
+    EXPECT_EQ(next->canv_pict.Plain(), four);
 
     // The canvas shows the picture as drawn.
     const QImage shown = g->Canv->grab().toImage().convertToFormat(QImage::Format_RGB32);
