@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <ostream>
 
 // Readable QString values in failure messages.
@@ -32,6 +33,8 @@ void Exec(const QString& file, const QString& sql);
 
 QByteArray FileBytes(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
+// Runs work in a child process, as another program; true when it ended well.
+bool InAnotherProcess(const std::function<bool()>& work);
 // Writes bytes over the file in place, as cp does (the same inode, cut to nothing
 // first), from a process of its own: this process's locks on the file stay.
 bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes);

@@ -79,9 +79,14 @@ bool ContentWatch::Changed()
     return changed_;
 }
 
+bool ContentWatch::unwritten() const
+{
+    return watch_ ? ContentWrites::Count(*watch_) == seen_.writes : ledger_->FileSize() == seen_.size;
+}
+
 ContentWatch::Finding ContentWatch::look()
 {
-    if (watch_ ? ContentWrites::Count(*watch_) == seen_.writes : ledger_->FileSize() == seen_.size)
+    if (unwritten())
         return Finding::Same;
     const Seen seen = now();
     const Seen before = seen_;
@@ -115,9 +120,8 @@ PageLedger::Judgement ContentWatch::Judge()
         switch (look()) {
         case Finding::Same: return PageLedger::Judgement::Keep;
         case Finding::Unknown: return PageLedger::Judgement::Drop;
-        case Finding::Rewritten: replaced_ = true; break;
+        case Finding::Rewritten: foundReplaced(); break;
         }
-        tellOthers();
     }
     return PageLedger::Judgement::Refuse;
 }
@@ -130,8 +134,7 @@ PageLedger::Judgement ContentWatch::Followed(std::optional<std::uint64_t> writes
 {
     if (!watch_ || (writes && *writes == seen_.writes.writes) || ledger_->StillReads())
         return PageLedger::Judgement::Keep;
-    replaced_ = true;
-    tellOthers();
+    foundReplaced();
     return PageLedger::Judgement::Refuse;
 }
 
@@ -145,20 +148,20 @@ bool ContentWatch::MayCommit()
 {
     if (ledger_ == nullptr)
         return true;
-    if (!replaced_ && (watch_ ? ContentWrites::Count(*watch_) == seen_.writes : ledger_->FileSize() == seen_.size))
+    if (!replaced_ && unwritten())
         return true;
     seen_ = now();
-    if (!replaced_ && !ledger_->StillReads()) {
-        replaced_ = true;
-        tellOthers();
-    }
+    if (!replaced_ && !ledger_->StillReads())
+        foundReplaced();
     return !replaced_;
 }
 
-// Only a finding of this connection's own: one taken from another's would be
-// taken back by that one, once it holds the file anew.
-void ContentWatch::tellOthers()
+// Told to the program's other connections on the file. Only a finding of this
+// connection's own: one taken from another's would be taken back by that one,
+// once it holds the file anew.
+void ContentWatch::foundReplaced()
 {
+    replaced_ = true;
     if (!file_)
         return;
     HeldFiles::FoundReplaced(*file_);

@@ -73,18 +73,21 @@ private:
         QByteArray header;   // as it stands, without notifications
     };
     Seen now() const;
+    // Nothing written since the last look, as far as the kernel, or else the size, tells.
+    bool unwritten() const;
     Finding look();
     PageLedger::Judgement Judge() override;
     PageLedger::Judgement Followed(std::optional<std::uint64_t> writes) override;
     std::optional<std::uint64_t> Written() override;
-    void tellOthers();
+    // A replacement found by this connection's own look.
+    void foundReplaced();
 
     sqlite3* db_ = nullptr;        // read as it stands
     PageLedger* ledger_ = nullptr; // otherwise
     std::optional<ContentWrites::Watch> watch_;
     Seen seen_;
     std::optional<HeldFiles::Id> file_;
-    std::uint64_t replacements_ = 0; // found by our connections, as last seen
+    int replacements_ = 0; // found by our connections, as last seen
     bool replaced_ = false;
     bool changed_ = false; // as it stands
 };

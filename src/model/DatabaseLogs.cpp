@@ -21,9 +21,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <vector>
 #include <fcntl.h>
 #include <sqlite3.h>

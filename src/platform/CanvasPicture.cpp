@@ -20,11 +20,27 @@ void CanvasPicture::make(qreal ratio)
     anew(drawn_);
 }
 
+// On a scaled screen only the picture shown is drawn at once: the one at a pixel a
+// point serves printouts, and is drawn when one asks for it.
 void CanvasPicture::Draw(const std::function<void(Graphics& g)>& draw)
 {
     drawn_ = draw;
-    drawOn(plain_);
-    drawOn(fine_);
+    if (fine_.isNull()) {
+        drawOn(plain_);
+    } else {
+        drawOn(fine_);
+        plainBehind_ = !plain_.isNull();
+    }
+}
+
+const QImage& CanvasPicture::Plain() const
+{
+    if (plainBehind_) {
+        plainBehind_ = false;
+        plain_.fill(Qt::white);
+        drawOn(plain_);
+    }
+    return plain_;
 }
 
 void CanvasPicture::Clear()
@@ -36,11 +52,12 @@ void CanvasPicture::anew(const std::function<void(Graphics& g)>& draw)
 {
     plain_.fill(Qt::white);
     fine_.fill(Qt::white);
+    plainBehind_ = false;
     Draw(draw);
 }
 
 // The same drawing on both pictures, so the printout is what the screen shows.
-void CanvasPicture::drawOn(QImage& picture)
+void CanvasPicture::drawOn(QImage& picture) const
 {
     if (picture.isNull() || !drawn_)
         return;

@@ -52,9 +52,9 @@ int count(const Counts& all, const HeldFiles::Id& id)
     return it == all.end() ? 0 : it->second;
 }
 
-std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>& replacements()
+Counts& replacements()
 {
-    static std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> found;
+    static Counts found;
     return found;
 }
 
@@ -107,15 +107,12 @@ bool HeldFiles::Joined(const QString& path)
 
 void HeldFiles::FoundReplaced(const Id& id)
 {
-    const std::lock_guard<std::mutex> lock(guard());
-    ++replacements()[{id.device, id.inode}];
+    add(replacements(), id);
 }
 
-std::uint64_t HeldFiles::Replacements(const Id& id)
+int HeldFiles::Replacements(const Id& id)
 {
-    const std::lock_guard<std::mutex> lock(guard());
-    auto it = replacements().find({id.device, id.inode});
-    return it == replacements().end() ? 0 : it->second;
+    return count(replacements(), id);
 }
 
 std::optional<bool> HeldFiles::LockedElsewhere(const QString& path, std::int64_t offset)

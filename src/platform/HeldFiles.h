@@ -35,7 +35,7 @@ public:
     // of it before is no longer in it either, whether or not their own look finds
     // a page changed. Replacements() counts these findings.
     static void FoundReplaced(const Id& id);
-    static std::uint64_t Replacements(const Id& id);
+    static int Replacements(const Id& id);
 
     // Whether another process holds a lock on the byte at offset of the file at
     // path; nullopt when there is no such file or it cannot be asked. Asking

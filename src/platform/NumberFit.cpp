@@ -127,7 +127,6 @@ QString firstFitting(const Forms& forms, const NumberFit::Measure& measure, doub
     return fits == forms.end() ? QString() : *fits;
 }
 
-
 // A number (n, written as number) in width: the form that shows the most of its
 // significant digits, and of two that show as many the decimal one, which reads
 // without a power of ten ("8.12e-3" over "0.008…", "0.12…" over "1.2…e-1"). A

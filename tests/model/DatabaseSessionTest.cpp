@@ -20,6 +20,7 @@
 
 using ModelTest::Exec;
 using ModelTest::FileBytes;
+using ModelTest::InAnotherProcess;
 using ModelTest::Query;
 
 namespace {
@@ -67,16 +68,6 @@ quint32 changeCounter(const QString& file)
             | quint32(uchar(bytes[26])) << 8 | quint32(uchar(bytes[27]));
 }
 
-// Runs work in a child process, as another program; true when it ended well.
-bool inAnotherProcess(const std::function<bool()>& work)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(work() ? 0 : 1);
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int queuedEventsLimit()
 {
     QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
@@ -112,7 +103,7 @@ TEST_F(DatabaseSessionTest, AnOverflowOfTheNotificationsIsNoReplacement)
     ASSERT_EQ(FileBytes(y).size(), FileBytes(copy).size());
     const QByteArray copyBytes = FileBytes(copy);
     const int writes = queuedEventsLimit() / 2 + 100;
-    ASSERT_TRUE(inAnotherProcess([&] {
+    ASSERT_TRUE(InAnotherProcess([&] {
         const int fx = ::open(QFile::encodeName(x).constData(), O_WRONLY);
         const int fy = ::open(QFile::encodeName(y).constData(), O_WRONLY);
         const QByteArray sameX = FileBytes(x).mid(100, 1);
@@ -295,7 +286,7 @@ QString makeLongFile(ModelTest::Folder& folder, const QString& file, const QStri
 // Another program's save through the engine.
 bool commitElsewhere(const QString& path, const char* sql)
 {
-    return inAnotherProcess([&] {
+    return InAnotherProcess([&] {
         sqlite3* db = nullptr;
         const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
             && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -581,7 +572,7 @@ TEST_F(DatabaseSessionTest, AFileChangedUnderASessionReadAsItStandsIsToldAndRead
                                   "select i, 1, 100000, i*0.001, 0.01, i*0.01 from n; "
                                   "PRAGMA journal_mode=wal"));
         const QString wal = path + QStringLiteral("-wal");
-        ASSERT_FALSE(inAnotherProcess([&] {
+        ASSERT_FALSE(InAnotherProcess([&] {
             sqlite3* w = nullptr;
             sqlite3_open(QFile::encodeName(path).constData(), &w);
             sqlite3_exec(w, "delete from Polare where myid % 2 = 0", nullptr, nullptr, nullptr);
@@ -600,7 +591,7 @@ TEST_F(DatabaseSessionTest, AFileChangedUnderASessionReadAsItStandsIsToldAndRead
         const QString points = QStringLiteral("select count(*), sum(alpha) from Polare where profil_id=1");
         TestSupport::Prompts().shown.clear();
 
-        ASSERT_TRUE(inAnotherProcess([&] {
+        ASSERT_TRUE(InAnotherProcess([&] {
             sqlite3* other = nullptr;
             const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &other) == SQLITE_OK
                 && sqlite3_exec(other, c.sql, nullptr, nullptr, nullptr) == SQLITE_OK;
