@@ -28,6 +28,14 @@ using namespace AppTest;
 
 namespace {
 
+// A program folder of the test's own: tests run side by side, and two that make
+// and remove the same help page would meet in a shared one.
+struct OwnProgramFolder {
+    QTemporaryDir dir;
+    OwnProgramFolder() { App::SetProgramFolder(dir.path()); }
+    ~OwnProgramFolder() { App::SetProgramFolder(QString()); }
+};
+
 QPageLayout landscapeA5()
 {
     return QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(12, 8, 12, 8.5), QPageLayout::Millimeter);
@@ -46,6 +54,7 @@ TEST(AppCommands, DoubleClickTimeFromTicks)
 TEST(AppCommands, HelpAndFeedbackGoToTheDesktopAsUrls)
 {
     auto app = StartedApp();
+    const OwnProgramFolder folder;
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
@@ -79,6 +88,7 @@ TEST(AppCommands, HelpThatNoProgramOpensNamesThePageToOpenByHand)
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         GTEST_SKIP() << "needs a platform that opens no URL";
     auto app = StartedApp();
+    const OwnProgramFolder folder;
     const QString help = QDir(App::ProgramFolder()).filePath(QStringLiteral("HVHelp/help.html"));
     QFile::remove(help);
     app->_HelpHelpIndex_Action(); // no page: silent
