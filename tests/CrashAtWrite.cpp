@@ -24,6 +24,8 @@ struct Watch {
     int writes = 0;
     QString copy; // empty: the process ends there
     bool copied = false;
+    QString pausedFlag; // where given, made there, and the writes go on after pauseMs
+    int pauseMs = 0;
     std::vector<File*> open;
 };
 
@@ -63,6 +65,13 @@ int write(sqlite3_file* file, const void* data, int bytes, sqlite3_int64 offset)
     const int rc = realOf(file)->pMethods->xWrite(realOf(file), data, bytes, offset);
     auto* f = reinterpret_cast<File*>(file);
     if (rc == SQLITE_OK && f->name == current->watched && ++current->writes == current->n) {
+        if (!current->pausedFlag.isEmpty()) {
+            QFile flag(current->pausedFlag);
+            current->copied = flag.open(QIODevice::WriteOnly);
+            flag.close();
+            ::usleep(useconds_t(current->pauseMs) * 1000);
+            return rc;
+        }
         if (current->copy.isEmpty())
             ::_exit(kCrashed);
         bool journal = false;
@@ -170,15 +179,13 @@ bool Crash(const QString& file, const QByteArray& sql, int n, const QString& wat
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == kCrashed;
 }
 
-bool Run(const QString& file, const QByteArray& sql, int n, const QString& copy, const QString& watched)
+namespace {
+
+bool run(Watch& watch, const QString& file, const QByteArray& sql)
 {
     sqlite3_vfs* vfs = shim();
     if (vfs == nullptr)
         return false;
-    Watch watch;
-    watch.watched = QFile::encodeName(QFileInfo(watched.isEmpty() ? file : watched).absoluteFilePath()).toStdString();
-    watch.n = n;
-    watch.copy = copy;
     current = &watch;
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(QFileInfo(file).absoluteFilePath()).constData(), &db,
@@ -188,6 +195,32 @@ bool Run(const QString& file, const QByteArray& sql, int n, const QString& copy,
     sqlite3_close(db);
     current = nullptr;
     return ok && watch.copied;
+}
+
+} // namespace
+
+pid_t PauseAt(const QString& file, const QByteArray& sql, int n, const QString& pausedFlag, int ms)
+{
+    QFile::remove(pausedFlag);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Watch watch;
+        watch.watched = QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString();
+        watch.n = n;
+        watch.pausedFlag = pausedFlag;
+        watch.pauseMs = ms;
+        ::_exit(run(watch, file, sql) ? 0 : 1);
+    }
+    return child;
+}
+
+bool Run(const QString& file, const QByteArray& sql, int n, const QString& copy, const QString& watched)
+{
+    Watch watch;
+    watch.watched = QFile::encodeName(QFileInfo(watched.isEmpty() ? file : watched).absoluteFilePath()).toStdString();
+    watch.n = n;
+    watch.copy = copy;
+    return run(watch, file, sql);
 }
 
 } // namespace CrashAtWrite

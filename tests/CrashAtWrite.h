@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <sys/types.h>
 
 // Statements run through a file system of the engine's own that, at the n-th
 // write into a file, keeps a copy of that file and of its journal as they stand
@@ -17,5 +18,11 @@ bool Run(const QString& file, const QByteArray& sql, int n, const QString& copy,
 // Runs sql on the database file in a child process that ends at the n-th write
 // into watched (the file itself when empty). False when it did not end there.
 bool Crash(const QString& file, const QByteArray& sql, int n, const QString& watched = {});
+
+// Runs sql on the database file in a child process that, right after the n-th
+// write into the file, makes the file pausedFlag and waits ms before it writes
+// on: another program's commit caught halfway. The child's id; it ends with 0
+// where the statements went through and paused.
+pid_t PauseAt(const QString& file, const QByteArray& sql, int n, const QString& pausedFlag, int ms);
 
 } // namespace CrashAtWrite

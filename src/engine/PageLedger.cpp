@@ -1,5 +1,7 @@
 #include "PageLedger.h"
 
+#include "ContentWatch.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
@@ -49,6 +51,12 @@ struct LedgerFile {
 };
 
 sqlite3_vfs* base = nullptr;
+
+std::function<void()>& commitWritten()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 sqlite3_file* under(sqlite3_file* file)
 {
@@ -284,20 +292,18 @@ PageLedger::PageLedger(sqlite3_file* file)
 {
 }
 
-PageLedger::~PageLedger()
+PageLedger::~PageLedger() = default;
+
+std::function<void()> PageLedger::SetCommitWritten(std::function<void()> hook)
 {
-    ShareAs(std::nullopt);
+    std::swap(commitWritten(), hook);
+    return hook;
 }
 
-void PageLedger::ShareAs(const std::optional<HeldFiles::Id>& file)
+void PageLedger::Watch(ContentWatch* watch, std::shared_ptr<KnownFile> file)
 {
-    if (shared_ == file)
-        return;
-    if (shared_)
-        OwnCommits::Leave(*shared_);
-    shared_ = file;
-    if (shared_)
-        OwnCommits::Join(*shared_);
+    watch_ = watch;
+    shared_ = std::move(file);
 }
 
 void PageLedger::forget()
@@ -330,7 +336,7 @@ void PageLedger::unknown(int bytes, std::int64_t offset)
     for (std::int64_t page = first; page <= last; ++page) {
         if (std::uint64_t(page) < digests_.size())
             digests_[std::size_t(page)] = 0;
-        if (checked_ && shared_ && writing_.pages.size() < OwnCommits::kMostPages)
+        if (checked_ && writing_.pages.size() < KnownFile::kMostPages)
             writing_.pages.emplace_back(std::uint32_t(page), 0);
     }
 }
@@ -340,13 +346,17 @@ int PageLedger::EngineRead(void* data, int bytes, std::int64_t offset, int rc)
     if (bytes == kChecked && offset == kCheckedAt) {
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
             return rc;
-        const Judgement judgement = watcher_ != nullptr ? watcher_->Judge() : Judgement::Keep;
+        const Judgement judgement = watch_ != nullptr ? watch_->Judge() : Judgement::Keep;
         if (judgement == Judgement::Refuse)
             return SQLITE_IOERR_READ;
-        std::optional<std::uint64_t> writes;
-        if (checked(static_cast<const unsigned char*>(data), judgement == Judgement::Keep, &writes)
-            && watcher_ != nullptr && watcher_->Followed(writes) == Judgement::Refuse)
+        const auto* now = static_cast<const unsigned char*>(data);
+        const Run run = checked(now, judgement == Judgement::Keep);
+        if (!run.empty() && watch_ != nullptr && watch_->Followed(run) == Judgement::Refuse)
             return SQLITE_IOERR_READ;
+        // Where it moved on otherwise than by the program's own commits, another
+        // program saved.
+        if (shared_ && rc == SQLITE_OK && rollbackMode_)
+            shared_->Saw(known_);
         if (judgement == Judgement::Drop) {
             // Bytes the engine does not hold, as after another connection's commit.
             for (int i = 0; i < kChecked; ++i)
@@ -379,31 +389,32 @@ int PageLedger::EngineRead(void* data, int bytes, std::int64_t offset, int rc)
 // As the engine checks its cache, under its read lock: where the file moved on
 // from what the digests describe, through commits of the program's own, they
 // follow it; through any other, they are forgotten, as the engine drops its cache.
-bool PageLedger::checked(const unsigned char* now, bool keep, std::optional<std::uint64_t>* writes)
+PageLedger::Run PageLedger::checked(const unsigned char* now, bool keep)
 {
     std::memcpy(known_.data(), now, kChecked);
     checked_ = true;
-    writing_ = OwnCommits::Commit();
+    writing_ = KnownFile::Commit();
+    writing_.writesBefore = watch_ != nullptr ? watch_->Counted() : std::nullopt;
     wrotePageOne_ = false;
     tooLarge_ = false;
     if (keep && (!holding_ || known_ == described_))
-        return false;
-    if (keep && follow(known_, writes))
-        return true;
-    forget();
-    return false;
+        return {};
+    Run run = keep ? follow(known_) : Run();
+    if (run.empty())
+        forget();
+    return run;
 }
 
-bool PageLedger::follow(const Header& now, std::optional<std::uint64_t>* writes)
+PageLedger::Run PageLedger::follow(const Header& now)
 {
     if (!shared_)
-        return false;
-    const auto run = OwnCommits::Between(*shared_, described_, now);
+        return {};
+    Run run = shared_->Between(described_, now);
     if (run.empty())
-        return false;
+        return run;
     for (const auto& commit : run)
         if (commit->pageSize != pageSize_)
-            return false;
+            return {};
     // Only the pages read here: the ledger says what this connection holds.
     for (const auto& commit : run) {
         for (const auto& [page, written] : commit->pages)
@@ -413,8 +424,7 @@ bool PageLedger::follow(const Header& now, std::optional<std::uint64_t>* writes)
             dropFrom(commit->cutTo);
     }
     described_ = now;
-    *writes = run.back()->writes;
-    return true;
+    return run;
 }
 
 void PageLedger::EngineWrote(const void* data, int bytes, std::int64_t offset)
@@ -436,10 +446,10 @@ void PageLedger::EngineWrote(const void* data, int bytes, std::int64_t offset)
     const std::int64_t page = offset / bytes;
     const auto* written = static_cast<const unsigned char*>(data);
     note(page, written, digest(written, bytes));
-    // Kept for the program's other connections on the file.
-    if (shared_ && writing_.pages.size() < OwnCommits::kMostPages)
+    // Kept for the program's other connections on the file, and read back once written.
+    if (writing_.pages.size() < KnownFile::kMostPages)
         writing_.pages.emplace_back(std::uint32_t(page), digests_[std::size_t(page)]);
-    else if (shared_)
+    else
         tooLarge_ = true;
     if (page == 0)
         wrotePageOne_ = true;
@@ -474,7 +484,7 @@ void PageLedger::EngineUnlocks(int level)
 {
     if (wrote_) {
         wrote_ = false;
-        committed(watcher_ != nullptr ? watcher_->Written() : std::nullopt);
+        committed();
     }
     if (level == SQLITE_LOCK_NONE)
         checked_ = false;
@@ -482,23 +492,60 @@ void PageLedger::EngineUnlocks(int level)
 
 // The connection's writes since its check have ended, still under its write
 // lock: a commit where they moved the header's bytes (a rollback puts them back).
-void PageLedger::committed(std::optional<std::uint64_t> writes)
+// A copy written over the file while they were written (it heeds no lock) leaves
+// them reading otherwise than written: the file is then no longer what the
+// connection holds, and it is told so at once, not at the next look.
+void PageLedger::committed()
 {
     if (!checked_ || !wrotePageOne_) {
-        writing_ = OwnCommits::Commit();
+        writing_ = KnownFile::Commit();
         return;
     }
-    if (shared_ && rollbackMode_ && !tooLarge_ && known_ != held_) {
-        writing_.before = known_;
-        writing_.after = held_;
-        writing_.pageSize = pageSize_;
-        writing_.writes = writes;
-        OwnCommits::Add(*shared_, std::move(writing_));
+    if (commitWritten())
+        commitWritten()();
+    const std::optional<std::uint64_t> writes = watch_ != nullptr ? watch_->Written() : std::nullopt;
+    if (rollbackMode_ && known_ != held_ && watch_ != nullptr && !readsBack())
+        watch_->CommitOverwritten();
+    if (shared_ && rollbackMode_ && known_ != held_) {
+        shared_->Saw(held_, true);
+        if (!tooLarge_) {
+            writing_.before = known_;
+            writing_.after = held_;
+            writing_.pageSize = pageSize_;
+            writing_.writesAfter = writes;
+            shared_->AddCommit(std::move(writing_));
+        }
     }
     known_ = held_;
-    writing_ = OwnCommits::Commit();
+    writing_ = KnownFile::Commit();
     wrotePageOne_ = false;
     tooLarge_ = false;
+}
+
+bool PageLedger::readsBack() const
+{
+    unsigned char header[kChecked];
+    if (file_->pMethods->xRead(file_, header, kChecked, kCheckedAt) != SQLITE_OK
+        || std::memcmp(header, held_.data(), kChecked) != 0)
+        return false;
+    // The pages the header counts, as the commit left them: a copy cut the file
+    // first, and may not have written it whole again yet.
+    const std::int64_t pages = std::int64_t(header[4]) << 24 | std::int64_t(header[5]) << 16
+        | std::int64_t(header[6]) << 8 | std::int64_t(header[7]);
+    if (pages > 0 && pageSize_ > 0 && FileSize() < pages * pageSize_)
+        return false;
+    std::vector<unsigned char> page(std::size_t(pageSize_ > 0 ? pageSize_ : 0));
+    for (const auto& [number, written] : writing_.pages) {
+        if (written == 0 || page.empty())
+            continue;
+        // A page the same commit wrote again later counts as last written.
+        if (std::uint64_t(number) >= digests_.size() || digests_[number] != written)
+            continue;
+        if (file_->pMethods->xRead(file_, page.data(), pageSize_, std::int64_t(number) * pageSize_) != SQLITE_OK
+            || digest(page.data(), pageSize_) != written)
+            return false;
+    }
+    return true;
 }
 
 bool PageLedger::ReadFile(std::int64_t offset, char* into, int bytes) const
@@ -514,25 +561,50 @@ std::int64_t PageLedger::FileSize() const
 
 bool PageLedger::StillReads() const
 {
+    return stillReads(digests_);
+}
+
+bool PageLedger::StillReadsAt(const KnownFile::Header& now) const
+{
+    if (!holding_ || now == described_)
+        return StillReads();
+    const Run run = shared_ ? shared_->Between(described_, now) : Run();
+    if (run.empty())
+        return true;
+    std::vector<std::uint64_t> digests = digests_;
+    for (const auto& commit : run) {
+        if (commit->pageSize != pageSize_)
+            return true;
+        for (const auto& [page, written] : commit->pages)
+            if (page < digests.size() && digests[page] != 0)
+                digests[page] = written;
+        if (commit->cutTo >= 0 && pageSize_ > 0)
+            digests.resize(std::min(digests.size(), std::size_t((commit->cutTo + pageSize_ - 1) / pageSize_)));
+    }
+    return stillReads(digests);
+}
+
+bool PageLedger::stillReads(const std::vector<std::uint64_t>& digests) const
+{
     if (pageSize_ == 0)
         return true;
     // Read in runs of pages: most of what the engine read lies together.
     constexpr std::size_t kRun = 256;
     std::vector<unsigned char> run(kRun * std::size_t(pageSize_));
-    for (std::size_t page = 0; page < digests_.size();) {
-        if (digests_[page] == 0) {
+    for (std::size_t page = 0; page < digests.size();) {
+        if (digests[page] == 0) {
             ++page;
             continue;
         }
         std::size_t end = page;
-        while (end < digests_.size() && digests_[end] != 0 && end - page < kRun)
+        while (end < digests.size() && digests[end] != 0 && end - page < kRun)
             ++end;
         if (file_->pMethods->xRead(file_, run.data(), int((end - page) * std::size_t(pageSize_)),
                                    std::int64_t(page) * pageSize_)
             != SQLITE_OK)
             return false;
         for (std::size_t at = page; at < end; ++at)
-            if (digest(run.data() + (at - page) * std::size_t(pageSize_), pageSize_) != digests_[at])
+            if (digest(run.data() + (at - page) * std::size_t(pageSize_), pageSize_) != digests[at])
                 return false;
         page = end;
     }

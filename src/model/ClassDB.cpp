@@ -692,9 +692,25 @@ bool ClassDB::runStatement(const QString& sql, const std::vector<DbValue>& param
     return true;
 }
 
+// A write outside a unit is a unit of its own: its commit is checked as every
+// other (the file still the one read, and at its name), which the engine's own
+// commit of a lone statement would not be.
 bool ClassDB::Execute(const QString& sql, const std::vector<DbValue>& params)
 {
-    return run(sql, params, nullptr);
+    if (depth_ > 0 || connection() == nullptr || sqlite3_get_autocommit(connection()) == 0)
+        return run(sql, params, nullptr);
+    sqlite3_stmt* stmt = prepare(sql);
+    if (stmt == nullptr || sqlite3_stmt_readonly(stmt))
+        return run(sql, params, nullptr);
+    // The statement's own description names what is not stored.
+    const Writing writing = writing_;
+    const bool described = described_;
+    Transaction unit(*this);
+    writing_ = writing;
+    described_ = described;
+    if (!unit.Begun())
+        return false;
+    return run(sql, params, nullptr) && unit.Commit();
 }
 
 std::optional<RecordSet> ClassDB::Select(const QString& sql, const std::vector<DbValue>& params)
@@ -724,7 +740,7 @@ ClassDB::Transaction::Transaction(ClassDB& db)
     // A unit takes the write lock: on a file no write may reach, it does not begin.
     if (outermost && !db_.session_.MayWrite())
         return;
-    if (db_.Execute(sql)) {
+    if (db_.control(sql)) {
         level_ = level;
         savepoint_ = !outermost;
         db_.depth_ = level;
@@ -773,17 +789,21 @@ void ClassDB::Transaction::finish(bool commit)
         return;
     }
     const bool outermost = !savepoint_;
-    // Replaced while the unit was open: none of it reaches the copy.
+    // Replaced while the unit was open, or no longer at its name: none of it
+    // reaches the copy, nor the file no one will see again. Told once the lock is
+    // let go.
     if (commit && outermost && !db_.session_.MayCommit()) {
-        db_.Execute(QStringLiteral("ROLLBACK"));
-        db_.session_.StatementRefused();
-        db_.setError(db_.session_.ReplacedText());
-        db_.errorShown_ = true;
+        db_.control(QStringLiteral("ROLLBACK"));
+        db_.refusedCommit();
         return;
     }
     if (commit) {
-        if (db_.Execute(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE hv%1").arg(level_)))
+        if (db_.control(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE hv%1").arg(level_))) {
+            // Nothing is reported stored that the file at its name does not hold.
+            if (outermost && !db_.session_.Landed())
+                db_.refusedCommit();
             return;
+        }
         db_.writeFailed_ = true;
     }
     // Keep the text of what failed, not of the rollback; but a log the rollback
@@ -795,10 +815,10 @@ void ClassDB::Transaction::finish(bool commit)
     const bool writing = db_.writeFailed_;
     const QString note = db_.errorNote_;
     if (outermost) {
-        db_.Execute(QStringLiteral("ROLLBACK"));
+        db_.control(QStringLiteral("ROLLBACK"));
     } else {
-        db_.Execute(QStringLiteral("ROLLBACK TO hv%1").arg(level_));
-        db_.Execute(QStringLiteral("RELEASE hv%1").arg(level_));
+        db_.control(QStringLiteral("ROLLBACK TO hv%1").arg(level_));
+        db_.control(QStringLiteral("RELEASE hv%1").arg(level_));
     }
     const QString left = db_.errorNote_;
     db_.error_ = error;
@@ -807,6 +827,20 @@ void ClassDB::Transaction::finish(bool commit)
     db_.errorShown_ = shown;
     db_.writeFailed_ = writing;
     db_.errorNote_ = left.isEmpty() ? note : left;
+}
+
+// The unit's own statements: BEGIN IMMEDIATE, which the engine counts as a write,
+// is no unit of its own.
+bool ClassDB::control(const QString& sql)
+{
+    return run(sql, {}, nullptr);
+}
+
+void ClassDB::refusedCommit()
+{
+    session_.CommitRefused();
+    setError(session_.RefusedText());
+    errorShown_ = true;
 }
 
 // --- layout ----------------------------------------------------------------

@@ -218,6 +218,10 @@ private:
     void clearError();
     void showError();
     bool runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
+    bool control(const QString& sql);
+    // A unit's commit refused, or found not to have landed in the file at its
+    // name: told once, and the unit's outcome.
+    void refusedCommit();
     bool sameLayout();
     static QString openFailure(const QString& path, const QString& reason);
     static QString createFailure(const QString& path, const QString& reason);

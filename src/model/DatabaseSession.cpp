@@ -4,16 +4,15 @@
 #include "DatabaseOpen.h"
 
 #include "engine/DatabaseHeader.h"
+#include "engine/KnownFile.h"
 #include "engine/PageLedger.h"
 #include "platform/NativePath.h"
 #include "platform/Prompts.h"
 
 #include <QFileInfo>
 #include <algorithm>
-#include <mutex>
 #include <sqlite3.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -21,27 +20,6 @@ namespace {
 bool diskFailure(int code)
 {
     return (code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR;
-}
-
-// The write-ahead logs that this program read a file through, or wrote it through,
-// and left unplayed at its last close because another process held them: by the
-// file and the log's salts, which tell one start of a log from every other.
-struct ReadLog {
-    HeldFiles::Id file;
-    std::uint64_t salts = 0;
-    bool operator==(const ReadLog&) const = default;
-};
-
-std::mutex& readLogsGuard()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<ReadLog>& readLogs()
-{
-    static std::vector<ReadLog> logs;
-    return logs;
 }
 
 // The session's connection keeps a ledger of the pages it reads, where it takes
@@ -326,18 +304,13 @@ QString DatabaseSession::throughLog()
 void DatabaseSession::checkpoint(const QString& file, const std::optional<HeldFiles::Id>& identity)
 {
     const std::optional<std::uint64_t> left = DatabaseLogs::Checkpoint(file, identity);
-    if (!left || !identity)
-        return;
-    const std::lock_guard<std::mutex> lock(readLogsGuard());
-    const ReadLog read{*identity, *left};
-    if (std::find(readLogs().begin(), readLogs().end(), read) == readLogs().end())
-        readLogs().push_back(read);
+    if (left && identity)
+        KnownFile::Of(*identity)->LeftLog(*left);
 }
 
 bool DatabaseSession::readHere(const HeldFiles::Id& file, std::uint64_t salts)
 {
-    const std::lock_guard<std::mutex> lock(readLogsGuard());
-    return std::find(readLogs().begin(), readLogs().end(), ReadLog{file, salts}) != readLogs().end();
+    return KnownFile::Of(file)->LogLeft(salts);
 }
 
 // --- around each statement ----------------------------------------------------
@@ -364,11 +337,7 @@ bool DatabaseSession::MayStart()
     if (!QFileInfo::exists(EngineConnection::FileName(db_) + QStringLiteral("-journal")))
         return true;
     // Told when it was found.
-    client_.SessionFailed(verdict_.Rewritten()
-                              ? ReplacedText()
-                              : QStringLiteral("%1 was moved, replaced or deleted by another program")
-                                    .arg(DisplayName()),
-                          0, true);
+    client_.SessionFailed(verdict_.Rewritten() ? ReplacedText() : LeftText(), 0, true);
     return false;
 }
 
@@ -398,6 +367,39 @@ bool DatabaseSession::StatementRefused()
 QString DatabaseSession::ReplacedText() const
 {
     return QStringLiteral("%1 was replaced by another program").arg(DisplayName());
+}
+
+QString DatabaseSession::LeftText() const
+{
+    return QStringLiteral("%1 was moved, replaced or deleted by another program").arg(DisplayName());
+}
+
+// A sync tool saves by a rename over the file, and a unit may commit into the
+// file no longer at its name: the name is looked at too, where the content is.
+bool DatabaseSession::MayCommit()
+{
+    return content_.MayCommit() && verdict_.PathLeadsHere();
+}
+
+// No program can keep a copy that heeds no lock from landing while a commit
+// writes; what the commit wrote then reads otherwise (PageLedger), and is found
+// right after it.
+bool DatabaseSession::Landed()
+{
+    return !content_.Replaced() && verdict_.PathLeadsHere();
+}
+
+void DatabaseSession::CommitRefused()
+{
+    if (content_.Replaced())
+        StatementRefused();
+    else
+        NameLeftTheFile();
+}
+
+QString DatabaseSession::RefusedText() const
+{
+    return content_.Replaced() || verdict_.Rewritten() ? ReplacedText() : LeftText();
 }
 
 // Without locks of its own, a connection that reads the file as it stands may

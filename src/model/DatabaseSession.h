@@ -1,6 +1,6 @@
 #pragma once
-#include "ContentWatch.h"
 #include "DatabaseJudge.h"
+#include "engine/ContentWatch.h"
 #include "engine/EngineConnection.h"
 #include "IntegrityVerdict.h"
 
@@ -134,6 +134,8 @@ public:
     bool StatementRefused();
     // What a statement refused so fails with, told already.
     QString ReplacedText() const;
+    // What a write fails with once the name no longer leads to the file, told already.
+    QString LeftText() const;
     // Found replaced and not yet taken up (at the open, before the file is held).
     bool FoundReplaced() const { return content_.Replaced(); }
     // After each statement on a file read as it stands: true where another
@@ -142,9 +144,18 @@ public:
     bool ReadMetAChange();
     QString ChangedText() const;
     // Before the commit of the outermost unit of writes: false where the file was
-    // found replaced while the unit was open; the caller rolls the unit back and
-    // then takes the replacement up (StatementRefused).
-    bool MayCommit() { return content_.MayCommit(); }
+    // found replaced while the unit was open, or its name no longer leads to it;
+    // the caller rolls the unit back and then takes it up (CommitRefused).
+    bool MayCommit();
+    // After the commit of the outermost unit: false where what it wrote is not
+    // what the file at its name holds (a copy landed while it wrote, or the name
+    // left it meanwhile); the caller takes it up (CommitRefused).
+    bool Landed();
+    // What refused a commit, or found it not landed, told once; the file is
+    // read-only from here on.
+    void CommitRefused();
+    // What such a commit fails with, told already.
+    QString RefusedText() const;
     // The engine refused a write as its file's name leads elsewhere.
     void NameLeftTheFile();
     // A write that the disk refused (code) and that ended the engine's

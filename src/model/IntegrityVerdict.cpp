@@ -230,6 +230,11 @@ bool IntegrityVerdict::ConfirmFileOrTurnReadOnly()
     return false;
 }
 
+bool IntegrityVerdict::PathLeadsHere() const
+{
+    return state_ == State::Closed || (!pathLeft_ && identity_ && HeldFiles::Identify(path_) == identity_);
+}
+
 // Whatever another program did (a move, a replacement, a deletion), the records
 // the window shows are still those of the file it opened, and a write could only
 // reach a file that no one will see again, or another program's. A file rewritten

@@ -115,6 +115,9 @@ public:
     // Gone: told, and read-only (a file rewritten in place is read again as it now
     // stands, as the connection's pages of it are no longer the file's).
     bool ConfirmFileOrTurnReadOnly();
+    // Whether the path still leads to the file the connection holds, without
+    // telling anything (for a unit of writes that holds the engine's lock).
+    bool PathLeadsHere() const;
     // A write that the disk refused left its log in the file's way, and the
     // engine could not play it back: what that means goes with the holder's error.
     void BecomeLogLeft();

@@ -52,12 +52,6 @@ int count(const Counts& all, const HeldFiles::Id& id)
     return it == all.end() ? 0 : it->second;
 }
 
-Counts& replacements()
-{
-    static Counts found;
-    return found;
-}
-
 } // namespace
 
 std::optional<HeldFiles::Id> HeldFiles::Identify(const QString& path)
@@ -103,16 +97,6 @@ bool HeldFiles::Joined(const QString& path)
 {
     const std::optional<Id> id = Identify(path);
     return id && count(joined(), *id) > 0;
-}
-
-void HeldFiles::FoundReplaced(const Id& id)
-{
-    add(replacements(), id);
-}
-
-int HeldFiles::Replacements(const Id& id)
-{
-    return count(replacements(), id);
 }
 
 std::optional<bool> HeldFiles::LockedElsewhere(const QString& path, std::int64_t offset)

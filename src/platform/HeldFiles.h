@@ -7,7 +7,8 @@
 // inode, so that whether one of ours holds a file is known without asking the
 // system (whose table of locks does not show every holder); which of them ours
 // read while another program writes them through its log; and whether another
-// process holds a lock on a file. Safe from any thread.
+// process holds a lock on a file. What the program knows of what happened to a
+// file is the engine's KnownFile. Safe from any thread.
 class HeldFiles {
 public:
     struct Id {
@@ -30,12 +31,6 @@ public:
     static void Join(const Id& id);
     static void Leave(const Id& id);
     static bool Joined(const QString& path);
-
-    // A connection of ours found the file replaced in place: what the others read
-    // of it before is no longer in it either, whether or not their own look finds
-    // a page changed. Replacements() counts these findings.
-    static void FoundReplaced(const Id& id);
-    static int Replacements(const Id& id);
 
     // Whether another process holds a lock on the byte at offset of the file at
     // path; nullopt when there is no such file or it cannot be asked. Asking

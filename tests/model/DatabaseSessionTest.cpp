@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "model/ClassDB.h"
 #include "model/DatabaseRecord.h"
+#include "engine/PageLedger.h"
 #include "platform/ContentWrites.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -620,4 +622,147 @@ TEST_F(DatabaseSessionTest, AFileChangedUnderASessionReadAsItStandsIsToldAndRead
         EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
         TestSupport::Prompts().shown.clear();
     }
+}
+
+// A sync tool saves by a copy renamed over the file, and a user deletes it, while
+// a unit of the program's writes is open, or while a lone write of it commits:
+// the file at the name holds none of it, and nothing says it was stored. The
+// unit is rolled back (the write that committed is reported as failed), the
+// move is told once, and the file is read-only from then on.
+TEST_F(DatabaseSessionTest, AUnitCommitsOnlyIntoTheFileStillAtItsName)
+{
+    const struct {
+        const char* what;
+        bool deleted;
+        bool whileCommitting;
+    } cases[] = {
+        {"a copy renamed over it while the unit is open", false, false},
+        {"deleted while the unit is open", true, false},
+        {"a copy renamed over it while a lone write commits", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = makeFile(QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("kept"));
+        const QString name = QFileInfo(path).fileName();
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        db.FinishFullCheck();
+        ASSERT_TRUE(setRpm(db, 2000));
+        const QByteArray saved = FileBytes(path);
+        const QByteArray native = QFile::encodeName(path);
+        auto moveOver = [&] {
+            ASSERT_TRUE(InAnotherProcess([&] {
+                if (c.deleted)
+                    return ::unlink(native.constData()) == 0;
+                const QByteArray temporary = native + ".sync";
+                return TestSupport::WriteNativeFile(temporary, saved)
+                    && ::rename(temporary.constData(), native.constData()) == 0;
+            }));
+        };
+        if (c.whileCommitting) {
+            bool moved = false;
+            const auto old = PageLedger::SetCommitWritten([&] {
+                if (!std::exchange(moved, true))
+                    moveOver();
+            });
+            EXPECT_FALSE(setRpm(db, 3000));
+            PageLedger::SetCommitWritten(old);
+            EXPECT_TRUE(moved);
+        } else {
+            ClassDB::Transaction unit(db);
+            ASSERT_TRUE(unit.Begun());
+            DatabaseRecord record;
+            record.SetColumn(QStringLiteral("Name"), QStringLiteral("new"));
+            ASSERT_GT(db.SetRecord(QStringLiteral("Props"), record, 0), 0);
+            moveOver();
+            EXPECT_FALSE(unit.Commit());
+        }
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("%1 was moved, replaced or deleted by another program: "
+                                                         "changes cannot be stored")
+                                              .arg(name)));
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_FALSE(setRpm(db, 4000));
+        db.CloseDB();
+        if (c.deleted) {
+            EXPECT_FALSE(QFileInfo::exists(path));
+        } else {
+            EXPECT_TRUE(FileBytes(path) == saved);
+        }
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
+// A copy of another state of the file, with its change counter and size, lands
+// while the program's own commit writes (after its pages, before its lock is
+// let go): the commit is found not to have landed in the file as written, told
+// as a replacement, reported as not stored, and nothing more is written into it.
+TEST_F(DatabaseSessionTest, ACopyLandingWhileACommitWritesIsFoundRightAfterIt)
+{
+    for (const bool unit : {false, true}) {
+        SCOPED_TRACE(unit ? "a unit of writes" : "a lone write");
+        const QString path = makeFile(QStringLiteral("%1.rpd").arg(int(unit)), QStringLiteral("kept"));
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        db.FinishFullCheck();
+        ASSERT_TRUE(setRpm(db, 2000));
+        const QByteArray copy = ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
+                                                               QStringLiteral("update Props set Name='COPY'"));
+        bool landed = false;
+        const auto old = PageLedger::SetCommitWritten([&] {
+            if (!std::exchange(landed, true))
+                EXPECT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+        });
+        if (unit) {
+            ClassDB::Transaction writes(db);
+            ASSERT_TRUE(writes.Begun());
+            ASSERT_TRUE(setRpm(db, 3000));
+            EXPECT_FALSE(writes.Commit());
+        } else {
+            EXPECT_FALSE(setRpm(db, 3000));
+        }
+        PageLedger::SetCommitWritten(old);
+        ASSERT_TRUE(landed);
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("%1 was replaced by another program: changes cannot be "
+                                                         "stored")
+                                              .arg(QFileInfo(path).fileName())));
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_EQ(nameOf(db), QStringLiteral("COPY"));
+        EXPECT_FALSE(setRpm(db, 4000));
+        db.CloseDB();
+        EXPECT_TRUE(FileBytes(path) == copy);
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
+// Two windows on the file; another program saves, one window reads, then a copy
+// of another state of the file with its change counter and size is written over
+// it, changing the page that window read: the other window's save is refused,
+// and both are told, before anything reaches the copy.
+TEST_F(DatabaseSessionTest, ACopyChangingAPageAnotherWindowReadTakesNoSave)
+{
+    const QString path = makeLongFile(folder, QStringLiteral("test.rpd"), QStringLiteral("Alpha"));
+    ClassDB a;
+    ClassDB b;
+    ASSERT_EQ(a.OpenDB(path), ClassDB::Opened);
+    ASSERT_EQ(b.OpenDB(path), ClassDB::Opened);
+    a.FinishFullCheck();
+    b.FinishFullCheck();
+    ASSERT_TRUE(setRpm(a, 2000));
+    ASSERT_TRUE(commitElsewhere(path, "update Props set rpm=7 where myid=200"));
+    ASSERT_EQ(nameOf(b), QStringLiteral("Alpha"));
+    const QByteArray copy =
+        ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
+                                       QStringLiteral("update Props set Name='Omega' where myid=1"));
+    ASSERT_EQ(copy.size(), FileBytes(path).size());
+    ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+    EXPECT_FALSE(a.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 200, DbValue(3000)));
+    EXPECT_TRUE(FileBytes(path) == copy);
+    EXPECT_FALSE(setRpm(b, 3000));
+    EXPECT_TRUE(a.IsReadOnly());
+    EXPECT_TRUE(b.IsReadOnly());
+    const QString told = QStringLiteral("test.rpd was replaced by another program: changes cannot be stored");
+    EXPECT_EQ(messages(), QStringList({told, told}));
+    a.CloseDB();
+    b.CloseDB();
+    EXPECT_TRUE(FileBytes(path) == copy);
 }
