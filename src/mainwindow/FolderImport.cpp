@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -296,6 +297,7 @@ bool FolderImport::Step(int budgetMs)
     // before control goes back to the event loop, so no lock outlives it.
     const QuietErrors quiet(*db_);
     QStringList stored;
+    std::vector<Stored> records;
     int tried = 0;
     {
         ClassDB::Transaction slice(*db_);
@@ -307,6 +309,8 @@ bool FolderImport::Step(int budgetMs)
             QString reason;
             if (ImportFile(path, &reason)) {
                 stored << path;
+                records.push_back(kind_ == Kind::Profiles ? Stored{path, profile_->id, profile_->name}
+                                                          : Stored{path, prop_->id, prop_->name});
             } else {
                 failures_.push_back({displayName(path), reason});
                 failed = true;
@@ -324,10 +328,49 @@ bool FolderImport::Step(int budgetMs)
                     failures_.push_back({displayName(path), QStringLiteral("The database refused it: ") + db_->ErrorMessage()});
             }
             stored.clear();
+            records.clear();
         }
     }
     imported_ += int(stored.size());
+    stored_.insert(stored_.end(), records.begin(), records.end());
+    if (Done() || !canGoOn() || db_->LeftItsName() || db_->ReplacedInPlace())
+        checkStored();
     return !Done();
+}
+
+// A sync tool's copy renamed over the file, or another program's copy written
+// over it, holds what it holds: only what the file now at the name holds counts
+// as imported.
+void FolderImport::checkStored()
+{
+    if (checked_ || db_ == nullptr || !db_->IsOpen() || !(db_->LeftItsName() || db_->ReplacedInPlace()))
+        return;
+    checked_ = true;
+    const QString table = kind_ == Kind::Profiles ? QStringLiteral("Profile") : QStringLiteral("Props");
+    std::vector<int32_t> keys;
+    for (const Stored& stored : stored_)
+        keys.push_back(stored.key);
+    const std::optional<QStringList> names = db_->NamesAtItsName(table, keys);
+    const QString reason = QStringLiteral("\"%1\" was %2 by another program since, and the file at its name does "
+                                          "not hold it.")
+                               .arg(db_->DisplayName(), db_->LeftItsName() ? QStringLiteral("moved, replaced or deleted")
+                                                                           : QStringLiteral("replaced"));
+    std::vector<Stored> held;
+    for (std::size_t i = 0; i < stored_.size(); ++i) {
+        if (names && names->at(qsizetype(i)) == stored_[i].name)
+            held.push_back(stored_[i]);
+        else
+            failures_.push_back({displayName(stored_[i].path), reason});
+    }
+    stored_ = std::move(held);
+    imported_ = int(stored_.size());
+    // Named in the order the files were taken.
+    QHash<QString, qsizetype> order;
+    for (qsizetype i = 0; i < files_.size(); ++i)
+        order.insert(displayName(files_.at(i)), i);
+    std::stable_sort(failures_.begin(), failures_.end(), [&order](const Failure& a, const Failure& b) {
+        return order.value(a.file, -1) < order.value(b.file, -1);
+    });
 }
 
 void FolderImport::ImportAll()

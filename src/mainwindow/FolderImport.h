@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -82,6 +83,9 @@ private:
     bool writeProfile();
     bool writeProp();
     bool canGoOn() const;
+    // The files stored that the file at the database's name no longer holds (it
+    // was moved, replaced or deleted meanwhile) count as not imported.
+    void checkStored();
 
     ClassDB* db_;
     Kind kind_;
@@ -90,6 +94,14 @@ private:
     // Files stored by a slice whose commit failed, each tried again alone.
     QStringList retry_;
     int imported_ = 0;
+    // What the committed slices stored: the file, and the key of its record.
+    struct Stored {
+        QString path;
+        int32_t key = 0;
+        QString name;
+    };
+    std::vector<Stored> stored_;
+    bool checked_ = false;
     std::vector<Failure> failures_;
     QPointer<QWidget> window_;
     bool hasWindow_ = false;

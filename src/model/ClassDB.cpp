@@ -843,6 +843,36 @@ void ClassDB::refusedCommit()
     errorShown_ = true;
 }
 
+std::optional<QStringList> ClassDB::NamesAtItsName(const QString& table, const std::vector<int32_t>& keys) const
+{
+    const QString name = LayoutTable(table);
+    if (name.isEmpty() || session_.Path().isEmpty())
+        return std::nullopt;
+    sqlite3* db = EngineConnection::Open(session_.Path(), EngineConnection::Mode::ReadOnly);
+    if (db == nullptr)
+        return std::nullopt;
+    const QByteArray sql = "select name from " + name.toLatin1() + " where myid=? order by rowid limit 1";
+    sqlite3_stmt* stmt = nullptr;
+    std::optional<QStringList> names;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        names = QStringList();
+        for (const int32_t key : keys) {
+            sqlite3_bind_int64(stmt, 1, key);
+            const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                names.reset();
+                break;
+            }
+            names->append(rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                                           : QString());
+            sqlite3_reset(stmt);
+        }
+    }
+    sqlite3_finalize(stmt);
+    EngineConnection::Close(db);
+    return names;
+}
+
 // --- layout ----------------------------------------------------------------
 
 bool ClassDB::CreateTable(const QString& table, const QString& columns)

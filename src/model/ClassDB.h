@@ -101,6 +101,18 @@ public:
     // another file's, and whoever shows them reads them again. It may come in the
     // middle of a read of the caller's.
     std::function<void()> Replaced;
+    // The file's name was found to lead to another file or none (a move, a copy
+    // renamed over it, a deletion): what was stored before is not in the file at
+    // its name.
+    bool LeftItsName() const { return session_.LeftItsName(); }
+    // Another program was found to have written over the file in place; it is
+    // read as it now stands.
+    bool ReplacedInPlace() const { return session_.ReplacedInPlace(); }
+    // The names of the rows keyed keys of table (Props or Profile) in the file
+    // that now stands at this database's name, read through a connection of its
+    // own, read-only; empty for a key it does not hold, nullopt where it cannot be
+    // read as a database of the program's.
+    std::optional<QStringList> NamesAtItsName(const QString& table, const std::vector<int32_t>& keys) const;
     // What a read-only file means for the user's changes.
     QString ReadOnlyMessage() const { return session_.ReadOnlyMessage(); }
     // For a write the user asked for: true, after showing why, when the file is

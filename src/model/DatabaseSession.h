@@ -119,6 +119,11 @@ public:
     bool IsReadOnly() const;
     bool EngineReadOnly() const;
     bool Damaged() const { return verdict_.Current() == IntegrityVerdict::State::Damaged; }
+    // The name was found to lead to another file or none: what was stored before
+    // went into a file that is no longer at it.
+    bool LeftItsName() const { return verdict_.PathLeftTheFile(); }
+    // Another program was found to have written over the file in place.
+    bool ReplacedInPlace() const { return verdict_.Rewritten(); }
     bool LogLeft() const { return verdict_.Current() == IntegrityVerdict::State::LogLeft; }
 
     // --- Around each statement ---

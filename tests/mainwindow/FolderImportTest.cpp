@@ -594,3 +594,43 @@ TEST(FolderImport, ADatabaseReplacedDuringASliceGetsNoneOfIt)
     EXPECT_TRUE(db->IsReadOnly());
     EXPECT_EQ(column(*db, QStringLiteral("select name from Profile")), QStringList(QStringLiteral("OTHER")));
 }
+
+// A sync tool saves the database by a copy renamed over it (taken after the
+// first two files were stored) while the import goes on: the files stored into
+// the file no longer at the name count as not imported, and so do those after;
+// the summary counts only what the file now at the name holds.
+TEST(FolderImport, OnlyWhatTheFileAtItsNameHoldsCountsAsImported)
+{
+    Folder folder;
+    const QString path = folder.Path(QStringLiteral("db.rpd"));
+    auto db = newDatabase(path);
+    ASSERT_TRUE(db);
+    db->FinishFullCheck();
+    const QString in = folder.Sub(QStringLiteral("in"));
+    for (int i = 1; i <= 5; ++i)
+        folder.Write(QStringLiteral("in/%1.prp").arg(i), propFile(QStringLiteral("Prop %1").arg(i)));
+    FolderImport run(db.get(), Kind::Props, FolderImport::MatchingFiles(in, Kind::Props));
+    QByteArray synced;
+    run.Storing = [&](const QString& file) {
+        if (file.endsWith(QLatin1String("/3.prp")))
+            synced = ModelTest::FileBytes(path);
+        if (file.endsWith(QLatin1String("/4.prp"))) {
+            const QByteArray native = QFile::encodeName(path);
+            ASSERT_TRUE(ModelTest::InAnotherProcess([&] {
+                return TestSupport::WriteNativeFile(native + ".sync", synced)
+                    && ::rename((native + ".sync").constData(), native.constData()) == 0;
+            }));
+        }
+    };
+    while (run.Step(0)) {
+    }
+    EXPECT_EQ(run.Imported(), 2);
+    EXPECT_EQ(failedNames(run), (QStringList{"3.prp", "4.prp", "5.prp"}));
+    EXPECT_TRUE(run.Summary().startsWith(QStringLiteral("2 of 5 propeller files imported.")));
+    EXPECT_EQ(ModelTest::Query(path, QStringLiteral("select name from Props order by myid")),
+              (QStringList{"Prop 1", "Prop 2"}));
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("db.rpd was moved, replaced or deleted by another program: changes cannot be "
+                                         "stored")));
+    EXPECT_TRUE(db->IsReadOnly());
+}
