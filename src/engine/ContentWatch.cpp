@@ -207,22 +207,6 @@ bool ContentWatch::MayCommit()
     return !replaced_;
 }
 
-void ContentWatch::LookForSaves()
-{
-    if (ledger_ == nullptr || !known_ || replaced_ || (counted_ && unwritten()))
-        return;
-    char bytes[DatabaseHeader::kBytes] = {};
-    if (!ledger_->ReadFile(0, bytes, int(sizeof bytes)))
-        return;
-    const DatabaseHeader header(bytes, int(sizeof bytes));
-    // Half copied, or in write-ahead mode, where commits go to the log.
-    if (!header.IsDatabase() || header.WriteAheadLogged())
-        return;
-    KnownFile::Header now{};
-    std::memcpy(now.data(), bytes + KnownFile::kHeaderAt, now.size());
-    known_->Saw(now);
-}
-
 // Told to the program's other connections on the file. Only a finding of this
 // connection's own: one taken from another's would be taken back by that one,
 // once it holds the file anew.

@@ -68,10 +68,6 @@ public:
     // false (a replacement found) where something else wrote it and a page the
     // connection holds no longer reads as it did.
     bool MayCommit();
-    // Another program's save seen by a look at the file's first bytes, outside
-    // the engine's lock: told to the file's KnownFile, which counts it. Nothing
-    // is read while nothing was written since the last look.
-    void LookForSaves();
 
     // --- What the connection's ledger asks, and tells ---
     // As the engine checks its cache against the file under its read lock.

@@ -1,6 +1,9 @@
 #include "KnownFile.h"
 
+#include "DatabaseHeader.h"
 #include "PageLedger.h"
+
+#include <cstring>
 
 #include <algorithm>
 #include <map>
@@ -47,6 +50,7 @@ void KnownFile::Join(const QString& path, const PageLedger* ledger)
     if (watchers_++ == 0) {
         watch_ = ContentWrites::Start(path);
         known_.reset();
+        looked_.reset();
     }
 }
 
@@ -144,6 +148,32 @@ bool KnownFile::StillRead(const Header& now, const PageLedger* except) const
     }
     return std::all_of(ledgers.begin(), ledgers.end(),
                        [&](const PageLedger* ledger) { return ledger == except || ledger->StillReadsAt(now); });
+}
+
+// Half copied, or in write-ahead mode (where commits go to the log), the first
+// bytes tell nothing.
+void KnownFile::LookForSaves()
+{
+    const PageLedger* ledger = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (ledgers_.empty())
+            return;
+        ledger = ledgers_.front();
+    }
+    const std::optional<ContentWrites::Tally> writes = Writes();
+    if (writes && looked_ == writes)
+        return;
+    looked_ = writes;
+    char bytes[DatabaseHeader::kBytes] = {};
+    if (!ledger->ReadFile(0, bytes, int(sizeof bytes)))
+        return;
+    const DatabaseHeader header(bytes, int(sizeof bytes));
+    if (!header.IsDatabase() || header.WriteAheadLogged())
+        return;
+    Header now{};
+    std::memcpy(now.data(), bytes + kHeaderAt, now.size());
+    Saw(now);
 }
 
 void KnownFile::FoundReplaced()

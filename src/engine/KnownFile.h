@@ -83,6 +83,10 @@ public:
     void Saw(const Header& now, bool own = false);
     // How many saves of other programs were seen since the process began.
     std::uint64_t OthersSaves() const;
+    // A look at the file's first bytes, outside the engine's lock, through a
+    // connection of ours (Saw); nothing is read while nothing was written since
+    // the last look. For the thread the connections live on.
+    void LookForSaves();
 
     // Whether every page that a connection of ours on the file read still reads
     // as it did, or as the program's own commits since wrote it, where the
@@ -122,6 +126,7 @@ private:
     std::deque<std::shared_ptr<const Commit>> commits_; // oldest first
     std::optional<Header> known_; // what the program last knew the file to hold
     std::uint64_t othersSaves_ = 0;
+    std::optional<ContentWrites::Tally> looked_; // the writes at the last look for saves
     int replacements_ = 0;
     std::vector<std::uint64_t> logsLeft_;
 };

@@ -6,10 +6,13 @@
 #include "model/ClassDB.h"
 #include "model/ClassProfile.h"
 #include "model/ClassProp.h"
+#include "model/DatabaseRecord.h"
 #include "model/Globals.h"
 #include "platform/Prompts.h"
 #include "propeditor/PropDialog.h"
 
+#include <QApplication>
+#include <QWindow>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -53,6 +56,16 @@ WindowNews::~WindowNews()
 void WindowNews::Listen(const QString& path)
 {
     news_.Listen(path, [this](const RecordNews::Item& item) { arrived(item); });
+    // Another program's save is looked for at the latest as a window of the
+    // program comes to the front, before the user acts on what it shows.
+    static const bool looking = [] {
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* window) {
+            if (window != nullptr)
+                RecordNews::LookNow();
+        });
+        return true;
+    }();
+    Q_UNUSED(looking);
 }
 
 void WindowNews::Stop()
@@ -79,6 +92,8 @@ void WindowNews::arrived(const RecordNews::Item& item)
     const ShowingNews showing(showing_);
     if (item.change == RecordNews::Change::Replaced)
         window_.ShowFileAsItStands();
+    else if (item.change == RecordNews::Change::SavedElsewhere)
+        otherProgramsSave();
     else if (isTable(item, "Props"))
         propellerNews(item);
     else if (isTable(item, "Profile"))
@@ -96,9 +111,12 @@ void WindowNews::propellerNews(const RecordNews::Item& item)
     w.Prop2Popup();
     if (keepEdits) {
         // Stored again, the edits become a new propeller once the row is gone.
-        prop.changedElsewhere = item.change;
-        if (item.change == RecordNews::Change::Deleted)
-            prop.id = 0;
+        // After another program's save their save finds what the file holds, and asks.
+        if (!fromProgram_) {
+            prop.changedElsewhere = item.change;
+            if (item.change == RecordNews::Change::Deleted)
+                prop.id = 0;
+        }
     } else if (shown && item.change == RecordNews::Change::Saved) {
         // The speed of rotation is this window's own, as its field shows it.
         const int32_t rpm = prop.lastrpm;
@@ -180,7 +198,7 @@ void WindowNews::airfoilEditorNews(ProfDialog& e, const RecordNews::Item& item)
         }
         return;
     }
-    if (shown && e.HasEdits()) {
+    if (shown && e.HasEdits() && !fromProgram_) {
         e.prof->changedElsewhere = item.change;
         if (item.change == RecordNews::Change::Deleted)
             e.prof->id = 0;
@@ -196,6 +214,54 @@ void WindowNews::airfoilEditorNews(ProfDialog& e, const RecordNews::Item& item)
     e.PushNew->setEnabled(e.ComboIndex > 0);
     if (shown && !e.HasEdits())
         e.StoredReadAgain();
+}
+
+// Which records another program changed is not known: every record shown is
+// read again as the file now holds it, as after another window's save of it,
+// and one that is gone is said so. Edits typed and not saved stay as typed.
+void WindowNews::otherProgramsSave()
+{
+    MainWindow& w = window_;
+    fromProgram_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{fromProgram_};
+    QStringList gone;
+    // Saved, or Deleted where the key is gone; a record gone whose edits stay is
+    // the editor's to ask about when they are saved.
+    auto change = [&](const char* table, int32_t key, const QString& what, const QString& name, bool edited) {
+        DatabaseRecord record;
+        if (key < 1 || w.db->GetRecord(QLatin1String(table), record, key) == key)
+            return RecordNews::Change::Saved;
+        const QString line = QStringLiteral("The %1 \"%2\" is no longer in the file.").arg(what, name);
+        if (!edited && !gone.contains(line))
+            gone << line;
+        return RecordNews::Change::Deleted;
+    };
+    PropDialog* editor = w.propEditor();
+    const int32_t airfoil = w.prop->prof.id;
+    const QString airfoilName = w.prop->prof.name;
+    propellerNews({QStringLiteral("Props"), w.prop->id,
+                   change("Props", w.prop->id, QStringLiteral("propeller"), w.prop->name,
+                          editor && editor->HasEdits())});
+    // The airfoil of the propeller shown, as the file now holds it.
+    change("Profile", airfoil, QStringLiteral("airfoil"), airfoilName, false);
+    if (PropDialog* now = w.propEditor()) {
+        now->AirfoilsChanged(w.prop->prof.id);
+    } else if (w.prop->prof.id >= 1) {
+        w.reloadAirfoil();
+        if (w.IsOpen)
+            w.Result2Display();
+    }
+    if (auto* airfoils = dynamic_cast<ProfDialog*>(w.profdia.data()); airfoils && Globals::WindowExists(w.profdia)) {
+        const int32_t key = airfoils->prof->id;
+        airfoilEditorNews(*airfoils, {QStringLiteral("Profile"), key,
+                                      change("Profile", key, QStringLiteral("airfoil"), airfoils->prof->name,
+                                             airfoils->HasEdits())});
+    }
+    if (!gone.isEmpty())
+        Prompts::Current().MsgBox(gone.join(QLatin1Char('\n')));
 }
 
 bool WindowNews::AskSaveOver(const QString& kind, const QString& name, RecordNews::Change change,

@@ -40,9 +40,11 @@ private:
     void arrived(const RecordNews::Item& item);
     void propellerNews(const RecordNews::Item& item);
     void airfoilNews(const RecordNews::Item& item);
-    static void airfoilEditorNews(ProfDialog& editor, const RecordNews::Item& item);
+    void otherProgramsSave();
+    void airfoilEditorNews(ProfDialog& editor, const RecordNews::Item& item);
 
     MainWindow& window_;
     RecordNews news_;
     int showing_ = 0;
+    bool fromProgram_ = false; // the news is of another program's save
 };

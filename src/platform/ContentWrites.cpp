@@ -3,6 +3,7 @@
 #include "NativePath.h"
 
 #include <QHash>
+#include <QSocketNotifier>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -61,6 +62,34 @@ void drain(Queue& q)
 }
 
 } // namespace
+
+void ContentWrites::Notify(std::function<void()> onWrites)
+{
+    static std::function<void()> listener;
+    static QSocketNotifier* notifier = nullptr;
+    listener = std::move(onWrites);
+    if (!listener || notifier != nullptr)
+        return;
+    Queue& q = queue();
+    {
+        const std::lock_guard<std::mutex> lock(q.mutex);
+        if (q.fd < 0)
+            q.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (q.fd < 0)
+            return;
+    }
+    // Kept to the end of the process, as the queue is.
+    notifier = new QSocketNotifier(q.fd, QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        Queue& q = queue();
+        {
+            const std::lock_guard<std::mutex> lock(q.mutex);
+            drain(q);
+        }
+        if (listener)
+            listener();
+    });
+}
 
 bool ContentWrites::SetStartRefused(bool refused)
 {

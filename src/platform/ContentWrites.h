@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // Writes into the content of files, by any process, as the kernel tells them:
@@ -31,4 +32,9 @@ public:
     // each other with nothing between may count once), and the overflows since the
     // process began.
     static Tally Count(Watch watch);
+    // Calls onWrites on the application's thread, from its event loop, each time
+    // the kernel has told writes into watched files (or an overflow), once they
+    // are counted; nothing runs and nothing is read while none come. nullptr stops
+    // it. For the application's thread only.
+    static void Notify(std::function<void()> onWrites);
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "ModelTestSupport.h"
 #include "mainwindow/MainWindow.h"
 #include "model/ClassDB.h"
 #include "model/ClassProp.h"
@@ -12,10 +13,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A database in a folder of its own, filled through the data model, and main
 // windows opened on it the way the application opens them.
