@@ -148,6 +148,8 @@ TEST_F(OtherProgram, WithoutNotificationsItReachesAWindowAsOneIsActivated)
     editor->PushB[2]->click();
     ASSERT_EQ(ModelTest::Query(data.path, QStringLiteral("select Blattzahl from Props where myid=%1").arg(bravo)),
               QStringList(QStringLiteral("3")));
+    TestSupport::CloseDroppingEdits(editor);
+    QTest::qWait(300); // the focus back where it goes
     RecordNews::LookNow();
     EXPECT_EQ(news, 0) << "the program's own save";
 
