@@ -18,7 +18,8 @@ HeldElsewhere::HeldElsewhere(const QString& file, const char* begin)
         ::close(stop[1]);
         ::close(held[0]);
         sqlite3* db = nullptr;
-        const bool ok = sqlite3_open(native.constData(), &db) == SQLITE_OK && sqlite3_busy_timeout(db, 5000) == SQLITE_OK
+        const bool ok = sqlite3_open(native.constData(), &db) == SQLITE_OK
+            && sqlite3_busy_timeout(db, 5000) == SQLITE_OK
             && sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
         const char answer = ok ? 'y' : 'n';
         char byte = 0;

@@ -1143,10 +1143,8 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
     // A unit of its own, so that its commit is checked like every other.
     Transaction transaction(*this);
     describe({tableName, name, key});
-    const bool stored = transaction.Begun()
-        && Execute(QStringLiteral("update ") + tableName + QStringLiteral(" set ") + name + QStringLiteral("=?") + where,
-                   {value, DbValue(key)})
-        && transaction.Commit();
+    const QString update = QStringLiteral("update ") + tableName + QStringLiteral(" set ") + name + QStringLiteral("=?");
+    const bool stored = transaction.Begun() && Execute(update + where, {value, DbValue(key)}) && transaction.Commit();
     if (!stored) {
         transaction.Rollback();
         showError();

@@ -378,8 +378,8 @@ TEST_F(ClassDBTest, AFailedFinalCommitIsShown)
     db.CloseDB();
     delete open;
     EXPECT_EQ(messages(), QStringList(QStringLiteral("The propeller \"never written\" was not saved: the database "
-                                                     "\"test.rpd\" is in use by another program, which holds it locked. "
-                                                     "Try again once that program has finished with it.")));
+                                                     "\"test.rpd\" is in use by another program, which holds it "
+                                                     "locked. Try again once that program has finished with it.")));
     sqlite3_exec(reader, "commit", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
     EXPECT_EQ(Query(path, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("0")));
