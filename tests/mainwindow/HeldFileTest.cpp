@@ -6,13 +6,21 @@
 #include "MainWindowTestSupport.h"
 #include "ShortWaits.h"
 #include "TestSupport.h"
+#include "airfoileditor/AirfoilEditorTestSupport.h"
+#include "airfoileditor/ProfDialog.h"
 #include "charts/ClassDiaCanvas.h"
 #include "platform/ChangeEvents.h"
+#include "propeditor/PropControls.h"
+#include "propeditor/PropDialog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace MainWindowTest;
@@ -27,7 +35,9 @@ struct HeldFile : ::testing::Test {
     {
         SetUpGlobals();
         data.Fill([this](ClassDB* db) {
-            bravo = AddPropeller(db, QStringLiteral("Bravo"), AddAirfoil(db, QStringLiteral("Foil")), 8000);
+            // Polars of six points: enough for the airfoil editor to save.
+            foil = AirfoilTest::AddAirfoil(db, QStringLiteral("Foil"));
+            bravo = AddPropeller(db, QStringLiteral("Bravo"), foil, 8000);
         });
         w = OpenWindow(data, bravo);
         ASSERT_TRUE(w);
@@ -55,8 +65,14 @@ struct HeldFile : ::testing::Test {
 
     static QStringList messages() { return TestSupport::Prompts().Messages(); }
 
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     Database data;
-    int32_t bravo = 0;
+    int32_t foil = 0, bravo = 0;
     MainWindow* w = nullptr;
 };
 
@@ -101,4 +117,90 @@ TEST_F(HeldFile, ASpeedTheFileDoesNotTakeIsToldOnceAndNotShownAsInForce)
     EXPECT_EQ(ReadRpm(data.path, bravo), 9000);
     EXPECT_EQ(w->results.rpm, 9000);
     EXPECT_TRUE(messages().isEmpty());
+}
+
+// Every save that meets the lock (a propeller's, an airfoil's with its polars
+// and picture, their deletions, a folder import) says that another program holds
+// the file and what was not stored, and the file stays as it was.
+TEST_F(HeldFile, EverySaveSaysAnotherProgramHoldsTheFileAndWhatWasNotStored)
+{
+    const ShortWaits waits;
+    constexpr int kBlades = 1, kDelete = 0, kSave = 2;
+    auto& p = TestSupport::Prompts();
+    auto propEditor = [this] {
+        w->ItemEditWindow(QStringLiteral("Props"), bravo);
+        auto* e = dynamic_cast<PropDialog*>(w->PropDia.data());
+        EXPECT_TRUE(e && QTest::qWaitFor([e] { return !e->inhibit; }, 2000));
+        return e;
+    };
+    auto airfoilEditor = [this] {
+        w->ItemEditWindow(QStringLiteral("Profile"), foil);
+        auto* e = dynamic_cast<ProfDialog*>(w->profdia.data());
+        EXPECT_TRUE(e && QTest::qWaitFor([e] { return !e->Timer1->isActive(); }, 2000));
+        return e;
+    };
+    const QString folder = data.dir.filePath(QStringLiteral("in"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(TestSupport::DataPath(QStringLiteral("propeller_example.prp")),
+                            folder + QStringLiteral("/x.prp")));
+    const QString locked =
+        QStringLiteral(": the database \"Props.rpd\" is in use by another program, which holds it locked");
+
+    const struct {
+        const char* what;
+        std::function<void()> save;
+        QString told;
+    } saves[] = {
+        {"propeller saved",
+         [&] {
+             PropDialog* e = propEditor();
+             e->EditF[kBlades]->selectAll();
+             QTest::keyClicks(e->EditF[kBlades], QStringLiteral("3"));
+             QTest::keyClick(e->EditF[kBlades], Qt::Key_Return);
+             p.ClickButton(QStringLiteral("Yes"));
+             e->PushB_Action(kSave);
+         },
+         QStringLiteral("The propeller \"Bravo\" was not saved") + kHeld},
+        {"propeller deleted",
+         [&] {
+             p.ClickButton(QStringLiteral("Delete"));
+             propEditor()->PushB_Action(kDelete);
+         },
+         QStringLiteral("The propeller \"Bravo\" was not deleted") + kHeld},
+        {"airfoil saved with its polars and picture",
+         [&] {
+             ProfDialog* e = airfoilEditor();
+             e->box->item(0, 0)->setText(QStringLiteral("0.25"));
+             p.ClickButton(QStringLiteral("Yes"));
+             e->PushSave_Action();
+         },
+         QStringLiteral("The airfoil could not be saved") + locked},
+        {"airfoil deleted",
+         [&] {
+             p.ClickButton(QStringLiteral("Delete"));
+             airfoilEditor()->PushDelete_Action();
+         },
+         QStringLiteral("The airfoil could not be deleted") + locked},
+        {"folder imported",
+         [&] {
+             p.ChooseFile(folder);
+             w->_EditImportProps_Action();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !p.Messages().isEmpty(); }, 5000));
+         },
+         QStringLiteral("0 of 1 propeller file imported.\n\nNot imported:\nx.prp: The database refused it") + locked},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.what);
+        p.shown.clear();
+        const QByteArray before = bytesOf(data.path);
+        HeldElsewhere other(data.path);
+        ASSERT_TRUE(other.Holds());
+        save.save();
+        ASSERT_FALSE(p.Messages().isEmpty());
+        EXPECT_EQ(p.Messages().back(), save.told);
+        EXPECT_EQ(p.Messages().filter(QStringLiteral("in use by another program")).size(), 1);
+        EXPECT_EQ(p.PendingAnswers(), 0u);
+        other.Release();
+        EXPECT_TRUE(bytesOf(data.path) == before);
+    }
 }
