@@ -76,7 +76,7 @@ bool diskFailure(int code)
 // program that holds the file (a database browser with changes not written).
 bool heldElsewhere(int code)
 {
-    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+    return (code & 0xff) == SQLITE_BUSY;
 }
 
 constexpr int kMaxCachedStatements = 64;
