@@ -4,7 +4,11 @@
 //
 // The program bench_mainwindow_scaled is this one on a display scaled to 200 %
 // (a device pixel ratio of 2), as a HiDPI laptop has it; "ratio" tells which ran.
+// bench_mainwindow_slowdisk is this one on a disk whose every flush waits 30 ms
+// (a USB stick, a network home folder); "flushMs" tells which ran, and "flushes"
+// how many flushes a step made.
 #include "BenchDatabase.h"
+#include "BenchPreload.h"
 #include "charts/ClassDiaCanvas.h"
 #include "mainwindow/ListWindow.h"
 #include "mainwindow/MainWindow.h"
@@ -26,6 +30,9 @@
 // The desktop's scaling reaches the program through the environment before its
 // application object exists; static initialisation comes before main.
 [[maybe_unused]] const bool scaledDisplay = qputenv("QT_SCALE_FACTOR", HARNVELD_BENCH_SCALE_FACTOR);
+#endif
+#ifdef HARNVELD_BENCH_PRELOAD
+[[maybe_unused]] const bool slowDisk = BenchPreload::Ensure(HARNVELD_BENCH_PRELOAD);
 #endif
 
 namespace {
@@ -66,7 +73,7 @@ void BM_DragStep(benchmark::State& state)
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 
-// The whole drag handler besides: the field, the labels, the rpm written to the
+// The whole drag handler besides: the field, the labels, the rpm held for the
 // database and the repaint request.
 void BM_DragHandler(benchmark::State& state)
 {
@@ -100,6 +107,7 @@ void BM_DragThroughCanvas(benchmark::State& state)
     canvas->repaint();
     painted = 0;
     int step = 0;
+    const long flushesBefore = BenchPreload::Flushes();
     for (auto _ : state) {
         const QPointF to(at.x(), at.y() + ((step++ & 1) ? 0 : 1));
         QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
@@ -109,6 +117,9 @@ void BM_DragThroughCanvas(benchmark::State& state)
     }
     state.counters["painted"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = canvas->devicePixelRatio();
+    state.counters["flushMs"] = BenchPreload::FlushDelayMs();
+    state.counters["flushes"] =
+        benchmark::Counter(double(BenchPreload::Flushes() - flushesBefore), benchmark::Counter::kAvgIterations);
     canvas->Paint = paint;
 }
 BENCHMARK(BM_DragThroughCanvas)->Unit(benchmark::kMillisecond);

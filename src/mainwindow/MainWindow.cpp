@@ -36,12 +36,14 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -55,6 +57,8 @@ constexpr double RpmPerPixel = 50;
 constexpr double LowestDragRpm = 1000;
 constexpr double HighestDragRpm = 80000;
 constexpr int32_t RpmOfANewPropeller = 4000;
+// A drag that stops moving this long has paused (or ended): its speed is stored.
+constexpr int RpmStoreDelayMs = 300;
 
 // The large diagram's plot area and the thumbnails' column.
 constexpr int32_t LargeX = 184, LargeY = 36, LargeW = 420, LargeH = 300;
@@ -104,6 +108,12 @@ MainWindow::MainWindow(std::unique_ptr<ClassDB> database)
     // The controls' opening code already uses the database and the propeller.
     IsOpen = false;
     prop = std::make_unique<ClassProp>(db.get());
+    rpmStore_.setSingleShot(true);
+    rpmStore_.setInterval(RpmStoreDelayMs);
+    connect(&rpmStore_, &QTimer::timeout, this, ExceptionBarrier::Guard([this] {
+                if (!storeRpm())
+                    showStoredRpm();
+            }));
     Layout();
 }
 
@@ -112,6 +122,7 @@ MainWindow::~MainWindow()
     // A window deleted without closing (the program ending) still closes its file.
     // The editors work on this window's propeller and database, so they go first,
     // while both still exist; then the propeller, which refers to the database.
+    storeRpm();
     news_.Stop();
     if (db) {
         db->BecameReadOnly = nullptr;
@@ -353,6 +364,7 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
 
 void MainWindow::Event_Close()
 {
+    storeRpm();
     news_.Stop();
     if (db)
         db->CloseDB();
@@ -390,6 +402,8 @@ void MainWindow::canv_ValueDragged(int32_t dx, int32_t dy)
     r = std::min(std::max(LowestDragRpm, r), HighestDragRpm);
     // The field's change handler stores lastrpm before the calculation reads it.
     ChangeEvents::SetText(EditF_n, NumberText::Str(r));
+    // A step computes and draws and never waits for the disk.
+    const QScopedValueRollback step(dragStep_, true);
     Result2Display();
 }
 
@@ -477,6 +491,46 @@ void MainWindow::EditF_n_Confirm()
 {
     if (EditF_n->text() != rpmInUse() && takeRpm())
         Result2Display();
+}
+
+// The row takes the speed inside a unit of writes of its own, which commits at
+// once: no lock of the file outlives the call. A write the file did not take
+// (another program holds it, or it turned read-only) was told by the database.
+bool MainWindow::storeRpm()
+{
+    rpmStore_.stop();
+    if (!heldRpm_)
+        return true;
+    const PropRpm held = *std::exchange(heldRpm_, std::nullopt);
+    // Read-only since the speed was computed: told as the file turned so.
+    if (!db || !db->IsOpen() || db->IsReadOnly())
+        return true;
+    if (db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), held.id, DbValue(held.rpm))) {
+        storedRpm_ = held;
+        return true;
+    }
+    return held.id != prop->id || held.rpm != prop->lastrpm;
+}
+
+// A speed the file did not take is not shown as in force. The row is read as the
+// file holds it now; where another program keeps even readers out, the speed it
+// held when this window last read or stored it stands in.
+void MainWindow::showStoredRpm()
+{
+    std::optional<int32_t> rpm;
+    const bool show = db->SetShowErrors(false);
+    const auto row = db->ReadByKey(QStringLiteral("Props"), {QStringLiteral("myid")}, {DbValue(prop->id)}, true);
+    db->SetShowErrors(show);
+    if (row && !row->Eof())
+        rpm = row->Field(QStringLiteral("rpm")).IntegerValue();
+    else if (storedRpm_ && storedRpm_->id == prop->id)
+        rpm = storedRpm_->rpm;
+    if (!rpm || *rpm < 1)
+        return;
+    storedRpm_ = PropRpm{prop->id, *rpm};
+    ChangeEvents::SetText(EditF_n, QString::number(*rpm));
+    rpmToStore_ = false; // it is the stored one
+    Result2Display();
 }
 
 QString MainWindow::rpmInUse() const
@@ -633,10 +687,18 @@ void MainWindow::Result2Display()
         // A field without a number computes nothing, and the row keeps the speed
         // last computed (0 would read back as a propeller that never had one).
         if (rpmToStore_ && !news_.Showing() && !db->IsReadOnly() && prop->lastrpm >= 1) {
-            db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), prop->id, DbValue(prop->lastrpm));
+            heldRpm_ = PropRpm{prop->id, prop->lastrpm};
             rpmToStore_ = false;
         }
         canv->Refresh();
+        // A drag's speed reaches the file once the drag ends or pauses; any other
+        // showing stores what is held at once.
+        if (dragStep_) {
+            if (heldRpm_)
+                rpmStore_.start();
+        } else if (!storeRpm()) {
+            showStoredRpm();
+        }
         return;
     }
     StaticText1->setText(QString());
@@ -1113,7 +1175,10 @@ void MainWindow::reloadAirfoil()
 
 void MainWindow::loadPropeller(int32_t id)
 {
+    // The speed held for the propeller shown goes before another is read over it.
+    storeRpm();
     prop->DB2Prop(id);
+    storedRpm_ = PropRpm{prop->id, prop->lastrpm};
     if (prop->lastrpm == 0)
         prop->lastrpm = RpmOfANewPropeller;
     ChangeEvents::SetText(EditF_n, QString::number(prop->lastrpm));

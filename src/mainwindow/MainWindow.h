@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class ClassDB;
 class ClassDiaCanvas;
@@ -204,6 +206,11 @@ private:
     QString rpmInUse() const;
     // The speed in the rpm field, taken when it is one; else the field shows rpmInUse.
     bool takeRpm();
+    // Stores the speed held for the file now; false when it was the speed shown
+    // and the file did not take it (the database told why).
+    bool storeRpm();
+    // Computes the propeller shown at the speed its row holds.
+    void showStoredRpm();
 
     // The other windows on this file, from the Open event until the file closes.
     WindowNews news_;
@@ -211,6 +218,17 @@ private:
     // The speed of rotation was set here (typed, dragged, or loaded with a
     // propeller) and is not stored yet.
     bool rpmToStore_ = false;
+    // A speed of rotation for a propeller's row.
+    struct PropRpm {
+        int32_t id;
+        int32_t rpm;
+    };
+    // Computed and not yet stored: a drag's, until it ends or pauses.
+    std::optional<PropRpm> heldRpm_;
+    // The speed the row held when this window last read or stored it.
+    std::optional<PropRpm> storedRpm_;
+    QTimer rpmStore_;
+    bool dragStep_ = false;
     // The air density of the last calculation; NaN before the first.
     double computedRho_;
 };

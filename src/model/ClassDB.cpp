@@ -72,6 +72,13 @@ bool diskFailure(int code)
     return (code & 0xff) == SQLITE_FULL || (code & 0xff) == SQLITE_IOERR;
 }
 
+// Another connection kept the lock the statement needed past the wait for it: a
+// program that holds the file (a database browser with changes not written).
+bool heldElsewhere(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY;
+}
+
 constexpr int kMaxCachedStatements = 64;
 
 // What a read by key asked for and what the row it got carries, compared as the
@@ -223,6 +230,7 @@ void ClassDB::CloseDB()
 {
     session_.Close([this] {
         if (!Execute(QStringLiteral("COMMIT"))) {
+            writeFailed_ = true;
             showError();
             Execute(QStringLiteral("ROLLBACK"));
         }
@@ -459,6 +467,10 @@ void ClassDB::setEngineError()
 {
     setError(QString::fromUtf8(sqlite3_errmsg(connection())));
     errorCode_ = sqlite3_extended_errcode(connection());
+    // The engine's "database is locked" says neither which file nor who holds it.
+    if (heldElsewhere(errorCode_))
+        errorMessage_ = QStringLiteral("the database \"%1\" is in use by another program, which holds it locked")
+                            .arg(DisplayName());
 }
 
 void ClassDB::setFailure(const DatabaseJudge::Failure& failure)
@@ -490,10 +502,12 @@ QString ClassDB::ErrorMessage() const
 
 QString ClassDB::FailureText()
 {
-    const QString what = error_ && writeFailed_ && diskFailure(errorCode_) ? notStored() : QString();
+    const bool held = heldElsewhere(errorCode_);
+    const QString what = error_ && writeFailed_ && (diskFailure(errorCode_) || held) ? notStored() : QString();
     if (what.isEmpty())
         return ErrorMessage();
     return what + QStringLiteral(": ") + errorMessage_ + QLatin1Char('.')
+        + (held ? QStringLiteral(" Try again once that program has finished with it.") : QString())
         + (errorNote_.isEmpty() ? QString() : QLatin1Char(' ') + errorNote_);
 }
 
@@ -744,6 +758,8 @@ ClassDB::Transaction::Transaction(ClassDB& db)
         level_ = level;
         savepoint_ = !outermost;
         db_.depth_ = level;
+    } else {
+        db_.writeFailed_ = true; // nothing of the unit was stored
     }
 }
 
@@ -910,11 +926,11 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
     }
     const QString name = QString::fromLatin1(layout->name);
     Transaction transaction(*this);
+    describe({name, QString(), key, record.Column(QStringLiteral("name"))});
     if (!transaction.Begun()) {
         showError();
         return 0;
     }
-    describe({name, QString(), key, record.Column(QStringLiteral("name"))});
     // The row that GetRecord reads. A key below 1 is a record never stored,
     // whatever row another writer keyed so.
     std::optional<RecordSet> found = RecordSet();
@@ -970,11 +986,11 @@ int32_t ClassDB::InsertRec(const QString& table, DatabaseRecord& record)
     // The largest key and the insert belong together, or two windows could take
     // the same key.
     Transaction transaction(*this);
-    if (!transaction.Begun())
-        return 0;
     const bool points = name == QLatin1String("Polare");
     describe({name, QString(), points ? record.IntegerColumn(QStringLiteral("profil_id")) : 0,
               points ? QString() : record.Column(QStringLiteral("name"))});
+    if (!transaction.Begun())
+        return 0;
     const auto last = Select(keyQuery("max", KeyedTable(name)));
     if (!last)
         return 0;
@@ -1143,9 +1159,16 @@ int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
     if (name.isEmpty())
         return 0;
     const int32_t last = GetLastRow(name);
-    if (last < 1)
-        return 0;
     describe({name, QString(), key, QString(), true});
+    if (last < 1) {
+        // The table could not be read (another program holding the file): nothing
+        // was deleted, which the caller takes as told.
+        if (error_) {
+            writeFailed_ = true;
+            showError();
+        }
+        return 0;
+    }
     if (key >= 1 && !Execute(QStringLiteral("delete from ") + name + keyRowWhere(KeyedTable(name)), {DbValue(key)})) {
         showError();
         return 0;
@@ -1166,7 +1189,6 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
         return true; // no stored record has such a key
     const QString tableName = QString::fromLatin1(layout->name);
     const QString where = keyRowWhere(KeyedTable(tableName));
-    describe({tableName, name, key});
     // A value the row holds already is not written again: showing a propeller
     // stores its speed, and a write costs a lock, a journal and, first in a
     // session, the full check of the file.
@@ -1175,12 +1197,23 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
                              {DbValue(key), value});
     if (same && same->IdxField(1).IntegerValue() > 0)
         return true;
-    if (!Execute(QStringLiteral("update ") + tableName + QStringLiteral(" set ") + name + QStringLiteral("=?") + where,
-                 {value, DbValue(key)})) {
+    if (!same) {
+        // A file that cannot be read now takes no write either.
+        describe({tableName, name, key});
+        writeFailed_ = true;
         showError();
         return false;
     }
-    return true;
+    // A unit of its own, so that its commit is checked like every other.
+    Transaction transaction(*this);
+    describe({tableName, name, key});
+    const QString update = QStringLiteral("update ") + tableName + QStringLiteral(" set ") + name + QStringLiteral("=?");
+    const bool stored = transaction.Begun() && Execute(update + where, {value, DbValue(key)}) && transaction.Commit();
+    if (!stored) {
+        transaction.Rollback();
+        showError();
+    }
+    return stored;
 }
 
 // --- queries ---------------------------------------------------------------

@@ -45,7 +45,9 @@ struct sqlite3_stmt;
 //
 // Messages: a failed statement shows the engine's text through Prompts where the
 // operation says so, after what was not stored when the disk refused a write;
-// Error(), ErrorMessage() and FailureText() tell the outcome of the last one.
+// a lock that another program held past the wait for it is told in words, never
+// as the engine's bare text. Error(), ErrorMessage() and FailureText() tell the
+// outcome of the last one.
 class ClassDB final : private DatabaseSession::Client {
 public:
     // Results of OpenDB.
@@ -176,8 +178,9 @@ public:
     // The engine's text, or the program's, of the last failure; for a write that
     // left the file in need of its log, with what that means.
     QString ErrorMessage() const;
-    // The last failure as it is told: for a write that the disk refused, what was
-    // not stored and why; otherwise ErrorMessage().
+    // The last failure as it is told: for a write that the disk refused or that
+    // met another program's lock, what was not stored and why; otherwise
+    // ErrorMessage().
     QString FailureText();
 
     // While false, operations that would show the engine's text only record it

@@ -210,6 +210,54 @@ TEST(MainWindowDisplay, DragTable)
     EXPECT_EQ(w->results.rpm, 8150);
 }
 
+// A drag's steps compute and draw and store nothing: another reader finds the
+// speed shown within a second once the drag pauses or ends, and at once when
+// another propeller is chosen or the window closes before that.
+TEST(MainWindowDisplay, ADragStoresItsSpeedOnceItPausesOrEnds)
+{
+    Fixture f;
+    MainWindow* w = OpenWindow(f.data, f.bravo);
+    auto storedSoon = [&f](int32_t id, int rpm) {
+        return QTest::qWaitFor([&] { return ReadRpm(f.data.path, id) == rpm; }, 1000);
+    };
+    int y = 200;
+    auto step = [&](int pixelsUp) {
+        y -= pixelsUp;
+        QMouseEvent move(QEvent::MouseMove, QPointF(400, y), w->canv->mapToGlobal(QPointF(400, y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w->canv, &move);
+    };
+    ASSERT_EQ(ReadRpm(f.data.path, f.bravo), 8000);
+    QTest::mousePress(w->canv, Qt::LeftButton, {}, QPoint(400, y));
+    for (int i = 0; i < 3; ++i) {
+        step(1);
+        EXPECT_EQ(ReadRpm(f.data.path, f.bravo), 8000);
+    }
+    EXPECT_EQ(w->results.rpm, 8150);
+    // Held still, the button down: a pause.
+    EXPECT_TRUE(storedSoon(f.bravo, 8150));
+    step(1);
+    EXPECT_EQ(w->results.rpm, 8200);
+    EXPECT_EQ(ReadRpm(f.data.path, f.bravo), 8150);
+    QTest::mouseRelease(w->canv, Qt::LeftButton, {}, QPoint(400, y));
+    EXPECT_TRUE(storedSoon(f.bravo, 8200));
+
+    // Another propeller chosen at once after a drag.
+    QTest::mousePress(w->canv, Qt::LeftButton, {}, QPoint(400, y));
+    step(2);
+    QTest::mouseRelease(w->canv, Qt::LeftButton, {}, QPoint(400, y));
+    ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QStringLiteral("Alpha")));
+    EXPECT_EQ(ReadRpm(f.data.path, f.bravo), 8300);
+    EXPECT_EQ(w->results.rpm, 6000);
+
+    // The window closed at once after a drag.
+    QTest::mousePress(w->canv, Qt::LeftButton, {}, QPoint(400, y));
+    step(1);
+    w->close();
+    EXPECT_EQ(ReadRpm(f.data.path, f.alpha), 6050);
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+}
+
 // Return (the keypad's Enter too, and the line end) confirms the speed typed: a
 // whole number above 0 is computed and stored. An empty field, or a text that is
 // no such number (said, naming the entry), shows the speed in use again and

@@ -6,12 +6,14 @@
 #include "model/Globals.h"
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <sqlite3.h>
 
 
 // A database in a folder of its own, filled through the data model, and main
@@ -121,6 +123,22 @@ inline MainWindow* OpenWindow(const Database& data, int32_t propId)
 {
     Globals::ToPrefs(QStringLiteral("prop"), QString::number(propId));
     return WindowBase::Create<MainWindow>(data.Open());
+}
+
+// The propeller's speed of rotation as another program reads the file now; -1
+// where it cannot be read.
+inline int ReadRpm(const QString& path, int32_t id)
+{
+    sqlite3* other = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    int rpm = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(other, "select rpm from Props where myid=?", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_bind_int(stmt, 1, id) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        rpm = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(other);
+    return rpm;
 }
 
 // How many pixels of image lie near colour.

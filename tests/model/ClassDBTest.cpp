@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 #include "EngineWatch.h"
 #include "FullDisk.h"
+#include "HeldElsewhere.h"
 #include "ModelTestSupport.h"
 #include "ShortWaits.h"
 #include "TestSupport.h"
@@ -376,10 +377,59 @@ TEST_F(ClassDBTest, AFailedFinalCommitIsShown)
     addProp(QStringLiteral("never written"));
     db.CloseDB();
     delete open;
-    EXPECT_EQ(messages(), QStringList(QStringLiteral("database is locked")));
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The propeller \"never written\" was not saved: the database "
+                                                     "\"test.rpd\" is in use by another program, which holds it "
+                                                     "locked. Try again once that program has finished with it.")));
     sqlite3_exec(reader, "commit", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
     EXPECT_EQ(Query(path, QStringLiteral("select count(*) from Props")), QStringList(QStringLiteral("0")));
+}
+
+// A write that meets another program's lock, held past the wait for it (a
+// database browser with changes not written), says so in words and names what
+// was not stored, once; nothing of it reaches the file. A program that keeps
+// readers out too leaves the name of a record unread.
+TEST_F(ClassDBTest, AWriteMetByAnotherProgramsLockSaysSoAndWhatWasNotStored)
+{
+    const ShortWaits waits;
+    ASSERT_EQ(addProp(QStringLiteral("a")), 1);
+    db.FinishFullCheck();
+    const QString held = QStringLiteral(": the database \"test.rpd\" is in use by another program, which holds it "
+                                        "locked. Try again once that program has finished with it.");
+    const struct {
+        const char* what;
+        std::function<bool(ClassDB&)> write; // true when it reported success
+        const char* told;                     // the other program lets readers in
+        const char* toldUnread;               // it keeps them out too
+    } writes[] = {
+        {"save",
+         [](ClassDB& d) {
+             DatabaseRecord record;
+             record.SetColumn(QStringLiteral("Name"), QStringLiteral("b"));
+             return d.SetRecord(QStringLiteral("Props"), record, 1) != 0;
+         },
+         "The propeller \"b\" was not saved", "The propeller \"b\" was not saved"},
+        {"rpm", [](ClassDB& d) { return d.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), 1, DbValue(9000)); },
+         "The speed of rotation of the propeller \"a\" was not saved",
+         "The speed of rotation of the propeller was not saved"},
+        {"delete", [](ClassDB& d) { return d.DeleteEntry(QStringLiteral("Props"), 1) != 0 || !d.Error(); },
+         "The propeller \"a\" was not deleted", "The propeller was not deleted"},
+    };
+    const QStringList before = Query(path, QStringLiteral("select myid, Name, rpm from Props"));
+    for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        for (const auto& w : writes) {
+            SCOPED_TRACE(std::string(begin) + ", " + w.what);
+            TestSupport::Prompts().shown.clear();
+            HeldElsewhere other(path, begin);
+            ASSERT_TRUE(other.Holds());
+            EXPECT_FALSE(w.write(db));
+            const bool readersIn = QByteArray(begin).endsWith("IMMEDIATE");
+            EXPECT_EQ(messages(), QStringList(QLatin1String(readersIn ? w.told : w.toldUnread) + held));
+            other.Release();
+            EXPECT_EQ(Query(path, QStringLiteral("select myid, Name, rpm from Props")), before);
+        }
+    }
+    EXPECT_FALSE(db.IsReadOnly());
 }
 
 TEST_F(ClassDBTest, NoKeyBeyondTheLargestInteger)
