@@ -368,14 +368,25 @@ int ClassDB::OpenDB(const QString& path)
 // A check at the open that the engine's lock refused met a file replaced meanwhile.
 QString ClassDB::checkFailure() const
 {
-    return session_.FoundReplaced() ? session_.ReplacedText() : errorMessage_;
+    return session_.FoundReplaced() ? session_.ReplacedText() : openReason();
 }
 
 int ClassDB::cannotOpen(const QString& path, const QString& reason)
 {
     session_.Close();
-    Prompts::Current().MsgBox(openFailure(path, reason.isEmpty() ? errorMessage_ : reason));
+    Prompts::Current().MsgBox(openFailure(path, reason.isEmpty() ? openReason() : reason));
     return CannotOpen;
+}
+
+// Another program that commits without pause, or holds its changes unwritten,
+// keeps the open's reads out past their wait: said as such, not as the engine's
+// "database is locked".
+QString ClassDB::openReason() const
+{
+    if (heldElsewhere(errorCode_))
+        return QStringLiteral("it is in use by another program, which holds it locked. Try again once that program "
+                              "has finished with it.");
+    return errorMessage_;
 }
 
 QString ClassDB::openFailure(const QString& path, const QString& reason)

@@ -224,6 +224,7 @@ private:
     sqlite3* connection() const { return session_.Connection(); }
     int cannotOpen(const QString& path, const QString& reason);
     QString checkFailure() const;
+    QString openReason() const;
     void clearStatements();
     sqlite3_stmt* prepare(const QString& sql);
     bool run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
