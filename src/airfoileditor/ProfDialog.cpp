@@ -488,9 +488,15 @@ void ProfDialog::SelectMsg(int32_t id)
         QTimer::singleShot(0, this, ExceptionBarrier::Guard([this, id] { SelectMsg(id); }));
         return;
     }
+    // Quiet toward the main window, which asked, until the airfoil shown anew has
+    // settled; where none is (the one asked for is shown, or its unsaved changes
+    // kept it), the editor's own saves are told again at once.
+    const bool wasOpen = IsOpen;
     IsOpen = false;
     if (id != prof->id)
         Globals::SetToTag(Combo, id);
+    if (!Timer1->isActive())
+        IsOpen = wasOpen;
     // A new airfoil asked for and not begun (the airfoil shown kept its unsaved
     // changes) is no request that a later new airfoil answers.
     if (id == 0 && !showsNewEntry() && mainExists())
