@@ -211,6 +211,9 @@ private:
     bool storeRpm();
     // Computes the propeller shown at the speed its row holds.
     void showStoredRpm();
+    // Shows the stored propeller keyed key as choosing it does, while the editor
+    // keeps its edits of the propeller as a new one.
+    void showStoredBesideEdits(int32_t key);
 
     // The other windows on this file, from the Open event until the file closes.
     WindowNews news_;
@@ -231,4 +234,7 @@ private:
     bool dragStep_ = false;
     // The air density of the last calculation; NaN before the first.
     double computedRho_;
+    // The propeller and airfoil the last calculation was made for, as its table names them.
+    QString resultsName_;
+    QString resultsAirfoil_;
 };

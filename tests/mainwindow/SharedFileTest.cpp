@@ -550,11 +550,26 @@ TEST_P(ReplacedFile, EveryWindowShowsTheFileAsItNowStands)
              EXPECT_TRUE(a->db->IsReadOnly());
              EXPECT_TRUE(a->windowTitle().contains(QStringLiteral("read-only"))) << a->windowTitle().toStdString();
          }},
-        {"second main window, whose editor holds the propeller's unsaved edits: its list, and no propeller",
+        {"second main window, whose editor holds the propeller's unsaved edits: its list, and the propeller its "
+         "row under that key now holds, computed and named in its result table",
          [&] {
              EXPECT_EQ(b->prop->id, 0);
-             EXPECT_TRUE(b->EditF_n->text().isEmpty());
-             EXPECT_EQ(b->results.count, 0);
+             const QString name = value("Name", "Props", alpha);
+             EXPECT_EQ(b->PopupProp->currentText(), name);
+             EXPECT_EQ(b->EditF_n->text(), value("rpm", "Props", alpha));
+             EXPECT_TRUE(b->EditF_n->isEnabled());
+             EXPECT_EQ(b->results.rpm, value("rpm", "Props", alpha).toInt());
+             EXPECT_GT(b->results.count, 0);
+             EXPECT_EQ(b->StaticText1->text(), value("Name", "Profile", foil));
+             ASSERT_TRUE(b->BevelButton1->isEnabled());
+             b->BevelButton1_Action();
+             QPointer<ListWindow> named;
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (auto* t = dynamic_cast<ListWindow*>(w); t && t->main == b)
+                     named = t;
+             ASSERT_TRUE(named);
+             EXPECT_TRUE(named->windowTitle().startsWith(name + QStringLiteral(" - ")))
+                 << named->windowTitle().toStdString();
              EXPECT_TRUE(b->db->IsReadOnly());
          }},
         {"propeller editor: its lists, and the propeller as its row holds it, drawn in its diagram",
