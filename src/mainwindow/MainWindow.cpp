@@ -350,7 +350,7 @@ void MainWindow::ShowFileAsItStands()
         editor->FileReplaced();
     if (auto* airfoils = dynamic_cast<ProfDialog*>(profdia.data()); airfoils && Globals::WindowExists(profdia))
         airfoils->FileReplaced();
-    const QString withdrawn = QStringLiteral("No results: %1 was replaced by another program").arg(db->DisplayName());
+    const QString withdrawn = QStringLiteral("No results: ") + db->ReplacedText();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* table = dynamic_cast<ListWindow*>(w); table && table->main == this)
             table->Withdraw(withdrawn);

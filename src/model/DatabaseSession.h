@@ -148,6 +148,9 @@ public:
     // half of each (told once; the file is read no more).
     bool ReadMetAChange();
     QString ChangedText() const;
+    // What FoundRewritten tells, as the messages word it: replaced, or for a file
+    // read as it stands, changed.
+    QString RewrittenText() const { return asItStands_ ? ChangedText() : ReplacedText(); }
     // Before the commit of the outermost unit of writes: false where the file was
     // found replaced while the unit was open, or its name no longer leads to it;
     // the caller rolls the unit back and then takes it up (CommitRefused).

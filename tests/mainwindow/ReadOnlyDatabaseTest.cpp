@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "airfoileditor/AirfoilEditorTestSupport.h"
 #include "airfoileditor/ProfDialog.h"
+#include "mainwindow/ListWindow.h"
 #include "charts/MyCombo.h"
 #include "platform/ChangeEvents.h"
 #include "propeditor/PropControls.h"
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace MainWindowTest;
 
@@ -132,6 +135,23 @@ QStringList titles(const MainWindow* w)
     for (const QWidget* editor : {static_cast<const QWidget*>(w->PropDia.data()), static_cast<const QWidget*>(w->profdia.data())})
         shown << (editor ? editor->windowTitle() : QString());
     return shown;
+}
+
+// Runs sql on the file through a connection of a process of its own, as another
+// program; one that is killed before it closes leaves its log beside the file.
+bool inAnotherProgram(const QString& path, const char* sql, bool killed = false)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+            && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (killed)
+            ::_exit(ok ? 0 : 1);
+        ::_exit(sqlite3_close(db) == SQLITE_OK && ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -358,4 +378,42 @@ TEST_F(ReadOnlyDatabase, TheEditorsOfferNoSaveAndRefuseToDelete)
     EXPECT_EQ(messages(), QStringList(kToldOnce));
     EXPECT_EQ(airfoils->Combo->count(), 2); // the blank row and A6
     EXPECT_TRUE(bytesOf(data.path) == before);
+}
+
+// A file opened read-only as it stands, beside the log a killed program left: a
+// result table is open when another program plays that log into it. The next
+// read says the file was changed by another program, and the table withdrawn
+// says the same of it: one word for one event.
+TEST(ReadOnlyDatabaseLater, AFileReadAsItStandsIsToldAsChangedWhereverItIsWithdrawn)
+{
+    SetUpGlobals();
+    Database data;
+    int32_t foil = 0;
+    data.Fill([&](ClassDB* db) {
+        foil = AirfoilTest::AddAirfoil(db, QStringLiteral("A6"));
+        AddPropeller(db, QStringLiteral("P1"), foil);
+        AddPropeller(db, QStringLiteral("P2"), foil);
+    });
+    ASSERT_TRUE(inAnotherProgram(data.path, "PRAGMA journal_mode=wal"));
+    ASSERT_TRUE(inAnotherProgram(data.path, "update Props set Name='P9' where Name='P2'", true));
+    MainWindow* w = OpenWindow(data, 1);
+    ASSERT_TRUE(w);
+    w->show();
+    ASSERT_TRUE(w->db->IsReadOnly());
+    w->db->FinishFullCheck();
+    TestSupport::Prompts().shown.clear();
+    w->BevelButton1_Action();
+    QPointer<ListWindow> table;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<ListWindow*>(t); found && found->main == w)
+            table = found;
+    ASSERT_TRUE(table);
+
+    ASSERT_TRUE(inAnotherProgram(data.path, "select count(*) from Props"));
+    ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QStringLiteral("P2")));
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("Props.rpd was changed by another program: open it again to see it as it "
+                                         "now stands")));
+    EXPECT_EQ_SOON(table->windowTitle(), QStringLiteral("No results: Props.rpd was changed by another program"));
+    EXPECT_EQ(TestSupport::Prompts().Messages().size(), 1);
 }
