@@ -120,12 +120,18 @@ void ProfDialog::Layout()
     SetFixedContent(kWidth, kHeight, true, true);
 }
 
-// Nothing more can be stored: Save goes grey, and the title says why.
+// Nothing more can be stored: Save goes grey, and the title says why. Where no
+// record can be read any more, none can be deleted or begun either; the airfoil
+// shown stays as it was read.
 void ProfDialog::DatabaseReadOnly()
 {
     SetFileTitle(QStringLiteral("Airfoil"), db && db->IsReadOnly());
     if (db && db->IsReadOnly())
         PushSave->setEnabled(false);
+    if (db && db->ReadsAsNothing()) {
+        PushDelete->setEnabled(false);
+        PushNew->setEnabled(false);
+    }
 }
 
 // Damage was found: the airfoil shown as stored may have been read with rows

@@ -326,12 +326,17 @@ void MainWindow::ShowFileAsItStands()
     PropDialog* editor = propEditor();
     // Beside a new propeller in the editor, the stored one the window shows.
     const int32_t shown = prop->id >= 1 ? prop->id : PopupProp->currentData().toInt();
-    {
+    if (!Prop2Popup()) {
+        // What reads as nothing names no other records: every window keeps what
+        // it read, and only what needs the file goes grey.
+        if (db->ReadsAsNothing()) {
+            DatabaseReadOnly();
+            return;
+        }
         // A list that cannot be read keeps nothing of the file it was read from.
         const QSignalBlocker block(PopupProp);
         PopupProp->clear();
     }
-    Prop2Popup();
     int32_t besideEdits = 0;
     if (editor && editor->HasEdits()) {
         besideEdits = shown;
@@ -1097,11 +1102,11 @@ void MainWindow::Plot_kp_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int3
 
 // --- Propeller list and editors -------------------------------------------------
 
-void MainWindow::Prop2Popup()
+bool MainWindow::Prop2Popup()
 {
     auto rows = db->GetRecordSet(QStringLiteral("select myid,name from Props order by name"));
     if (!rows)
-        return; // the database's message was shown; the list keeps its rows
+        return false; // the database's message was shown; the list keeps its rows
     const QSignalBlocker block(PopupProp);
     PopupProp->clear();
     for (; !rows->Eof(); rows->MoveNext())
@@ -1111,6 +1116,7 @@ void MainWindow::Prop2Popup()
     PopupProp->addItem(QStringLiteral("New"), 0);
     // Qt selects the first row added; the caller decides what is selected.
     PopupProp->setCurrentIndex(-1);
+    return true;
 }
 
 void MainWindow::DBchanged()

@@ -148,7 +148,8 @@ public:
     static int32_t DiagramAfterClick(int32_t selected, int32_t x, int32_t y);
 
     // --- Propeller list and editors ---
-    void Prop2Popup();
+    // False when the list could not be read (the database said why): it keeps its rows.
+    bool Prop2Popup();
     void DBchanged();
     void PropChanged();
     // table "Props" or "Profile" (any letter case); id 0 is a new entry.

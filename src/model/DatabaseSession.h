@@ -143,6 +143,9 @@ public:
     QString LeftText() const;
     // Found replaced and not yet taken up (at the open, before the file is held).
     bool FoundReplaced() const { return content_.Replaced(); }
+    // Replaced by what reads as nothing of the program's (cut to nothing, or no
+    // database of ours): nothing more of it is read.
+    bool ReadsAsNothing() const { return foreign_; }
     // After each statement on a file read as it stands: true where another
     // program wrote the file meanwhile, so that what the statement read may be
     // half of each (told once; the file is read no more).
