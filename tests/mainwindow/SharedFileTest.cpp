@@ -637,6 +637,49 @@ TEST_P(ReplacedFile, EveryWindowShowsTheFileAsItNowStands)
     EXPECT_TRUE(bytesOf(data.path) == replacement);
 }
 
+// A window alone on the file finds the copy itself, and no other window's news
+// comes: its list and the propeller it shows are read again as the file now
+// stands all the same.
+TEST(ReplacedFileAlone, TheWindowThatFindsItReadsItsListAgain)
+{
+    SetUpGlobals();
+    Database data;
+    int32_t alpha = 0;
+    data.Fill([&](ClassDB* db) {
+        const int32_t foil = AirfoilTest::AddAirfoil(db, QStringLiteral("Foil"));
+        alpha = AddPropeller(db, QStringLiteral("Alpha"), foil);
+        AddPropeller(db, QStringLiteral("Bravo"), foil);
+    });
+    QPointer<MainWindow> w = OpenWindow(data, alpha);
+    ASSERT_TRUE(w);
+    w->show();
+    w->db->FinishFullCheck();
+    auto enterRpm = [&](const QString& rpm) {
+        w->EditF_n->selectAll();
+        QTest::keyClicks(w->EditF_n, rpm);
+        QTest::keyClick(w->EditF_n, Qt::Key_Return);
+    };
+    // The copy: one commit past the file, as the next commit here brings the file.
+    const QString copy = data.dir.filePath(QStringLiteral("other.rpd"));
+    ASSERT_TRUE(QFile::copy(data.path, copy));
+    execute(copy, "begin; update Props set Name='OTHER COPY', rpm=3333 where Name='Alpha'; "
+                  "update Props set Name='Zulu' where Name='Bravo'; commit");
+    enterRpm(QStringLiteral("8200"));
+    ASSERT_EQ(changeCounter(data.path), changeCounter(copy));
+    ASSERT_EQ(QFileInfo(data.path).size(), QFileInfo(copy).size());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {copy, data.path}), 0);
+    TestSupport::Prompts().shown.clear();
+
+    enterRpm(QStringLiteral("9000"));
+    EXPECT_EQ_SOON(records(w->PopupProp), QStringList({QStringLiteral("OTHER COPY"), QStringLiteral("Zulu")}));
+    EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("OTHER COPY"));
+    EXPECT_EQ(w->prop->name, QStringLiteral("OTHER COPY"));
+    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("3333"));
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("Props.rpd was replaced by another program: changes cannot be stored")));
+    w->close();
+}
+
 INSTANTIATE_TEST_SUITE_P(FoundBy, ReplacedFile,
                          ::testing::Values(Finder{"a speed of rotation typed in the main window", 0},
                                            Finder{"a save in the other window's propeller editor", 1},
