@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <sqlite3.h>
+#include <string>
 #include <thread>
 
 // While it lives, every connection that the process opens to the engine is
@@ -16,7 +17,9 @@
 // first statement, until the test lets it go; its close is told too. And on
 // request, something is done on the checking thread as the next full check on
 // another thread begins its statement (after any statement before it in its
-// transaction).
+// transaction). And on request, something is done on the thread that made the
+// watch as a statement there begins, before it takes the engine's lock, or as one
+// there hands back a given row of its result.
 class EngineWatch {
 public:
     EngineWatch()
@@ -44,6 +47,24 @@ public:
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         atCheck_ = std::move(action);
+    }
+
+    // Runs once, on the thread that made the watch, as the next statement there
+    // whose text holds text begins (before it takes the engine's lock).
+    void AtNextStatementHere(const char* text, std::function<void()> action)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        statementText_ = text;
+        atStatement_ = std::move(action);
+    }
+
+    // Runs once, on the thread that made the watch, as a statement there hands back
+    // its row-th row.
+    void AtRowHere(int row, std::function<void()> action)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        atRow_ = row;
+        rowAction_ = std::move(action);
     }
 
     // The next connection opened on another thread waits after its open.
@@ -78,7 +99,7 @@ private:
         EngineWatch* self = current_;
         if (self == nullptr)
             return SQLITE_OK;
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_CLOSE, &EngineWatch::trace, self);
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_CLOSE, &EngineWatch::trace, self);
         if (std::this_thread::get_id() == self->home_)
             return SQLITE_OK;
         std::unique_lock<std::mutex> lock(self->mutex_);
@@ -95,10 +116,32 @@ private:
     static int trace(unsigned type, void* context, void* p, void* x)
     {
         auto* self = static_cast<EngineWatch*>(context);
-        if (type == SQLITE_TRACE_STMT) {
+        const bool here = std::this_thread::get_id() == self->home_;
+        if (type == SQLITE_TRACE_ROW && here) {
+            std::function<void()> action;
+            {
+                const std::lock_guard<std::mutex> lock(self->mutex_);
+                if (++self->rows_ == self->atRow_)
+                    action.swap(self->rowAction_);
+            }
+            if (action)
+                action();
+        } else if (type == SQLITE_TRACE_STMT) {
             const char* sql = static_cast<const char*>(x);
+            if (sql != nullptr && here) {
+                std::function<void()> action;
+                {
+                    const std::lock_guard<std::mutex> lock(self->mutex_);
+                    self->rows_ = 0;
+                    if (!self->statementText_.empty() && std::strstr(sql, self->statementText_.c_str()) != nullptr) {
+                        self->statementText_.clear();
+                        action.swap(self->atStatement_);
+                    }
+                }
+                if (action)
+                    action();
+            }
             if (sql != nullptr && std::strstr(sql, "integrity_check") != nullptr) {
-                const bool here = std::this_thread::get_id() == self->home_;
                 ++(here ? self->checksHere_ : self->checksElsewhere_);
                 std::function<void()> action;
                 if (!here) {
@@ -129,4 +172,9 @@ private:
     bool heldClosed_ = false;
     void* held_ = nullptr;
     std::function<void()> atCheck_;
+    std::string statementText_;
+    std::function<void()> atStatement_;
+    int atRow_ = 0;
+    std::function<void()> rowAction_;
+    int rows_ = 0; // of the statement that began last on the watch's thread
 };

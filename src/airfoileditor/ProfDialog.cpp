@@ -120,12 +120,18 @@ void ProfDialog::Layout()
     SetFixedContent(kWidth, kHeight, true, true);
 }
 
-// Nothing more can be stored: Save goes grey, and the title says why.
+// Nothing more can be stored: Save goes grey, and the title says why. Where no
+// record can be read any more, none can be deleted or begun either; the airfoil
+// shown stays as it was read.
 void ProfDialog::DatabaseReadOnly()
 {
     SetFileTitle(QStringLiteral("Airfoil"), db && db->IsReadOnly());
     if (db && db->IsReadOnly())
         PushSave->setEnabled(false);
+    if (db && db->ReadsAsNothing()) {
+        PushDelete->setEnabled(false);
+        PushNew->setEnabled(false);
+    }
 }
 
 // Damage was found: the airfoil shown as stored may have been read with rows
@@ -488,9 +494,15 @@ void ProfDialog::SelectMsg(int32_t id)
         QTimer::singleShot(0, this, ExceptionBarrier::Guard([this, id] { SelectMsg(id); }));
         return;
     }
+    // Quiet toward the main window, which asked, until the airfoil shown anew has
+    // settled; where none is (the one asked for is shown, or its unsaved changes
+    // kept it), the editor's own saves are told again at once.
+    const bool wasOpen = IsOpen;
     IsOpen = false;
     if (id != prof->id)
         Globals::SetToTag(Combo, id);
+    if (!Timer1->isActive())
+        IsOpen = wasOpen;
     // A new airfoil asked for and not begun (the airfoil shown kept its unsaved
     // changes) is no request that a later new airfoil answers.
     if (id == 0 && !showsNewEntry() && mainExists())

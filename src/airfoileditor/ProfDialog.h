@@ -80,7 +80,8 @@ public:
     // The polar slot shown in the table; prof->n_res is the slot of a new polar.
     int32_t res_index = 0;
     bool Sorting = false;
-    // False from construction and each SelectMsg until the airfoil shown has settled.
+    // False from construction, and from a SelectMsg that shows another airfoil, until
+    // the airfoil shown has settled.
     bool IsOpen = false;
 
     // --- Controls ---

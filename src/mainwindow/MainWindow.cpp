@@ -316,19 +316,30 @@ void MainWindow::DatabaseReplaced()
 // speed of rotation, as choosing it does, and where the key is gone nothing of a
 // propeller is shown. Edits typed in an editor cannot be stored in the file and
 // belong to none of its rows: they stay as typed, as a new record, as after a
-// delete in another window (their airfoil read again under its key).
+// delete in another window (their airfoil read again under its key), and this
+// window shows the record the file now holds under their key, as it shows the
+// stored propeller while any new one is made.
 void MainWindow::ShowFileAsItStands()
 {
     if (!db || !db->IsOpen())
         return;
     PropDialog* editor = propEditor();
-    {
+    // Beside a new propeller in the editor, the stored one the window shows.
+    const int32_t shown = prop->id >= 1 ? prop->id : PopupProp->currentData().toInt();
+    if (!Prop2Popup()) {
+        // What reads as nothing names no other records: every window keeps what
+        // it read, and only what needs the file goes grey.
+        if (db->ReadsAsNothing()) {
+            DatabaseReadOnly();
+            return;
+        }
         // A list that cannot be read keeps nothing of the file it was read from.
         const QSignalBlocker block(PopupProp);
         PopupProp->clear();
     }
-    Prop2Popup();
+    int32_t besideEdits = 0;
     if (editor && editor->HasEdits()) {
+        besideEdits = shown;
         prop->id = 0;
         prop->changedElsewhere.reset();
         reloadAirfoil();
@@ -344,12 +355,34 @@ void MainWindow::ShowFileAsItStands()
         editor->FileReplaced();
     if (auto* airfoils = dynamic_cast<ProfDialog*>(profdia.data()); airfoils && Globals::WindowExists(profdia))
         airfoils->FileReplaced();
-    const QString withdrawn = QStringLiteral("No results: %1 was replaced by another program").arg(db->DisplayName());
+    const QString withdrawn = QStringLiteral("No results: ") + db->ReplacedText();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* table = dynamic_cast<ListWindow*>(w); table && table->main == this)
             table->Withdraw(withdrawn);
+    if (listed(besideEdits))
+        showStoredBesideEdits(besideEdits);
+    else if (IsOpen)
+        Result2Display();
+}
+
+// The propeller object keeps every value the editor shows, which its next
+// computation takes again.
+void MainWindow::showStoredBesideEdits(int32_t key)
+{
+    ClassProp typed(db.get());
+    typed.CopyProp(*prop);
+    const QString name = prop->name;
+    const int32_t id = prop->id;
+    loadPropeller(key);
+    showListRow();
     if (IsOpen)
         Result2Display();
+    prop->CopyProp(typed);
+    if (prop->profil_id == 0)
+        prop->prof.pic = QImage(); // as the airfoil list leaves a propeller without one
+    prop->name = name;
+    prop->id = id;
+    prop->calc_beta();
 }
 
 // The editors work on this window's propeller and database, so none may outlive
@@ -616,7 +649,7 @@ void MainWindow::BevelButton1_Action()
     // Grey without results: a table would hold nothing but its headings.
     if (results.count < 1)
         return;
-    if (ListWindow* table = ListWindow::Open(prop->name, prop->prof.name, results.rpm)) {
+    if (ListWindow* table = ListWindow::Open(resultsName_, resultsAirfoil_, results.rpm)) {
         table->main = this;
         table->PopulateBox(results);
     }
@@ -629,6 +662,8 @@ void MainWindow::werte()
     const double rho = NumberText::Val(Globals::FromPrefs(QStringLiteral("rho")));
     results = CalculatePerformance(*prop, rho);
     computedRho_ = rho;
+    resultsName_ = prop->name;
+    resultsAirfoil_ = prop->prof.name;
 }
 
 // Only a confirmed density reaches the results shown, and only where they came
@@ -1067,11 +1102,11 @@ void MainWindow::Plot_kp_icon(Graphics& g, int32_t x, int32_t y, int32_t w, int3
 
 // --- Propeller list and editors -------------------------------------------------
 
-void MainWindow::Prop2Popup()
+bool MainWindow::Prop2Popup()
 {
     auto rows = db->GetRecordSet(QStringLiteral("select myid,name from Props order by name"));
     if (!rows)
-        return; // the database's message was shown; the list keeps its rows
+        return false; // the database's message was shown; the list keeps its rows
     const QSignalBlocker block(PopupProp);
     PopupProp->clear();
     for (; !rows->Eof(); rows->MoveNext())
@@ -1081,6 +1116,7 @@ void MainWindow::Prop2Popup()
     PopupProp->addItem(QStringLiteral("New"), 0);
     // Qt selects the first row added; the caller decides what is selected.
     PopupProp->setCurrentIndex(-1);
+    return true;
 }
 
 void MainWindow::DBchanged()

@@ -148,7 +148,8 @@ public:
     static int32_t DiagramAfterClick(int32_t selected, int32_t x, int32_t y);
 
     // --- Propeller list and editors ---
-    void Prop2Popup();
+    // False when the list could not be read (the database said why): it keeps its rows.
+    bool Prop2Popup();
     void DBchanged();
     void PropChanged();
     // table "Props" or "Profile" (any letter case); id 0 is a new entry.
@@ -211,6 +212,9 @@ private:
     bool storeRpm();
     // Computes the propeller shown at the speed its row holds.
     void showStoredRpm();
+    // Shows the stored propeller keyed key as choosing it does, while the editor
+    // keeps its edits of the propeller as a new one.
+    void showStoredBesideEdits(int32_t key);
 
     // The other windows on this file, from the Open event until the file closes.
     WindowNews news_;
@@ -231,4 +235,7 @@ private:
     bool dragStep_ = false;
     // The air density of the last calculation; NaN before the first.
     double computedRho_;
+    // The propeller and airfoil the last calculation was made for, as its table names them.
+    QString resultsName_;
+    QString resultsAirfoil_;
 };

@@ -763,8 +763,15 @@ ClassDB::Transaction::Transaction(ClassDB& db)
         db_.described_ = false;
     const QString sql = outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT hv%1").arg(level);
     // A unit takes the write lock: on a file no write may reach, it does not begin.
-    if (outermost && !db_.session_.MayWrite())
+    // The check before a first write may have met a replacement under the engine's
+    // lock: it is taken up and told now, as after a statement.
+    if (outermost && !db_.session_.MayWrite()) {
+        if (db_.session_.StatementRefused()) {
+            db_.setError(db_.session_.ReplacedText());
+            db_.errorShown_ = true;
+        }
         return;
+    }
     if (db_.control(sql)) {
         level_ = level;
         savepoint_ = !outermost;

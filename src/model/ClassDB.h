@@ -115,6 +115,12 @@ public:
     // own, read-only; empty for a key it does not hold, nullopt where it cannot be
     // read as a database of the program's.
     std::optional<QStringList> NamesAtItsName(const QString& table, const std::vector<int32_t>& keys) const;
+    // What Replaced tells, as its message words it ("… was replaced by another
+    // program", or for a file read as it stands "… was changed …").
+    QString ReplacedText() const { return session_.RewrittenText(); }
+    // Replaced by what reads as nothing of ours (cut to nothing, or no database of
+    // the program's): no record can be read from it any more.
+    bool ReadsAsNothing() const { return session_.ReadsAsNothing(); }
     // What a read-only file means for the user's changes.
     QString ReadOnlyMessage() const { return session_.ReadOnlyMessage(); }
     // For a write the user asked for: true, after showing why, when the file is

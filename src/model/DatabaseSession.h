@@ -143,11 +143,17 @@ public:
     QString LeftText() const;
     // Found replaced and not yet taken up (at the open, before the file is held).
     bool FoundReplaced() const { return content_.Replaced(); }
+    // Replaced by what reads as nothing of the program's (cut to nothing, or no
+    // database of ours): nothing more of it is read.
+    bool ReadsAsNothing() const { return foreign_; }
     // After each statement on a file read as it stands: true where another
     // program wrote the file meanwhile, so that what the statement read may be
     // half of each (told once; the file is read no more).
     bool ReadMetAChange();
     QString ChangedText() const;
+    // What FoundRewritten tells, as the messages word it: replaced, or for a file
+    // read as it stands, changed.
+    QString RewrittenText() const { return asItStands_ ? ChangedText() : ReplacedText(); }
     // Before the commit of the outermost unit of writes: false where the file was
     // found replaced while the unit was open, or its name no longer leads to it;
     // the caller rolls the unit back and then takes it up (CommitRefused).

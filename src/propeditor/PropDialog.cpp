@@ -169,12 +169,18 @@ void PropDialog::Layout()
     SetFixedContent(kWidth, kHeight, true, true);
 }
 
-// Nothing more can be stored: Save goes grey, and the title says why.
+// Nothing more can be stored: Save goes grey, and the title says why. Where no
+// record can be read any more, none can be deleted or begun either; the
+// propeller shown stays as it was read.
 void PropDialog::DatabaseReadOnly()
 {
     SetFileTitle(QStringLiteral("Propeller"), db && db->IsReadOnly());
     if (db && db->IsReadOnly())
         PushB[kSave]->setEnabled(false);
+    if (db && db->ReadsAsNothing()) {
+        PushB[kDelete]->setEnabled(false);
+        PushB[kNew]->setEnabled(false);
+    }
 }
 
 // The fields show the propeller as read again; fields with edits keep what was

@@ -4,11 +4,14 @@
 #include "ExifJpeg.h"
 
 #include "airfoileditor/PictureFit.h"
+#include "propeditor/PropControls.h"
+#include "propeditor/PropDialog.h"
 
 #include <QDropEvent>
 #include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -380,4 +383,78 @@ TEST(ProfDialogPicture, EveryDoubleClickOpensADiagramAndTheEditorFollowsTheNewes
     ASSERT_TRUE(second);
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->isVisible());
+}
+
+// A picture saved in the airfoil editor reaches every window that shows the
+// airfoil, the main window and the propeller editor, after whatever came before:
+// a propeller save (which shows the propeller again, and so asks the airfoil editor
+// for the airfoil it shows already), Edit > Airfoil on the airfoil shown, another
+// airfoil asked for and refused at the question about the unsaved changes; and a
+// picture saved before it.
+TEST(ProfDialogPicture, ASavedPictureReachesEveryWindowThatShowsTheAirfoil)
+{
+    auto& p = TestSupport::Prompts();
+    const struct {
+        const char* what;
+        std::function<void(MainWindow*, PropDialog*, ProfDialog*)> before;
+    } cases[] = {
+        {"nothing", [](MainWindow*, PropDialog*, ProfDialog*) {}},
+        {"a propeller save",
+         [&p](MainWindow*, PropDialog* props, ProfDialog*) {
+             props->EditF[0]->selectAll();
+             QTest::keyClicks(props->EditF[0], QStringLiteral("280"));
+             QTest::keyClick(props->EditF[0], Qt::Key_Return);
+             p.ClickButton(QStringLiteral("Yes"));
+             props->PushB_Action(2);
+         }},
+        {"Edit > Airfoil", [](MainWindow* main, PropDialog*, ProfDialog*) { main->_EditProfile_Action(); }},
+        {"another airfoil refused",
+         [&p](MainWindow* main, PropDialog*, ProfDialog* foils) {
+             TypeField(foils, 0, QStringLiteral("2.5"));
+             p.ClickButton(QStringLiteral("Cancel"));
+             main->ItemEditWindow(QStringLiteral("Profile"), foils->Combo->itemData(2).toInt());
+         }},
+    };
+    QTemporaryDir files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Database data;
+        int32_t foil = 0, propeller = 0;
+        data.Fill([&](ClassDB* db) {
+            foil = AddAirfoil(db, QStringLiteral("Foil"));
+            AddAirfoil(db, QStringLiteral("Other"));
+            propeller = MainWindowTest::AddPropeller(db, QStringLiteral("Alpha"), foil);
+        });
+        QPointer<MainWindow> main = ShownMain(data, propeller);
+        main->ItemEditWindow(QStringLiteral("Props"), propeller);
+        QPointer<PropDialog> props = dynamic_cast<PropDialog*>(main->PropDia.data());
+        ASSERT_TRUE(props && QTest::qWaitFor([&] { return !props->inhibit; }, 2000));
+        main->ItemEditWindow(QStringLiteral("Profile"), foil);
+        QPointer<ProfDialog> foils = dynamic_cast<ProfDialog*>(main->profdia.data());
+        ASSERT_TRUE(foils && Settle(foils));
+        c.before(main, props, foils);
+        ASSERT_EQ(foils->prof->id, foil);
+        ASSERT_EQ(p.PendingAnswers(), 0u);
+        for (const auto& [colour, name] : {std::pair{0x00FF00u, "green"}, std::pair{0x0000FFu, "blue"}}) {
+            SCOPED_TRACE(name);
+            QImage picture(180, 40, QImage::Format_RGB32);
+            picture.fill(colour);
+            const QString file = files.filePath(QStringLiteral("%1.png").arg(QLatin1String(name)));
+            ASSERT_TRUE(picture.save(file));
+            foils->Canv_DropObject(file);
+            p.ClickButton(QStringLiteral("Yes"));
+            foils->PushSave_Action();
+            ClassProfile stored(main->db.get());
+            stored.DB2Profil(foil);
+            const QStringList shown{QStringLiteral("%1*40").arg(QLatin1String(name))};
+            ASSERT_EQ(RowColors(stored.pic), shown);
+            EXPECT_EQ(RowColors(main->canv_pic->Backdrop()), shown);
+            EXPECT_EQ(RowColors(props->Canv_pic->Backdrop()), shown);
+        }
+        EXPECT_EQ(p.PendingAnswers(), 0u);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            TestSupport::CloseDroppingEdits(w);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        p.shown.clear();
+    }
 }

@@ -180,11 +180,11 @@ TEST(ProfDialogWindow, OpeningOnAStoredAirfoil)
     EXPECT_TRUE(e->IsOpen);
     EXPECT_TRUE(e->notices.empty());
 
-    // The same airfoil again loads nothing; another one is reported once it settled.
+    // The same airfoil again loads nothing, and leaves the editor telling its own
+    // showings; another one is reported once it settled.
     e->SelectMsg(f.beta);
-    EXPECT_FALSE(e->IsOpen);
+    EXPECT_TRUE(e->IsOpen);
     EXPECT_TRUE(e->notices.empty());
-    e->IsOpen = true;
     e->SelectMsg(f.alpha);
     EXPECT_EQ(e->Combo->currentText(), QStringLiteral("Alpha"));
     EXPECT_TRUE(e->notices.empty()); // SelectMsg's own load is never reported

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "airfoileditor/AirfoilEditorTestSupport.h"
 #include "airfoileditor/ProfDialog.h"
+#include "mainwindow/ListWindow.h"
 #include "charts/MyCombo.h"
 #include "platform/ChangeEvents.h"
 #include "propeditor/PropControls.h"
@@ -21,6 +22,9 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace MainWindowTest;
 
@@ -132,6 +136,33 @@ QStringList titles(const MainWindow* w)
     for (const QWidget* editor : {static_cast<const QWidget*>(w->PropDia.data()), static_cast<const QWidget*>(w->profdia.data())})
         shown << (editor ? editor->windowTitle() : QString());
     return shown;
+}
+
+// Runs sql on the file through a connection of a process of its own, as another
+// program; one that is killed before it closes leaves its log beside the file.
+bool inAnotherProgram(const QString& path, const char* sql, bool killed = false)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+            && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (killed)
+            ::_exit(ok ? 0 : 1);
+        ::_exit(sqlite3_close(db) == SQLITE_OK && ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Cuts the file to nothing from a process of its own, as another program.
+bool cutToNothing(const QString& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC) >= 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -358,4 +389,96 @@ TEST_F(ReadOnlyDatabase, TheEditorsOfferNoSaveAndRefuseToDelete)
     EXPECT_EQ(messages(), QStringList(kToldOnce));
     EXPECT_EQ(airfoils->Combo->count(), 2); // the blank row and A6
     EXPECT_TRUE(bytesOf(data.path) == before);
+}
+
+// A file opened read-only as it stands, beside the log a killed program left: a
+// result table is open when another program plays that log into it. The next
+// read says the file was changed by another program, and the table withdrawn
+// says the same of it: one word for one event.
+TEST(ReadOnlyDatabaseLater, AFileReadAsItStandsIsToldAsChangedWhereverItIsWithdrawn)
+{
+    SetUpGlobals();
+    Database data;
+    int32_t foil = 0;
+    data.Fill([&](ClassDB* db) {
+        foil = AirfoilTest::AddAirfoil(db, QStringLiteral("A6"));
+        AddPropeller(db, QStringLiteral("P1"), foil);
+        AddPropeller(db, QStringLiteral("P2"), foil);
+    });
+    ASSERT_TRUE(inAnotherProgram(data.path, "PRAGMA journal_mode=wal"));
+    ASSERT_TRUE(inAnotherProgram(data.path, "update Props set Name='P9' where Name='P2'", true));
+    MainWindow* w = OpenWindow(data, 1);
+    ASSERT_TRUE(w);
+    w->show();
+    ASSERT_TRUE(w->db->IsReadOnly());
+    w->db->FinishFullCheck();
+    TestSupport::Prompts().shown.clear();
+    w->BevelButton1_Action();
+    QPointer<ListWindow> table;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<ListWindow*>(t); found && found->main == w)
+            table = found;
+    ASSERT_TRUE(table);
+
+    ASSERT_TRUE(inAnotherProgram(data.path, "select count(*) from Props"));
+    ChangeEvents::SetListIndex(w->PopupProp, w->PopupProp->findText(QStringLiteral("P2")));
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("Props.rpd was changed by another program: open it again to see it as it "
+                                         "now stands")));
+    EXPECT_EQ_SOON(table->windowTitle(), QStringLiteral("No results: Props.rpd was changed by another program"));
+    EXPECT_EQ(TestSupport::Prompts().Messages().size(), 1);
+}
+
+// Another program cuts the file to nothing under a main window and both editors:
+// the first read tells it once. No record of it can be read any more, and none is
+// shown in the place of what the windows read: each keeps showing what it read,
+// and what needs the file (Save, Delete, New) is grey.
+TEST(ReadOnlyDatabaseLater, AFileCutToNothingLeavesEveryWindowShowingWhatItRead)
+{
+    SetUpGlobals();
+    Database data;
+    int32_t foil = 0;
+    data.Fill([&](ClassDB* db) {
+        foil = AirfoilTest::AddAirfoil(db, QStringLiteral("A6"));
+        AddPropeller(db, QStringLiteral("P1"), foil);
+        AddPropeller(db, QStringLiteral("P2"), foil);
+    });
+    MainWindow* w = OpenWindow(data, 1);
+    ASSERT_TRUE(w);
+    w->show();
+    w->db->FinishFullCheck();
+    w->_EditPropeller_Action();
+    auto* props = dynamic_cast<PropDialog*>(w->PropDia.data());
+    ASSERT_TRUE(props && QTest::qWaitFor([&] { return !props->inhibit; }, 2000));
+    w->ItemEditWindow(QStringLiteral("Profile"), foil);
+    auto* airfoils = dynamic_cast<ProfDialog*>(w->profdia.data());
+    ASSERT_TRUE(airfoils && AirfoilTest::Settle(airfoils));
+    const QString diameter = props->EditF[0]->text();
+    const QString deltaBeta = airfoils->FieldText(0);
+    TestSupport::Prompts().shown.clear();
+
+    ASSERT_TRUE(cutToNothing(data.path));
+    w->EditF_n->selectAll();
+    QTest::keyClicks(w->EditF_n, QStringLiteral("9000"));
+    QTest::keyClick(w->EditF_n, Qt::Key_Return);
+    EXPECT_EQ_SOON(titles(w), QStringList({QStringLiteral("Harnveld: Props.rpd (read-only)"),
+                                           QStringLiteral("Propeller (read-only)"),
+                                           QStringLiteral("Airfoil (read-only)")}));
+    QTest::qWait(50); // the windows have heard of it
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("Props.rpd was replaced by another program: changes cannot be stored")));
+    EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("P1"));
+    EXPECT_EQ(w->StaticText1->text(), QStringLiteral("A6"));
+    EXPECT_EQ(props->Combo->currentText(), QStringLiteral("P1"));
+    EXPECT_EQ(props->PopupProfile->currentText(), QStringLiteral("A6"));
+    EXPECT_EQ(props->EditF[0]->text(), diameter);
+    for (int button : {0, 1, 2})
+        EXPECT_FALSE(props->PushB[std::size_t(button)]->isEnabled()) << button;
+    EXPECT_EQ(airfoils->Combo->currentText(), QStringLiteral("A6"));
+    EXPECT_EQ(airfoils->FieldText(0), deltaBeta);
+    EXPECT_GT(airfoils->box->rowCount(), 0);
+    EXPECT_FALSE(airfoils->PushDelete->isEnabled());
+    EXPECT_FALSE(airfoils->PushNew->isEnabled());
+    EXPECT_FALSE(airfoils->PushSave->isEnabled());
+    EXPECT_TRUE(bytesOf(data.path).isEmpty());
 }

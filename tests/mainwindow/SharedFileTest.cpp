@@ -550,11 +550,26 @@ TEST_P(ReplacedFile, EveryWindowShowsTheFileAsItNowStands)
              EXPECT_TRUE(a->db->IsReadOnly());
              EXPECT_TRUE(a->windowTitle().contains(QStringLiteral("read-only"))) << a->windowTitle().toStdString();
          }},
-        {"second main window, whose editor holds the propeller's unsaved edits: its list, and no propeller",
+        {"second main window, whose editor holds the propeller's unsaved edits: its list, and the propeller its "
+         "row under that key now holds, computed and named in its result table",
          [&] {
              EXPECT_EQ(b->prop->id, 0);
-             EXPECT_TRUE(b->EditF_n->text().isEmpty());
-             EXPECT_EQ(b->results.count, 0);
+             const QString name = value("Name", "Props", alpha);
+             EXPECT_EQ(b->PopupProp->currentText(), name);
+             EXPECT_EQ(b->EditF_n->text(), value("rpm", "Props", alpha));
+             EXPECT_TRUE(b->EditF_n->isEnabled());
+             EXPECT_EQ(b->results.rpm, value("rpm", "Props", alpha).toInt());
+             EXPECT_GT(b->results.count, 0);
+             EXPECT_EQ(b->StaticText1->text(), value("Name", "Profile", foil));
+             ASSERT_TRUE(b->BevelButton1->isEnabled());
+             b->BevelButton1_Action();
+             QPointer<ListWindow> named;
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (auto* t = dynamic_cast<ListWindow*>(w); t && t->main == b)
+                     named = t;
+             ASSERT_TRUE(named);
+             EXPECT_TRUE(named->windowTitle().startsWith(name + QStringLiteral(" - ")))
+                 << named->windowTitle().toStdString();
              EXPECT_TRUE(b->db->IsReadOnly());
          }},
         {"propeller editor: its lists, and the propeller as its row holds it, drawn in its diagram",
@@ -620,6 +635,49 @@ TEST_P(ReplacedFile, EveryWindowShowsTheFileAsItNowStands)
     }
     EXPECT_EQ(p.Messages().size(), 2);
     EXPECT_TRUE(bytesOf(data.path) == replacement);
+}
+
+// A window alone on the file finds the copy itself, and no other window's news
+// comes: its list and the propeller it shows are read again as the file now
+// stands all the same.
+TEST(ReplacedFileAlone, TheWindowThatFindsItReadsItsListAgain)
+{
+    SetUpGlobals();
+    Database data;
+    int32_t alpha = 0;
+    data.Fill([&](ClassDB* db) {
+        const int32_t foil = AirfoilTest::AddAirfoil(db, QStringLiteral("Foil"));
+        alpha = AddPropeller(db, QStringLiteral("Alpha"), foil);
+        AddPropeller(db, QStringLiteral("Bravo"), foil);
+    });
+    QPointer<MainWindow> w = OpenWindow(data, alpha);
+    ASSERT_TRUE(w);
+    w->show();
+    w->db->FinishFullCheck();
+    auto enterRpm = [&](const QString& rpm) {
+        w->EditF_n->selectAll();
+        QTest::keyClicks(w->EditF_n, rpm);
+        QTest::keyClick(w->EditF_n, Qt::Key_Return);
+    };
+    // The copy: one commit past the file, as the next commit here brings the file.
+    const QString copy = data.dir.filePath(QStringLiteral("other.rpd"));
+    ASSERT_TRUE(QFile::copy(data.path, copy));
+    execute(copy, "begin; update Props set Name='OTHER COPY', rpm=3333 where Name='Alpha'; "
+                  "update Props set Name='Zulu' where Name='Bravo'; commit");
+    enterRpm(QStringLiteral("8200"));
+    ASSERT_EQ(changeCounter(data.path), changeCounter(copy));
+    ASSERT_EQ(QFileInfo(data.path).size(), QFileInfo(copy).size());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {copy, data.path}), 0);
+    TestSupport::Prompts().shown.clear();
+
+    enterRpm(QStringLiteral("9000"));
+    EXPECT_EQ_SOON(records(w->PopupProp), QStringList({QStringLiteral("OTHER COPY"), QStringLiteral("Zulu")}));
+    EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("OTHER COPY"));
+    EXPECT_EQ(w->prop->name, QStringLiteral("OTHER COPY"));
+    EXPECT_EQ(w->EditF_n->text(), QStringLiteral("3333"));
+    EXPECT_EQ(TestSupport::Prompts().Messages(),
+              QStringList(QStringLiteral("Props.rpd was replaced by another program: changes cannot be stored")));
+    w->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(FoundBy, ReplacedFile,

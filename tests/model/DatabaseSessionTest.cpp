@@ -1,6 +1,7 @@
 #include "CrashAtWrite.h"
 #include "EngineWatch.h"
 #include "ModelTestSupport.h"
+#include "ShortWaits.h"
 #include "TestSupport.h"
 #include "model/ClassDB.h"
 #include "model/DatabaseRecord.h"
@@ -352,6 +353,47 @@ TEST_F(DatabaseSessionTest, ACopyChangingAPageReadBeforeAnotherWindowsSaveIsTold
     }
 }
 
+// Two windows on the file have read different tables since another program's
+// last save, as windows in use do; a copy with the file's change counter and size
+// then changes only what the first read. The first finds it as it reads; the
+// second, whose own pages still read as they did, holds records of the file that
+// was there all the same: it turns read-only too, and nothing it saves reaches the
+// copy.
+TEST_F(DatabaseSessionTest, AReplacementOneWindowFindsTurnsEveryWindowOnTheFileReadOnly)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    Exec(path, QStringLiteral("insert into Profile(myid, name) values(1, 'Foil')"));
+    ClassDB a;
+    ClassDB b;
+    ASSERT_EQ(a.OpenDB(path), ClassDB::Opened);
+    ASSERT_EQ(b.OpenDB(path), ClassDB::Opened);
+    a.FinishFullCheck();
+    b.FinishFullCheck();
+    ASSERT_TRUE(commitElsewhere(path, "update Props set rpm=1500"));
+    ASSERT_EQ(nameOf(a), QStringLiteral("kept"));
+    DatabaseRecord airfoil;
+    ASSERT_EQ(b.GetRecord(QStringLiteral("Profile"), airfoil, 1), 1);
+    int turnedReadOnly = 0;
+    b.BecameReadOnly = [&turnedReadOnly] { ++turnedReadOnly; };
+    const QByteArray copy = ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
+                                                           QStringLiteral("update Props set Name='OTHER COPY'"));
+    ASSERT_EQ(copy.size(), FileBytes(path).size());
+    ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+
+    EXPECT_EQ(nameOf(a), QStringLiteral("OTHER COPY"));
+    EXPECT_TRUE(a.IsReadOnly());
+    EXPECT_FALSE(b.SetEntry(QStringLiteral("Profile"), QStringLiteral("name"), 1, DbValue("renamed")));
+    EXPECT_TRUE(b.IsReadOnly());
+    EXPECT_EQ(turnedReadOnly, 1);
+    EXPECT_EQ(nameOf(b), QStringLiteral("OTHER COPY"));
+    // Once for each window's connection.
+    const QString told = QStringLiteral("test.rpd was replaced by another program: changes cannot be stored");
+    EXPECT_EQ(messages(), QStringList({told, told}));
+    a.CloseDB();
+    b.CloseDB();
+    EXPECT_TRUE(FileBytes(path) == copy);
+}
+
 // One window reads a propeller, which another program then renames in a save of
 // its own, alone or after a save of another window of this program. Later saves of
 // other programs stop halfway and are rolled back, by this window as it reads or by
@@ -453,6 +495,38 @@ TEST_F(DatabaseSessionTest, AFileReplacedWhileAUnitOfWritesIsOpenGetsNoneOfIt)
     EXPECT_EQ(messages(), QStringList(told));
 }
 
+// The same in a unit of writes larger than the engine's page cache, as an import
+// of many polars makes: the copy lands after the unit's first write and changes
+// the page that write dirtied, which the engine would let out of its cache into
+// the file before the commit. Nothing of the unit reaches the copy all the same.
+TEST_F(DatabaseSessionTest, AUnitLargerThanThePageCacheGetsNoneOfItInACopy)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    db.FinishFullCheck();
+    ASSERT_EQ(nameOf(db), QStringLiteral("kept"));
+    const QByteArray copy = ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
+                                                           QStringLiteral("update Props set Name='OTHER COPY'"));
+    ASSERT_EQ(copy.size(), FileBytes(path).size());
+    {
+        ClassDB::Transaction unit(db);
+        ASSERT_TRUE(unit.Begun());
+        ASSERT_TRUE(setRpm(db, 2000));
+        ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy));
+        // More rows and index entries than the engine's cache of 2 MB holds.
+        ASSERT_TRUE(db.Execute(QStringLiteral("insert into Polare(myid, profil_id, Re, ca, cw, alpha) with recursive "
+                                              "n(i) as (select 1 union all select i+1 from n where i<80000) "
+                                              "select i, 1, 100000, i*0.001, 0.01, i*0.01 from n")));
+        EXPECT_FALSE(unit.Commit());
+    }
+    EXPECT_TRUE(FileBytes(path) == copy);
+    EXPECT_EQ(messages(),
+              QStringList(QStringLiteral("test.rpd was replaced by another program: changes cannot be stored")));
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_EQ(nameOf(db), QStringLiteral("OTHER COPY"));
+}
+
 // Without a notification queue (the user's limit of them reached), a change of
 // the file's size is what tells a write: a copy of another size with the file's
 // own change counter written over it is told and never written into, while
@@ -552,6 +626,68 @@ TEST_F(DatabaseSessionTest, ABackupCopiedOverTheFileWhileTheFullCheckRunsIsToldA
     EXPECT_TRUE(FileBytes(path) == backup);
 }
 
+// A backup with the file's change counter copied over it as the open's check of
+// its pages begins, once the open has read its layout: the check gives no verdict
+// on what it met; the file does not open, told as replaced, never as damaged, and
+// nothing reaches the backup.
+TEST_F(DatabaseSessionTest, ABackupCopiedOverTheFileAsTheOpenChecksItIsToldAsReplaced)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    // Longer than the file, so that the header the open read says otherwise.
+    const QByteArray backup = ModelTest::CopyWithSameCounter(
+        path, folder.Path(QStringLiteral("backup.rpd")),
+        QStringLiteral("insert into Props(myid, Name) with recursive n(i) as (select 2 union all select i+1 from n "
+                       "where i<200) select i, hex(randomblob(200)) from n"));
+    EngineWatch watch;
+    watch.AtNextStatementHere("quick_check",
+                              [&] { EXPECT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, backup)); });
+    ClassDB db;
+    EXPECT_EQ(db.OpenDB(path), ClassDB::CheckFailed);
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"test.rpd\": test.rpd was replaced by "
+                                                     "another program")));
+    db.CloseDB();
+    EXPECT_TRUE(FileBytes(path) == backup);
+}
+
+// The same before the first write, where the window's thread runs the full check
+// itself: the check on a thread of its own found the file held by another program
+// at each of its tries, and a backup with the file's change counter lands before
+// that write. The write is refused as the file's replacement, never as damage.
+TEST_F(DatabaseSessionTest, ABackupCopiedOverTheFileBeforeTheFirstWritesCheckIsToldAsReplaced)
+{
+    const ShortWaits waits(20, 300, 10);
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    EngineWatch watch;
+    watch.HoldNext();
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    ASSERT_TRUE(watch.WaitHeld());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    watch.Release();
+    for (int tries = 0; tries < 8; ++tries)
+        db.FinishFullCheck();
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(nameOf(db), QStringLiteral("kept"));
+    ASSERT_EQ(watch.ChecksHere(), 0);
+    const QByteArray backup = ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("backup.rpd")),
+                                                             QStringLiteral("update Props set Name='OTHER COPY'"));
+    ASSERT_EQ(backup.size(), FileBytes(path).size());
+    ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, backup));
+
+    // A write that reads nothing first: the check is the first to take the lock.
+    EXPECT_FALSE(db.Execute(QStringLiteral("update Props set rpm=3000")));
+    EXPECT_EQ(watch.ChecksHere(), 1);
+    EXPECT_EQ(messages(),
+              QStringList(QStringLiteral("test.rpd was replaced by another program: changes cannot be stored")));
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_EQ(nameOf(db), QStringLiteral("OTHER COPY"));
+    db.CloseDB();
+    EXPECT_TRUE(FileBytes(path) == backup);
+}
+
 // A file opened read-only as it stands, beside the log a killed program left in
 // it: another program then opens the file, which plays that log into it, or
 // rebuilds it (VACUUM). The file is sound all the while and never called damaged;
@@ -620,6 +756,56 @@ TEST_F(DatabaseSessionTest, AFileChangedUnderASessionReadAsItStandsIsToldAndRead
         EXPECT_FALSE(db.IsReadOnly());
         db.CloseDB();
         EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
+// The same change landing in the middle of a read, between the rows it hands back:
+// the read gives none of them, neither the rows before the change beside those
+// after it nor a verdict of damage on what it met; the change is told once.
+TEST_F(DatabaseSessionTest, RowsReadWhileAFileReadAsItStandsChangesAreNotShown)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"another program's open plays the log", "select count(*) from Polare"},
+        {"another program rebuilds the file", "VACUUM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = makeFile(QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("kept"));
+        Exec(path, QStringLiteral("insert into Polare(myid, profil_id, Re, ca, cw, alpha) with recursive "
+                                  "n(i) as (select 1 union all select i+1 from n where i<20000) "
+                                  "select i, 1, 100000, i*0.001, 0.01, i*0.01 from n; "
+                                  "PRAGMA journal_mode=wal"));
+        ASSERT_FALSE(InAnotherProcess([&] {
+            sqlite3* w = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &w);
+            sqlite3_exec(w, "delete from Polare where myid % 2 = 0", nullptr, nullptr, nullptr);
+            ::_exit(1); // killed, its log left
+            return true;
+        }));
+        EngineWatch watch;
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        db.FinishFullCheck();
+        ASSERT_TRUE(db.IsReadOnly());
+        TestSupport::Prompts().shown.clear();
+        watch.AtRowHere(100, [&] {
+            EXPECT_TRUE(InAnotherProcess([&] {
+                sqlite3* other = nullptr;
+                const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &other) == SQLITE_OK
+                    && sqlite3_exec(other, c.sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+                return sqlite3_close(other) == SQLITE_OK && ok;
+            }));
+        });
+        EXPECT_FALSE(db.GetRecordSet(QStringLiteral("select myid, alpha from Polare order by myid")).has_value());
+        db.FinishFullCheck();
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("%1 was changed by another program: open it again to see "
+                                                         "it as it now stands")
+                                              .arg(QFileInfo(path).fileName())));
+        db.CloseDB();
         TestSupport::Prompts().shown.clear();
     }
 }
