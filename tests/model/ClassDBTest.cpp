@@ -432,6 +432,25 @@ TEST_F(ClassDBTest, AWriteMetByAnotherProgramsLockSaysSoAndWhatWasNotStored)
     EXPECT_FALSE(db.IsReadOnly());
 }
 
+// Another program takes the file to itself (its changes held, unwritten) as the
+// open's checks begin, past their wait: the open says that program holds the
+// file, not the engine's "database is locked".
+TEST_F(ClassDBTest, AnOpenKeptOutByAnotherProgramSaysItHoldsTheFile)
+{
+    addProp(QStringLiteral("a"));
+    db.CloseDB();
+    const ShortWaits waits;
+    std::unique_ptr<HeldElsewhere> other;
+    EngineWatch watch;
+    watch.AtNextStatementHere("trigger", [&] { other = std::make_unique<HeldElsewhere>(path, "BEGIN EXCLUSIVE"); });
+    ClassDB opened;
+    EXPECT_NE(opened.OpenDB(path), ClassDB::Opened);
+    ASSERT_TRUE(other && other->Holds());
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"test.rpd\": it is in use by another "
+                                                     "program, which holds it locked. Try again once that program "
+                                                     "has finished with it.")));
+}
+
 TEST_F(ClassDBTest, NoKeyBeyondTheLargestInteger)
 {
     Exec(path, QStringLiteral("insert into Props(myid, Name) values(2147483647, 'last')"));
