@@ -1,9 +1,13 @@
 #include "WindowBase.h"
 #include "ExceptionBarrier.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QPalette>
+#include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -92,17 +96,35 @@ void WindowBase::SetFixedContent(int width, int height, bool minimizable, bool w
 }
 
 // The desktop's text colours are chosen against its own window colour, which may be
-// dark; on this surface they could vanish. The palette passes both colours down to
-// every control on it, and what draws on a surface of its own (a field's base, a
-// button) keeps the desktop's pair. A greyed text stays readable too.
+// dark; on this surface they could vanish. Only the texts that stand on it take a
+// dark colour: the desktop's controls draw their glyphs (a button's arrow, a
+// scroll bar's) in the window text colour on a surface of their own, and keep the
+// desktop's pair.
 void WindowBase::SetLightSurface(const QBrush& surface)
 {
     QPalette pal = content_->palette();
     pal.setBrush(QPalette::Window, surface);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
     content_->setPalette(pal);
     content_->setAutoFillBackground(true);
+    lightSurface_ = true;
+    darkenSurfaceTexts();
+}
+
+// A greyed text stays readable too. These two colours become the text's own; the
+// rest follows the surface and the desktop as before.
+void WindowBase::darkenSurfaceTexts()
+{
+    if (!lightSurface_)
+        return;
+    for (QWidget* w : content_->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w)
+            && !qobject_cast<QGroupBox*>(w))
+            continue;
+        QPalette pal = w->testAttribute(Qt::WA_SetPalette) ? w->palette() : QPalette();
+        pal.setColor(QPalette::WindowText, Qt::black);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+        w->setPalette(pal);
+    }
 }
 
 // Save is greyed in such a window; the title says why.
@@ -126,6 +148,7 @@ void WindowBase::Build()
             open();
         }
         controlOpens_.clear();
+        darkenSurfaceTexts();
         built_ = true;
         Event_Open();
     });

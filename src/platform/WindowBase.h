@@ -48,9 +48,10 @@ protected:
     void SetFixedContent(int width, int height, bool minimizable, bool white);
 
     // Paints the content area with a light surface of the program's own (white, or
-    // a light picture), whatever the desktop's palette: the labels, check boxes and
-    // other texts on it are dark. Fields, lists and buttons keep the desktop's
-    // colours.
+    // a light picture), whatever the desktop's palette: the labels, check boxes,
+    // radio buttons and group titles on it, made before the window's opening code
+    // runs, are dark. Fields, lists, buttons and scroll bars keep the desktop's
+    // colours, their glyphs included.
     void SetLightSurface(const QBrush& surface);
 
     // Moves the window, frame included, inside the available area of the screen
@@ -84,9 +85,11 @@ protected:
 
 private:
     void Build();
+    void darkenSurfaceTexts();
 
     QWidget* content_ = nullptr;
     std::vector<std::function<void()>> controlOpens_;
     bool built_ = false;
     bool closed_ = false;
+    bool lightSurface_ = false;
 };
