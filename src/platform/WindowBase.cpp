@@ -1,11 +1,13 @@
 #include "WindowBase.h"
 #include "ExceptionBarrier.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QPalette>
 #include <QRadioButton>
 #include <QScreen>
@@ -81,6 +83,10 @@ WindowBase::WindowBase(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     content_ = new QWidget(this);
     setCentralWidget(content_);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now != nullptr && now == menuWidget() && old != nullptr && old->window() == this)
+            beforeMenuBar_ = old;
+    });
 }
 
 void WindowBase::SetFixedContent(int width, int height, bool minimizable, bool white)
@@ -169,6 +175,42 @@ void WindowBase::closeEvent(QCloseEvent* event)
     closed_ = true;
     ExceptionBarrier::Run([this] { Event_Close(); });
     event->accept();
+}
+
+// A window that opens shows where the keys go, as it would after a Tab: the
+// styles frame the focus only once the keyboard has moved it.
+void WindowBase::showEvent(QShowEvent* event)
+{
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QMainWindow::showEvent(event);
+}
+
+bool WindowBase::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        leaveMenuBar();
+    return QMainWindow::event(event);
+}
+
+// A window left while its menu bar had the keys (Alt and a letter, then Escape)
+// would come back with them on the bar, showing nothing and taking Escape. They
+// go back to where they were before, or to the first control.
+void WindowBase::leaveMenuBar()
+{
+    auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+    if (bar == nullptr || focusWidget() != bar || bar->activeAction() != nullptr)
+        return;
+    QWidget* next = beforeMenuBar_;
+    if (next == nullptr || next->window() != this || !next->isVisible() || !next->isEnabled()) {
+        next = nullptr;
+        for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain())
+            if (content_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                next = w;
+                break;
+            }
+    }
+    if (next != nullptr)
+        next->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void WindowBase::BringToFront(QWidget* window)

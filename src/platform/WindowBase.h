@@ -82,14 +82,19 @@ protected:
     virtual void Event_CloseCalledOff() {}
 
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Build();
     void darkenSurfaceTexts();
+    void leaveMenuBar();
 
     QWidget* content_ = nullptr;
     std::vector<std::function<void()>> controlOpens_;
     bool built_ = false;
     bool closed_ = false;
     bool lightSurface_ = false;
+    // What had the keys before the menu bar took them.
+    QPointer<QWidget> beforeMenuBar_;
 };
