@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -166,6 +167,32 @@ void drawPropeller(QPainter& p)
 
 } // namespace
 
+namespace {
+
+// Beyond four device pixels a point the picture is enlarged, as any picture is.
+qreal drawnRatio(qreal ratio)
+{
+    return std::min<qreal>(ratio, 4);
+}
+
+std::vector<QImage>& drawnBackdrops()
+{
+    static std::vector<QImage> drawn;
+    return drawn;
+}
+
+} // namespace
+
+bool HarnveldrotReady(qreal ratio)
+{
+    if (ratio <= 1)
+        return true;
+    for (const QImage& picture : drawnBackdrops())
+        if (picture.devicePixelRatio() == drawnRatio(ratio))
+            return true;
+    return false;
+}
+
 QImage Harnveldrot(qreal ratio)
 {
     static const QImage stored = [] {
@@ -174,9 +201,8 @@ QImage Harnveldrot(qreal ratio)
     }();
     if (ratio <= 1)
         return stored;
-    // Beyond four device pixels a point the picture is enlarged, as any picture is.
-    const qreal r = std::min<qreal>(ratio, 4);
-    static std::vector<QImage> drawn;
+    const qreal r = drawnRatio(ratio);
+    std::vector<QImage>& drawn = drawnBackdrops();
     for (const QImage& picture : drawn)
         if (picture.devicePixelRatio() == r)
             return picture;
@@ -279,11 +305,35 @@ void IntroWindow::keyPressEvent(QKeyEvent* event)
 
 bool IntroWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Content() && event->type() == QEvent::Paint) {
-        QPainter painter(Content());
-        painter.drawImage(QPoint(0, 0), Harnveldrot(PainterGraphics::RatioOf(painter)));
-    }
+    if (watched == Content() && event->type() == QEvent::Paint)
+        ExceptionBarrier::Run([this] { paintBackdrop(); });
     return WindowBase::eventFilter(watched, event);
+}
+
+// Drawing the backdrop for a scaled screen takes several times what loading the
+// stored picture does: the window's first paint shows that picture enlarged, so
+// the window stands at once, and the drawing follows it.
+void IntroWindow::paintBackdrop()
+{
+    QPainter painter(Content());
+    const qreal ratio = PainterGraphics::RatioOf(painter);
+    if (HarnveldrotReady(ratio)) {
+        painter.drawImage(QPoint(0, 0), Harnveldrot(ratio));
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(Content()->rect(), Harnveldrot(1));
+    if (sharpening_)
+        return;
+    sharpening_ = true;
+    QTimer::singleShot(0, this, ExceptionBarrier::Guard([this, ratio] {
+        sharpening_ = false;
+        // A window closed at once (any key) leaves the drawing to the next that needs it.
+        if (!isVisible())
+            return;
+        Harnveldrot(ratio);
+        Content()->update();
+    }));
 }
 
 void IntroWindow::Event_Close()

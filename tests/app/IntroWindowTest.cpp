@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QPainter>
 #include <QTest>
 #include <cmath>
 #include <vector>
@@ -163,4 +164,64 @@ TEST(IntroWindow, TheDrawnBackdropShowsWhatTheStoredOneShows)
         EXPECT_GT(apart.arcs, 1000);
         EXPECT_LT(apart.arcsOnly, apart.arcs / 3);
     }
+}
+
+namespace {
+
+// Alike but for rounding at the edge of a picture drawn at a fractional ratio.
+bool samePixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 2)
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+// On a scaled screen the window's first paint shows the stored picture enlarged,
+// without waiting for the backdrop to be drawn at the screen's ratio; the drawn
+// one follows by itself, and stays for every later window.
+TEST(IntroWindow, TheFirstPaintOnAScaledScreenWaitsForNoDrawing)
+{
+    auto app = StartedApp();
+    // A ratio no window of this program has been painted at yet, one that makes
+    // whole device pixels of the window.
+    qreal ratio = 1.05;
+    while (HarnveldrotReady(ratio))
+        ratio += 0.025;
+    auto* w = WindowBase::Create<IntroWindow>();
+    w->show();
+    auto painted = [w, ratio] {
+        QImage picture((QSizeF(640, 440) * ratio).toSize(), QImage::Format_RGB32);
+        picture.setDevicePixelRatio(ratio);
+        w->Content()->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return picture;
+    };
+    QImage enlarged((QSizeF(640, 440) * ratio).toSize(), QImage::Format_RGB32);
+    enlarged.setDevicePixelRatio(ratio);
+    {
+        QPainter p(&enlarged);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(0, 0, 640, 440), Harnveldrot(1));
+    }
+    const QImage first = painted();
+    EXPECT_TRUE(samePixels(first, enlarged));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !samePixels(painted(), first); }, 2000));
+    EXPECT_TRUE(samePixels(painted(), Harnveldrot(ratio)));
+    w->close();
+
+    // The next window at that ratio shows the drawn backdrop from its first paint.
+    auto* next = WindowBase::Create<IntroWindow>();
+    next->show();
+    QImage again((QSizeF(640, 440) * ratio).toSize(), QImage::Format_RGB32);
+    again.setDevicePixelRatio(ratio);
+    next->Content()->render(&again, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    EXPECT_TRUE(samePixels(again, Harnveldrot(ratio)));
+    next->close();
 }
