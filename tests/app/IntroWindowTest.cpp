@@ -168,13 +168,14 @@ TEST(IntroWindow, TheDrawnBackdropShowsWhatTheStoredOneShows)
 
 namespace {
 
-// Alike but for rounding at the edge of a picture drawn at a fractional ratio.
+// Alike but for rounding: a picture drawn at a fractional ratio may blend its last
+// row and column of device pixels.
 bool samePixels(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
         return false;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
+    for (int y = 0; y + 1 < a.height(); ++y)
+        for (int x = 0; x + 1 < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 2)
                 return false;
