@@ -12,6 +12,10 @@
 // program's own start-up (RunHarnveld) on a private home whose preferences name the
 // database, closes the intro window as soon as it shows, and reports when a main
 // window shows. The parent times start to report.
+//
+// The start on the shipped database at a display scaling of 100 and 200 % (arg)
+// closes the intro window only once it has painted, as a user sees it before a
+// key closes it: what its first paint costs at the screen's ratio is part of it.
 #include "BenchChild.h"
 #include "SilentPrompts.h"
 #include "app/App.h"
@@ -45,16 +49,25 @@
 namespace {
 
 const char* const ChildFlag = "HARNVELD_BENCH_LAUNCH_CHILD";
+const char* const AfterPaintFlag = "HARNVELD_BENCH_LAUNCH_INTRO_PAINTED";
 
 // The child's side: watches for the two windows.
 class LaunchWatcher : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Paint && afterPaint_) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (auto* intro = widget ? qobject_cast<IntroWindow*>(widget->window()) : nullptr;
+                intro && widget == intro->Content())
+                QTimer::singleShot(0, intro, [intro] { intro->close(); });
+            return false;
+        }
         if (event->type() != QEvent::Show)
             return false;
         if (auto* intro = qobject_cast<IntroWindow*>(watched)) {
-            QTimer::singleShot(0, intro, [intro] { intro->close(); });
+            if (!afterPaint_)
+                QTimer::singleShot(0, intro, [intro] { intro->close(); });
         } else if (qobject_cast<MainWindow*>(watched)) {
             std::fputs("shown\n", stdout);
             std::fflush(stdout);
@@ -62,6 +75,9 @@ public:
         }
         return false;
     }
+
+private:
+    const bool afterPaint_ = qEnvironmentVariableIsSet(AfterPaintFlag);
 };
 
 int runChild()
@@ -202,16 +218,18 @@ LaunchFixture& large()
     return fixture;
 }
 
-void launch(benchmark::State& state, LaunchFixture& fixture)
+void launch(benchmark::State& state, LaunchFixture& fixture, const QProcessEnvironment& extra = {})
 {
     if (!fixture.ready) {
         state.SkipWithError("could not make the database");
         return;
     }
     const QString program = QCoreApplication::applicationFilePath();
+    QProcessEnvironment environment = fixture.environment();
+    environment.insert(extra);
     for (auto _ : state) {
         QProcess child;
-        child.setProcessEnvironment(fixture.environment());
+        child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         QElapsedTimer timer;
         timer.start();
@@ -237,6 +255,14 @@ void BM_LaunchToMainWindowShown(benchmark::State& state)
 void BM_LaunchToMainWindowShown_Shipped(benchmark::State& state)
 {
     launch(state, shipped());
+}
+
+void BM_LaunchToMainWindowShown_Scaled(benchmark::State& state)
+{
+    QProcessEnvironment extra;
+    extra.insert(QString::fromLatin1(AfterPaintFlag), QStringLiteral("1"));
+    extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(state.range(0) / 100.0));
+    launch(state, shipped(), extra);
 }
 
 void BM_LaunchToMainWindowShown_Large(benchmark::State& state)
@@ -409,6 +435,7 @@ void BM_Recovery_Large(benchmark::State& state)
 
 BENCHMARK(BM_LaunchToMainWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LaunchToMainWindowShown_Shipped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LaunchToMainWindowShown_Scaled)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LaunchToMainWindowShown_Large)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenDB_Large)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstRpmChange_Large)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -170,10 +170,10 @@ QString ProfDialog::StoredText(double value)
 
 void ProfDialog::box_Open()
 {
-    box->setHorizontalHeaderLabels({QStringLiteral("ca    "), QStringLiteral("cw    "), QStringLiteral("alpha    "),
-                                    QString()});
+    box->setHorizontalHeaderLabels({QStringLiteral("ca"), QStringLiteral("cw"), QStringLiteral("alpha"), QString()});
+    // A heading in a larger desktop font widens its column rather than lose letters.
     for (int c = 0; c < box->columnCount(); ++c)
-        box->setColumnWidth(c, c == KeyColumn ? 0 : kColumnWidth);
+        box->setColumnWidth(c, c == KeyColumn ? 0 : std::max(kColumnWidth, box->horizontalHeader()->sectionSizeHint(c)));
     box->setColumnHidden(KeyColumn, true);
     box->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // A heading click never sorts: the rows keep the order of their angles.
@@ -192,7 +192,8 @@ void ProfDialog::box_Open()
     box->setSelectionMode(QAbstractItemView::SingleSelection);
     box->setDragEnabled(false);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Columns widened for their headings may outgrow the table.
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     box->setFocusPolicy(Qt::StrongFocus);
     // Tab leaves the table for the next control, as it leaves any other; a cell
     // being edited still hands on to the next cell.
@@ -474,6 +475,7 @@ void ProfDialog::PushRemove_Action()
     const int row = BoxListIndex();
     if (row < 0)
         return;
+    const int column = std::clamp(box->currentColumn(), 0, 2);
     box->removeRow(row);
     // Nothing stays selected: a second click must not take the next row unseen.
     box->clearSelection();
@@ -484,8 +486,16 @@ void ProfDialog::PushRemove_Action()
     // A point typed for a full polar can go in now.
     showAdd();
     recordEdited();
-    // Remove goes grey with nothing selected; the keys stay with the points.
-    box->setFocus(Qt::OtherFocusReason);
+    // Remove goes grey with nothing selected. The keys stay with the points, on the
+    // cell now in the removed one's place, framed and not marked, or, where no
+    // point is left, go to the fields of a new one.
+    if (box->rowCount() > 0) {
+        const QModelIndex cell = box->model()->index(std::min(row, box->rowCount() - 1), column);
+        box->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+        box->setFocus(Qt::OtherFocusReason);
+    } else {
+        EditF[3]->setFocus(Qt::OtherFocusReason);
+    }
     if (Globals::WindowExists(poldgm))
         poldgm->ProfileChanged();
 }

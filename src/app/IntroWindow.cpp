@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -50,7 +51,7 @@ QLabel* makeText(QWidget* parent, const char* name, const QString& text, int lef
 // points of the 640 x 440 content area.
 constexpr int BackdropWidth = 640;
 constexpr int BackdropHeight = 440;
-const QPointF Hub(420, 164);
+const QPointF Hub(420, 165);
 
 void drawSky(QPainter& p)
 {
@@ -63,9 +64,10 @@ void drawSky(QPainter& p)
         sky.setColorAt(y / BackdropHeight, QColor::fromRgb(rgb));
     p.fillRect(QRectF(0, 0, BackdropWidth, BackdropHeight), sky);
 
-    QRadialGradient glow(Hub, 152);
-    glow.setColorAt(0, QColor(255, 255, 255, 72));
-    glow.setColorAt(0.7, QColor(255, 255, 255, 64));
+    // Fading evenly from the hub, then quickly at its rim.
+    QRadialGradient glow(Hub, 149);
+    glow.setColorAt(0, QColor(255, 255, 255, 89));
+    glow.setColorAt(0.906, QColor(255, 255, 255, 24));
     glow.setColorAt(1, QColor(255, 255, 255, 0));
     p.fillRect(QRectF(0, 0, BackdropWidth, BackdropHeight), glow);
 }
@@ -81,14 +83,14 @@ void drawChart(QPainter& p)
     for (int x = 20; x <= 620; x += 40)
         p.drawLine(QPointF(x, 200), QPointF(x, BackdropHeight));
 
-    // Over u = 0 ... 1 from x = 20 to x = 620: a falling curve and a rising and falling one.
+    // Over u = 0 ... 1 from x = 20.5 to x = 620.5: a falling curve and a rising and falling one.
     QPainterPath falling;
     QPainterPath rising;
     for (int i = 0; i <= 120; ++i) {
         const double u = i / 120.0;
-        const double x = 20 + 600 * u;
-        const QPointF f(x, 249.5 + 170 * u * u);
-        const QPointF r(x, 428.5 - 755.6 * u + 1021.5 * u * u - 264.4 * u * u * u);
+        const double x = 20.5 + 600 * u;
+        const QPointF f(x, 250 + 170 * u * u);
+        const QPointF r(x, 429 - 755.6 * u + 1021.5 * u * u - 264.4 * u * u * u);
         if (i == 0) {
             falling.moveTo(f);
             rising.moveTo(r);
@@ -104,19 +106,19 @@ void drawChart(QPainter& p)
     p.drawPath(rising);
 }
 
-// Faint arcs around the hub, as a turning propeller leaves them.
+// Faint arcs around the hub, as a turning propeller leaves them: six above it and
+// six below, each 4 points inside the one before, 12 degrees on and fainter.
 void drawArcs(QPainter& p)
 {
-    struct Arc {
-        double radius, from, to; // degrees counterclockwise from three o'clock
-    };
-    const Arc arcs[] = {{140, 20, 100}, {136, 40, 105}, {132, 60, 98}, {127, 72, 92},
-                        {140, 200, 335}, {135, 228, 302}, {130, 245, 290}};
+    const int alpha[6] = {60, 55, 45, 35, 30, 20};
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 255, 255, 90), 1.5, Qt::SolidLine, Qt::RoundCap));
-    for (const Arc& a : arcs) {
-        const QRectF box(Hub.x() - a.radius, Hub.y() - a.radius, 2 * a.radius, 2 * a.radius);
-        p.drawArc(box, int(a.from * 16), int((a.to - a.from) * 16));
+    for (int k = 0; k < 6; ++k) {
+        p.setPen(QPen(QColor(255, 255, 255, alpha[k]), 2, Qt::SolidLine, Qt::FlatCap));
+        const double radius = 140 - 4 * k;
+        const QRectF box(Hub.x() - radius, Hub.y() - radius, 2 * radius, 2 * radius);
+        // Degrees counterclockwise from three o'clock, in sixteenths.
+        for (const double from : {19.5 + 12 * k, 199.5 + 12 * k})
+            p.drawArc(box, int(from * 16), 71 * 16);
     }
 }
 
@@ -154,7 +156,7 @@ void drawPropeller(QPainter& p)
         p.restore();
     }
 
-    QRadialGradient metal(Hub + QPointF(-6, -7), 26, Hub + QPointF(-6, -7));
+    QRadialGradient metal(Hub + QPointF(-3, -3), 18, Hub + QPointF(-3, -3));
     metal.setColorAt(0, QColor(0xf2, 0xf3, 0xf4));
     metal.setColorAt(0.5, QColor(0xc6, 0xc9, 0xcd));
     metal.setColorAt(1, QColor(0x72, 0x79, 0x82));
@@ -165,6 +167,32 @@ void drawPropeller(QPainter& p)
 
 } // namespace
 
+namespace {
+
+// Beyond four device pixels a point the picture is enlarged, as any picture is.
+qreal drawnRatio(qreal ratio)
+{
+    return std::min<qreal>(ratio, 4);
+}
+
+std::vector<QImage>& drawnBackdrops()
+{
+    static std::vector<QImage> drawn;
+    return drawn;
+}
+
+} // namespace
+
+bool HarnveldrotReady(qreal ratio)
+{
+    if (ratio <= 1)
+        return true;
+    for (const QImage& picture : drawnBackdrops())
+        if (picture.devicePixelRatio() == drawnRatio(ratio))
+            return true;
+    return false;
+}
+
 QImage Harnveldrot(qreal ratio)
 {
     static const QImage stored = [] {
@@ -173,9 +201,8 @@ QImage Harnveldrot(qreal ratio)
     }();
     if (ratio <= 1)
         return stored;
-    // Beyond four device pixels a point the picture is enlarged, as any picture is.
-    const qreal r = std::min<qreal>(ratio, 4);
-    static std::vector<QImage> drawn;
+    const qreal r = drawnRatio(ratio);
+    std::vector<QImage>& drawn = drawnBackdrops();
     for (const QImage& picture : drawn)
         if (picture.devicePixelRatio() == r)
             return picture;
@@ -278,11 +305,35 @@ void IntroWindow::keyPressEvent(QKeyEvent* event)
 
 bool IntroWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Content() && event->type() == QEvent::Paint) {
-        QPainter painter(Content());
-        painter.drawImage(QPoint(0, 0), Harnveldrot(PainterGraphics::RatioOf(painter)));
-    }
+    if (watched == Content() && event->type() == QEvent::Paint)
+        ExceptionBarrier::Run([this] { paintBackdrop(); });
     return WindowBase::eventFilter(watched, event);
+}
+
+// Drawing the backdrop for a scaled screen takes several times what loading the
+// stored picture does: the window's first paint shows that picture enlarged, so
+// the window stands at once, and the drawing follows it.
+void IntroWindow::paintBackdrop()
+{
+    QPainter painter(Content());
+    const qreal ratio = PainterGraphics::RatioOf(painter);
+    if (HarnveldrotReady(ratio)) {
+        painter.drawImage(QPoint(0, 0), Harnveldrot(ratio));
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(Content()->rect(), Harnveldrot(1));
+    if (sharpening_)
+        return;
+    sharpening_ = true;
+    QTimer::singleShot(0, this, ExceptionBarrier::Guard([this, ratio] {
+        sharpening_ = false;
+        // A window closed at once (any key) leaves the drawing to the next that needs it.
+        if (!isVisible())
+            return;
+        Harnveldrot(ratio);
+        Content()->update();
+    }));
 }
 
 void IntroWindow::Event_Close()

@@ -36,11 +36,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void paintBackdrop();
     void Layout();
     void _CreateControls0();
     void AddMenuHandlers();
+
+    // The backdrop for the screen's ratio is being drawn after this paint.
+    bool sharpening_ = false;
 };
 
 // The intro backdrop at a device pixel ratio: at 1 loaded once from the program's
 // resources, above 1 drawn once for each ratio asked.
 QImage Harnveldrot(qreal ratio = 1);
+// Whether Harnveldrot(ratio) is at hand without drawing.
+bool HarnveldrotReady(qreal ratio);

@@ -85,6 +85,8 @@ public:
     // Line pattern style mod LineStyles: solid, dashed, dotted, dash-dot, dash-dot-dot,
     // long dash. An airfoil's six polars each get one of their own.
     static constexpr int32_t LineStyles = 6;
+    // A curve of fewer points is not drawn (its markers are).
+    static constexpr int32_t FewestCurvePoints = 4;
     void Plot(Graphics& g, uint32_t color, int32_t pen, int32_t style, std::span<const double> x,
               std::span<const double> y, int32_t n, int32_t axis);
     // Marker 0: dot 3 across, 1: dot 5 across, 2: diamond outline.

@@ -89,7 +89,7 @@ ClassDiagram::Stroke ClassDiagram::SegmentStroke(int32_t style, int32_t i)
 void ClassDiagram::Plot(Graphics& g, uint32_t color, int32_t pen, int32_t style, std::span<const double> x,
                         std::span<const double> y, int32_t n, int32_t axis)
 {
-    if (sizeX <= 0 || n <= 3)
+    if (sizeX <= 0 || n < FewestCurvePoints)
         return;
     requireCount(x, y, n);
     g.PenHeight = pen;

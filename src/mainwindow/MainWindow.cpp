@@ -704,11 +704,11 @@ void MainWindow::Result2Display()
     StaticText7->setText(ChordFactorText(prop->tf));
     if (prop->prof.id >= 1) {
         werte();
-        // A result without points still shows its diagrams' frames, and why.
+        // A result without points, or with too few for a curve, still shows its
+        // diagrams' frames, and why they hold no curve.
         canv_pict.Draw([this](Graphics& g) {
             DiaShow(g);
-            if (results.count < 1)
-                DrawNoResult(g, NoResultText());
+            DrawNoResult(g, NoResultText());
         });
         BevelButton1->setEnabled(results.count >= 1);
         canv_pic->SetBackdrop(prop->prof.pic);
@@ -755,6 +755,11 @@ QString MainWindow::ChordFactorText(double factor)
 
 QString MainWindow::NoResultText() const
 {
+    // The result table lists such points all the same.
+    if (results.count >= 1 && results.count < ClassDiagram::FewestCurvePoints)
+        return QStringLiteral("Only %1 at %2 rpm: too few to draw a curve.")
+            .arg(results.count == 1 ? QStringLiteral("1 point") : QStringLiteral("%1 points").arg(results.count),
+                 NumberText::Str(qint64(results.rpm)));
     using Empty = PerformanceResults::Empty;
     switch (results.empty) {
     case Empty::NoThrust:

@@ -140,7 +140,8 @@ public:
     static void DrawProfileHint(Graphics& g, int32_t width, int32_t height);
     // What the window and its printout say of a chord factor: empty for 1.
     static QString ChordFactorText(double factor);
-    // Why the last calculation gave no result point; empty when it gave some.
+    // Why the last calculation gave no result point, or too few to draw a curve
+    // through; empty when its curves are drawn.
     QString NoResultText() const;
     // text in the middle of the large diagram, where its curves would be.
     void DrawNoResult(Graphics& g, const QString& text);

@@ -1,9 +1,15 @@
 #include "WindowBase.h"
 #include "ExceptionBarrier.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QPalette>
+#include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -77,6 +83,10 @@ WindowBase::WindowBase(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     content_ = new QWidget(this);
     setCentralWidget(content_);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now != nullptr && now == menuWidget() && old != nullptr && old->window() == this)
+            beforeMenuBar_ = old;
+    });
 }
 
 void WindowBase::SetFixedContent(int width, int height, bool minimizable, bool white)
@@ -92,17 +102,35 @@ void WindowBase::SetFixedContent(int width, int height, bool minimizable, bool w
 }
 
 // The desktop's text colours are chosen against its own window colour, which may be
-// dark; on this surface they could vanish. The palette passes both colours down to
-// every control on it, and what draws on a surface of its own (a field's base, a
-// button) keeps the desktop's pair. A greyed text stays readable too.
+// dark; on this surface they could vanish. Only the texts that stand on it take a
+// dark colour: the desktop's controls draw their glyphs (a button's arrow, a
+// scroll bar's) in the window text colour on a surface of their own, and keep the
+// desktop's pair.
 void WindowBase::SetLightSurface(const QBrush& surface)
 {
     QPalette pal = content_->palette();
     pal.setBrush(QPalette::Window, surface);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
     content_->setPalette(pal);
     content_->setAutoFillBackground(true);
+    lightSurface_ = true;
+    darkenSurfaceTexts();
+}
+
+// A greyed text stays readable too. These two colours become the text's own; the
+// rest follows the surface and the desktop as before.
+void WindowBase::darkenSurfaceTexts()
+{
+    if (!lightSurface_)
+        return;
+    for (QWidget* w : content_->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w)
+            && !qobject_cast<QGroupBox*>(w))
+            continue;
+        QPalette pal = w->testAttribute(Qt::WA_SetPalette) ? w->palette() : QPalette();
+        pal.setColor(QPalette::WindowText, Qt::black);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+        w->setPalette(pal);
+    }
 }
 
 // Save is greyed in such a window; the title says why.
@@ -126,6 +154,7 @@ void WindowBase::Build()
             open();
         }
         controlOpens_.clear();
+        darkenSurfaceTexts();
         built_ = true;
         Event_Open();
     });
@@ -146,6 +175,42 @@ void WindowBase::closeEvent(QCloseEvent* event)
     closed_ = true;
     ExceptionBarrier::Run([this] { Event_Close(); });
     event->accept();
+}
+
+// A window that opens shows where the keys go, as it would after a Tab: the
+// styles frame the focus only once the keyboard has moved it.
+void WindowBase::showEvent(QShowEvent* event)
+{
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QMainWindow::showEvent(event);
+}
+
+bool WindowBase::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        leaveMenuBar();
+    return QMainWindow::event(event);
+}
+
+// A window left while its menu bar had the keys (Alt and a letter, then Escape)
+// would come back with them on the bar, showing nothing and taking Escape. They
+// go back to where they were before, or to the first control.
+void WindowBase::leaveMenuBar()
+{
+    auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+    if (bar == nullptr || focusWidget() != bar || bar->activeAction() != nullptr)
+        return;
+    QWidget* next = beforeMenuBar_;
+    if (next == nullptr || next->window() != this || !next->isVisible() || !next->isEnabled()) {
+        next = nullptr;
+        for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain())
+            if (content_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                next = w;
+                break;
+            }
+    }
+    if (next != nullptr)
+        next->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void WindowBase::BringToFront(QWidget* window)

@@ -48,9 +48,10 @@ protected:
     void SetFixedContent(int width, int height, bool minimizable, bool white);
 
     // Paints the content area with a light surface of the program's own (white, or
-    // a light picture), whatever the desktop's palette: the labels, check boxes and
-    // other texts on it are dark. Fields, lists and buttons keep the desktop's
-    // colours.
+    // a light picture), whatever the desktop's palette: the labels, check boxes,
+    // radio buttons and group titles on it, made before the window's opening code
+    // runs, are dark. Fields, lists, buttons and scroll bars keep the desktop's
+    // colours, their glyphs included.
     void SetLightSurface(const QBrush& surface);
 
     // Moves the window, frame included, inside the available area of the screen
@@ -81,12 +82,19 @@ protected:
     virtual void Event_CloseCalledOff() {}
 
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Build();
+    void darkenSurfaceTexts();
+    void leaveMenuBar();
 
     QWidget* content_ = nullptr;
     std::vector<std::function<void()>> controlOpens_;
     bool built_ = false;
     bool closed_ = false;
+    bool lightSurface_ = false;
+    // What had the keys before the menu bar took them.
+    QPointer<QWidget> beforeMenuBar_;
 };

@@ -11,6 +11,9 @@
 #include "platform/RuntimeException.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QHeaderView>
+#include <QPainter>
 #include <QFile>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -42,6 +45,37 @@ std::unique_ptr<App> startedApp()
     auto app = std::make_unique<App>();
     app->Event_Open();
     return app;
+}
+
+// The colour of most of area.
+QRgb mostOf(const QImage& image, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    return most;
+}
+
+// How wide the ink in area is, from its first column to its last: pixels far
+// darker than the colour of most of the area.
+int inkWidth(const QImage& image, const QRect& area)
+{
+    const QRgb behind = mostOf(image, area);
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qGray(behind) - qGray(image.pixel(x, y)) > 96) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
 }
 
 } // namespace
@@ -108,8 +142,8 @@ TEST(ProfDialogWindow, ControlsStandWhereTheyBelong)
     EXPECT_TRUE(e->PushAdd->isDefault());
     EXPECT_EQ(e->Canv->toolTip(), QStringLiteral("Double-click to open polar diagram"));
     EXPECT_EQ(e->PushNew->toolTip(), QStringLiteral("Shift-click to copy this entry"));
-    EXPECT_EQ(e->box->horizontalHeaderItem(0)->text(), QStringLiteral("ca    "));
-    EXPECT_EQ(e->box->horizontalHeaderItem(2)->text(), QStringLiteral("alpha    "));
+    EXPECT_EQ(e->box->horizontalHeaderItem(0)->text(), QStringLiteral("ca"));
+    EXPECT_EQ(e->box->horizontalHeaderItem(2)->text(), QStringLiteral("alpha"));
     EXPECT_TRUE(e->box->isColumnHidden(ProfDialog::KeyColumn));
     EXPECT_EQ(ComboRows(e->Combo), (QStringList{"", "Alpha", "Beta"}));
 }
@@ -459,5 +493,43 @@ TEST(ProfDialogWindow, AGreySaveSaysWhyInItsTip)
         ASSERT_EQ(p.shown.size(), 1u);
         EXPECT_EQ(p.shown[0].explanation, QString::fromLatin1(c.why));
         TestSupport::CloseDroppingEdits(e);
+    }
+}
+
+// At the larger fonts a desktop theme sets, the point table's headings stand
+// whole: each is as wide as the same heading given all the room it could want.
+TEST(ProfDialogWindow, ThePointTablesHeadingsStandWholeInALargerDesktopFont)
+{
+    const QFont desktop = QApplication::font();
+    for (const double points : {9.0, 11.0, 13.0, 15.0}) {
+        SCOPED_TRACE(points);
+        QFont larger = desktop;
+        larger.setPointSizeF(points);
+        QApplication::setFont(larger);
+        {
+            Fixture f;
+            Editor* e = EditAirfoil(f.main, f.beta);
+            QHeaderView* header = e->box->horizontalHeader();
+            // The lines between the sections are no part of a heading.
+            auto ink = [header](int c) {
+                const QRect section(header->sectionViewportPosition(c) + 2, 0, header->sectionSize(c) - 4,
+                                    header->height());
+                return inkWidth(header->grab().toImage(), section);
+            };
+            const QRect place = e->box->geometry();
+            for (int c = 0; c < 3; ++c) {
+                const int shown = ink(c);
+                const int width = header->sectionSize(c);
+                e->box->resize(1600, place.height());
+                header->resizeSection(c, 400);
+                QApplication::processEvents();
+                EXPECT_GE(shown + 1, ink(c)) << e->box->horizontalHeaderItem(c)->text().toStdString();
+                header->resizeSection(c, width);
+                e->box->setGeometry(place);
+            }
+            TestSupport::CloseDroppingEdits(e);
+            f.main->close();
+        }
+        QApplication::setFont(desktop);
     }
 }

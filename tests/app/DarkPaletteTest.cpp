@@ -10,6 +10,7 @@
 #include "platform/QtPrompts.h"
 #include "propeditor/PropDiagram.h"
 #include "airfoileditor/PolarDiagram.h"
+#include "charts/LittleArrows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,16 +21,21 @@
 #include <QHash>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionSlider>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -287,4 +293,137 @@ TEST(DarkPalette, FieldsTablesButtonsAndDialogsKeepTheDesktopColours)
     }});
     prompts.MsgBox(QStringLiteral("The file could not be read."));
     EXPECT_TRUE(seen);
+}
+
+namespace {
+
+// The contrast of a glyph on its button: the pixel of area (inside the button's
+// frame) that stands out most against the colour covering most of the area.
+double glyphContrast(const QImage& image, const QRect& area)
+{
+    const QRect inside = area.adjusted(2, 2, -2, -2).intersected(image.rect());
+    const QColor behind = mostOf(image, inside);
+    double most = 1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            most = std::max(most, contrast(image.pixelColor(x, y), behind));
+    return most;
+}
+
+// The arrow buttons of a scroll bar, in its own coordinates.
+std::vector<QRect> scrollArrows(QScrollBar* bar)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.subControls = QStyle::SC_All;
+    std::vector<QRect> arrows;
+    for (QStyle::SubControl sc : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine})
+        arrows.push_back(bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, bar));
+    return arrows;
+}
+
+} // namespace
+
+// The arrows of the chord factor, the blade angle adjustment and the polars, and
+// the arrows of the scroll bars of the comments and the point table, are the
+// desktop's controls on the light surface: their glyphs keep the desktop's colours
+// and stand out on their buttons, under a dark palette as under the default one.
+TEST(DarkPalette, TheDesktopsControlsKeepTheirGlyphsReadable)
+{
+    for (const bool darkDesktop : {true, false}) {
+        SCOPED_TRACE(darkDesktop ? "dark palette" : "default palette");
+        std::optional<DarkDesktop> dark;
+        if (darkDesktop)
+            dark.emplace();
+        EditorScene::Launch scene;
+        PropDialog* props = scene.OpenProps();
+        ProfDialog* foils = scene.OpenFoils();
+        ASSERT_NE(props, nullptr);
+        ASSERT_NE(foils, nullptr);
+        // Comments and points enough for both scroll bars.
+        foils->EditF[1]->SetText(QStringList(12, QStringLiteral("A remark")).join(QLatin1Char('\n')));
+        for (int i = 0; i < 8; ++i) {
+            for (int k : {3, 4, 5})
+                EditorScene::TypeInto(foils->EditF[std::size_t(k)]->LineField(), QString::number(10 + i));
+            QTest::mouseClick(foils->PushAdd, Qt::LeftButton);
+        }
+        props->show();
+        foils->show();
+        QApplication::processEvents();
+
+        struct Glyph {
+            QString what;
+            QWidget* widget;
+            QRect area;
+        };
+        std::vector<Glyph> glyphs;
+        for (LittleArrows* arrows : {static_cast<LittleArrows*>(props->UpDown[0]), static_cast<LittleArrows*>(props->UpDown[1]),
+                                     foils->LittleArrows1})
+            for (QToolButton* b : {arrows->UpButton(), arrows->DownButton()})
+                if (b->isEnabled())
+                    glyphs.push_back({arrows->objectName() + QLatin1Char(' ') + b->objectName(), arrows, b->geometry()});
+        const std::pair<const char*, QScrollBar*> bars[] = {{"comments", foils->EditF[1]->TextBox()->verticalScrollBar()},
+                                                             {"points", foils->box->verticalScrollBar()}};
+        for (const auto& [name, bar] : bars) {
+            ASSERT_TRUE(bar->isVisible()) << name;
+            for (const QRect& r : scrollArrows(bar))
+                glyphs.push_back({QString::fromLatin1(name) + QStringLiteral(" scroll arrow"), bar, r});
+        }
+        ASSERT_EQ(glyphs.size(), 10u);
+        for (const Glyph& g : glyphs) {
+            const QImage image = g.widget->grab().toImage();
+            EXPECT_GE(glyphContrast(image, g.area), 3.0) << g.what.toStdString();
+        }
+    }
+}
+
+// Greyed, a text on the light surface still reads under a dark palette, and looks
+// greyed: read from the window's pixels, it stands out against the white behind it,
+// though far less than the same text not greyed.
+TEST(DarkPalette, GreyedTextsOnTheLightSurfaceStayReadable)
+{
+    DarkDesktop dark;
+    EditorScene::Launch scene;
+    PropDialog* props = scene.OpenProps();
+    ASSERT_NE(props, nullptr);
+    props->Canv_DoubleClick(0, 0);
+    ProfDialog* foils = scene.OpenFoils();
+    ASSERT_NE(foils, nullptr);
+    foils->Canv_DoubleClick(0, 0);
+    ASSERT_TRUE(props->propdgm && foils->poldgm);
+    struct Row {
+        const char* what;
+        QWidget* text;
+    };
+    const Row rows[] = {
+        {"propeller editor label", props->StaticT[1]},
+        {"airfoil editor label", foils->StaticT[1]},
+        {"propeller diagram check box", props->propdgm->CombinedDia},
+        {"polar diagram check box", foils->poldgm->CheckPoints},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidget* window = row.text->window();
+        window->show();
+        QApplication::processEvents();
+        const QRect area = textArea(row.text).translated(row.text->mapTo(window, QPoint(0, 0)));
+        auto ink = [&] {
+            const QImage image = window->grab().toImage();
+            EXPECT_EQ(mostOf(image, area), QColor(Qt::white));
+            return glyphContrast(image, area.adjusted(-2, -2, 2, 2));
+        };
+        const double enabled = ink();
+        row.text->setEnabled(false);
+        const double greyed = ink();
+        row.text->setEnabled(true);
+        EXPECT_GE(greyed, 4.5);
+        EXPECT_LT(greyed, 0.5 * enabled);
+    }
 }

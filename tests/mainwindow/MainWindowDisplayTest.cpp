@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -619,6 +620,74 @@ TEST(MainWindowDisplay, AResultWithoutPointsShowsItsFramesAndSaysWhy)
             EXPECT_EQ(text[0].v[0], 184 + NumberText::ToInt32(((large == 0 ? 380 : 420) - g.StringWidth(text[0].text)) / 2));
             EXPECT_EQ(g.ops[0].kind, RecordingGraphics::Kind::ClearRect);
         }
+        w->close();
+    }
+}
+
+// One to three result points draw no curve: the large diagram says why where its
+// curves would be, on screen and on paper, as for a result without points; from
+// four points on, the curves stand alone. The result table lists the points.
+TEST(MainWindowDisplay, AResultTooShortForACurveSaysWhyOnScreenAndInItsPrintout)
+{
+    SetUpGlobals();
+    Database data;
+    struct Case {
+        int32_t rpm, points;
+        const char* why;
+        int32_t id = 0;
+    };
+    Case cases[] = {
+        {1, 1, "Only 1 point at 1 rpm: too few to draw a curve."},
+        {30, 2, "Only 2 points at 30 rpm: too few to draw a curve."},
+        {50, 3, "Only 3 points at 50 rpm: too few to draw a curve."},
+        {60, 4, ""},
+    };
+    data.Fill([&](ClassDB* db) {
+        const int32_t foil = AddAirfoil(db, QStringLiteral("A"));
+        for (Case& c : cases)
+            c.id = AddPropeller(db, QStringLiteral("P%1").arg(c.rpm), foil, c.rpm);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rpm);
+        MainWindow* w = OpenWindow(data, c.id);
+        ASSERT_EQ(w->results.count, c.points);
+        EXPECT_TRUE(w->BevelButton1->isEnabled());
+        const QString why = QString::fromUtf8(c.why);
+        EXPECT_EQ(w->NoResultText(), why);
+        const QImage shown = w->canv_pict.Plain();
+        QImage frames(shown.size(), shown.format());
+        {
+            PainterGraphics g(&frames);
+            w->DiaShow(g);
+        }
+        QImage said = frames.copy();
+        if (!why.isEmpty()) {
+            PainterGraphics g(&said);
+            w->DrawNoResult(g, why);
+            EXPECT_FALSE(said == frames);
+        }
+        EXPECT_TRUE(shown == said) << "the window's diagrams";
+        if (!qEnvironmentVariableIsEmpty("HARNVELD_SCREENSHOT_DIR"))
+            shown.save(QDir(qEnvironmentVariable("HARNVELD_SCREENSHOT_DIR")).filePath(QStringLiteral("few %1.png").arg(c.points)));
+
+        // The page holds the picture as the window shows it, words and all.
+        QImage page(640, 800, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::white);
+        {
+            PainterGraphics g(&page);
+            w->DrawPrintout(g);
+        }
+        const QRect picture(20, 64, NumberText::ToInt32(0.8 * shown.width()), NumberText::ToInt32(0.8 * shown.height()));
+        auto onPaper = [&](const QImage& drawn) {
+            QImage expected(page.size(), page.format());
+            expected.fill(Qt::white);
+            PainterGraphics g(&expected);
+            g.DrawPicture(drawn, picture.x(), picture.y(), picture.width(), picture.height());
+            return expected.copy(picture);
+        };
+        EXPECT_TRUE(page.copy(picture) == onPaper(said)) << "the printout";
+        if (!why.isEmpty())
+            EXPECT_FALSE(page.copy(picture) == onPaper(frames)) << "the printout";
         w->close();
     }
 }

@@ -370,6 +370,15 @@ TEST_F(ReadOnlyDatabase, TheEditorsOfferNoSaveAndRefuseToDelete)
     QTest::keyClick(diameter, Qt::Key_Return);
     EXPECT_EQ(w->prop->Dia, 300); // the edit still reaches the results
     EXPECT_FALSE(props->PushB[2]->isEnabled());
+    // Save is grey because of the file, whatever is typed: its tip gives no
+    // reason that mending the entry would take away.
+    diameter->selectAll();
+    QTest::keyClicks(diameter, QStringLiteral("abc"));
+    EXPECT_FALSE(props->PushB[2]->isEnabled());
+    EXPECT_EQ(TestSupport::HoverTip(props->PushB[2]).toStdString(), "");
+    diameter->selectAll();
+    QTest::keyClicks(diameter, QStringLiteral("300"));
+    QTest::keyClick(diameter, Qt::Key_Return);
     choose(QStringLiteral("P2")); // nothing to ask about: it could not be saved
     EXPECT_EQ(w->prop->name, QStringLiteral("P2"));
     EXPECT_TRUE(messages().isEmpty());
@@ -383,6 +392,9 @@ TEST_F(ReadOnlyDatabase, TheEditorsOfferNoSaveAndRefuseToDelete)
     ASSERT_TRUE(airfoils);
     ASSERT_TRUE(AirfoilTest::Settle(airfoils));
     ASSERT_TRUE(airfoils->PushDelete->isEnabled());
+    AirfoilTest::TypeField(airfoils, 0, QStringLiteral("2abc"));
+    EXPECT_FALSE(airfoils->PushSave->isEnabled());
+    EXPECT_EQ(TestSupport::HoverTip(airfoils->PushSave).toStdString(), "");
     AirfoilTest::TypeField(airfoils, 0, QStringLiteral("2.5"));
     EXPECT_FALSE(airfoils->PushSave->isEnabled());
     QTest::mouseClick(airfoils->PushDelete, Qt::LeftButton);

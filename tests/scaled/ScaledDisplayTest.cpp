@@ -198,6 +198,8 @@ TEST(ScaledDisplay, EveryCanvasIsDrawnAtTheScreensRatio)
          [](Scene&) {
              auto* intro = WindowBase::Create<IntroWindow>();
              intro->show();
+             // Drawn after its first paint, which shows the stored picture enlarged.
+             EXPECT_TRUE(QTest::qWaitFor([] { return HarnveldrotReady(2); }, 2000));
              return intro->Content();
          },
          QRect(280, 20, 300, 300), false, true},
