@@ -89,6 +89,19 @@ bool InAnotherProcess(const std::function<bool()>& work)
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool FreeForAnotherWriter(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return InAnotherProcess([&] {
+        sqlite3* db = nullptr;
+        const bool free = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return free;
+    });
+}
+
 bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes)
 {
     const QByteArray native = QFile::encodeName(path);

@@ -6,11 +6,14 @@
 #include <functional>
 #include <ostream>
 
-// Readable QString values in failure messages.
+// Readable QString values in failure messages; shared by the test helpers.
+#ifndef HARNVELD_TEST_PRINTS_QSTRING
+#define HARNVELD_TEST_PRINTS_QSTRING
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+#endif
 
 // Helpers of the data-model tests: a private folder with database files in it, a
 // look at a file through the engine directly, and a read-only view of files.
@@ -35,6 +38,9 @@ QByteArray FileBytes(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 // Runs work in a child process, as another program; true when it ended well.
 bool InAnotherProcess(const std::function<bool()>& work);
+// Whether another process can take the file's write lock at once, and hold it
+// alone (no reader's lock stands in the way of its commit either).
+bool FreeForAnotherWriter(const QString& path);
 // Writes bytes over the file in place, as cp does (the same inode, cut to nothing
 // first), from a process of its own: this process's locks on the file stay.
 bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes);

@@ -15,6 +15,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -222,10 +223,13 @@ void ClassDB::clearStatements()
 void ClassDB::CloseDB()
 {
     session_.Close([this] {
-        if (!Execute(QStringLiteral("COMMIT"))) {
-            showError();
-            Execute(QStringLiteral("ROLLBACK"));
-        }
+        if (Execute(QStringLiteral("COMMIT")))
+            return;
+        const QString failure = FailureText();
+        const bool show = showErrors_ && !errorShown_;
+        Execute(QStringLiteral("ROLLBACK"));
+        if (show)
+            Prompts::Current().MsgBox(failure);
     });
 }
 
@@ -477,10 +481,23 @@ void ClassDB::clearError()
     errorNote_.clear();
 }
 
+// A message waits while a unit of writes holds the engine's lock: until it was
+// answered, every other program and window on the file would wait too.
 void ClassDB::showError()
 {
-    if (showErrors_ && !errorShown_)
+    if (!showErrors_ || errorShown_)
+        return;
+    if (depth_ > 0)
+        held_.append(FailureText());
+    else
         Prompts::Current().MsgBox(FailureText());
+}
+
+void ClassDB::tellHeld()
+{
+    const QStringList held = std::exchange(held_, {});
+    for (const QString& message : held)
+        Prompts::Current().MsgBox(message);
 }
 
 QString ClassDB::ErrorMessage() const
@@ -760,8 +777,10 @@ void ClassDB::Transaction::finish(bool commit)
         ClassDB& db;
         ~Ended()
         {
-            if (db.depth_ == 0)
-                db.session_.UnitEnded();
+            if (db.depth_ > 0)
+                return;
+            db.session_.UnitEnded();
+            db.tellHeld();
         }
     } ended{db_};
     if (db_.connection() == nullptr)

@@ -45,7 +45,9 @@ struct sqlite3_stmt;
 //
 // Messages: a failed statement shows the engine's text through Prompts where the
 // operation says so, after what was not stored when the disk refused a write;
-// Error(), ErrorMessage() and FailureText() tell the outcome of the last one.
+// Error(), ErrorMessage() and FailureText() tell the outcome of the last one. No
+// message is shown while a unit of writes is open: one that fails inside it is
+// shown once the outermost unit has ended.
 class ClassDB final : private DatabaseSession::Client {
 public:
     // Results of OpenDB.
@@ -171,6 +173,9 @@ public:
     // While false, operations that would show the engine's text only record it
     // (for callers that gather failures, such as an import). Returns the old setting.
     bool SetShowErrors(bool show);
+    // Shows FailureText() as the operations do: not while errors are off or it
+    // was shown, and inside a unit of writes once the outermost unit has ended.
+    void ShowFailure() { showError(); }
 
     // One unit of writes that commits whole or rolls back whole. A unit begun
     // inside another becomes part of it (and commits with it).
@@ -217,6 +222,7 @@ private:
     void setFailure(const DatabaseJudge::Failure& failure);
     void clearError();
     void showError();
+    void tellHeld();
     bool runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
     bool sameLayout();
     static QString openFailure(const QString& path, const QString& reason);
@@ -246,6 +252,7 @@ private:
     bool showErrors_ = true;
     bool writeFailed_ = false; // the last failure was a write's, or its commit's
     QString errorNote_;        // told with the last failure: the log it left in the file's way
+    QStringList held_;         // failures met inside the unit under way, shown at its end
     Writing writing_;
     bool described_ = false;
     DatabaseSession session_{*this}; // last: its close ends the statements above first

@@ -1,7 +1,6 @@
 #include "ClassPolare.h"
 
 #include "ClassDB.h"
-#include "platform/Prompts.h"
 
 #include <algorithm>
 #include <vector>
@@ -82,8 +81,8 @@ bool ClassPolare::Polare2DB(int32_t profilId, double re)
     db->SetShowErrors(show);
     if (!ok) {
         id = keysBefore;
-        if (show)
-            Prompts::Current().MsgBox(db->FailureText());
+        // Inside the caller's unit (an airfoil saved with its polars) once that has ended.
+        db->ShowFailure();
     }
     return ok;
 }

@@ -2,13 +2,18 @@
 // checks before a save, saving, deleting and the questions about unsaved changes.
 #include "AirfoilEditorTestSupport.h"
 
+#include "ModelTestSupport.h"
+
 #include "charts/MyCombo.h"
 #include "platform/ChangeEvents.h"
 #include "platform/NumberText.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
 
 using namespace AirfoilTest;
 
@@ -862,4 +867,100 @@ TEST(ProfDialogRecord, ShiftOnNewIsTakenAtTheClick)
     EXPECT_EQ(e->prof->id, 0);
     EXPECT_EQ(e->prof->n_res, 2);
     EXPECT_EQ(e->box->rowCount(), 6);
+}
+
+namespace {
+
+// Prompts that look, as each message comes up, whether another program could
+// write the file meanwhile: a message shown while a unit of writes holds the
+// engine's lock keeps every other program waiting for its answer.
+class LockProbe : public ScriptedPrompts {
+public:
+    explicit LockProbe(QString path)
+        : path_(std::move(path))
+    {
+        onUnexpected = [](const QString& what) { ADD_FAILURE() << "unexpected prompt: " << what.toStdString(); };
+    }
+    void MsgBox(const QString& text) override
+    {
+        look(text);
+        ScriptedPrompts::MsgBox(text);
+    }
+    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) override
+    {
+        look(spec.message);
+        return ScriptedPrompts::ShowMessageDialog(spec);
+    }
+    QStringList whileLocked;
+
+private:
+    void look(const QString& text)
+    {
+        if (!ModelTest::FreeForAnotherWriter(path_))
+            whileLocked << text;
+    }
+    QString path_;
+};
+
+// Statements of another program, committed in a process of its own.
+bool CommitInAnotherProcess(const QString& path, const char* sql)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ModelTest::InAnotherProcess([&] {
+        sqlite3* db = nullptr;
+        const bool ok = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_busy_timeout(db, 10000) == SQLITE_OK && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    });
+}
+
+} // namespace
+
+// A save or delete that the file refuses in the middle of its unit tells why only
+// once the unit has ended: another program may write the file while the message
+// waits for its answer.
+TEST(ProfDialogRecord, NoMessageWaitsInsideAUnitOfWrites)
+{
+    struct Case {
+        const char* what;
+        const char* otherProgram;
+        bool deleting;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a new airfoil, when the last key of Profile is taken",
+         "insert into Profile(myid,Name) values(2147483647,'Last')", false, "no free row key left in table Profile"},
+        {"its new polar points, when the last key of Polare is taken",
+         "insert into Polare(myid,profil_id,Re,ca,cw,alpha) values(2147483647,0,1,0,0,0)", false,
+         "no free row key left in table Polare"},
+        {"a delete that the file refuses",
+         "create trigger nodelete before delete on Profile begin select raise(abort, 'refused here'); end", true,
+         "refused here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.db->FinishFullCheck();
+        ASSERT_TRUE(CommitInAnotherProcess(f.data.path, c.otherProgram));
+        auto* probe = new LockProbe(f.data.path);
+        std::unique_ptr<Prompts> running = Prompts::Install(std::unique_ptr<Prompts>(probe));
+        if (c.deleting) {
+            Editor* e = EditAirfoil(f.main, f.ids["Beta"]);
+            probe->ClickButton(QStringLiteral("Delete"));
+            e->PushDelete_Action();
+            EXPECT_EQ(f.polarRows(f.ids["Beta"]), 12);
+        } else {
+            Editor* e = EditAirfoil(f.main, 0);
+            EnterNewAirfoil(e, QStringLiteral("Bravo"));
+            e->PushSave_Action();
+            EXPECT_EQ(e->prof->id, 0);
+            EXPECT_EQ(f.db->FindName(QStringLiteral("Profile"), QStringLiteral("Bravo")), 0);
+        }
+        ASSERT_FALSE(probe->Messages().isEmpty());
+        EXPECT_TRUE(probe->Messages().back().contains(QLatin1String(c.told))) << probe->Messages().back().toStdString();
+        EXPECT_EQ(probe->whileLocked, QStringList());
+        TestSupport::CloseDroppingEdits(f.main);
+        Prompts::Install(std::move(running));
+    }
 }

@@ -12,10 +12,14 @@
 #include <memory>
 #include <ostream>
 
+// Readable QString values in failure messages; shared by the test helpers.
+#ifndef HARNVELD_TEST_PRINTS_QSTRING
+#define HARNVELD_TEST_PRINTS_QSTRING
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+#endif
 
 // A database in a folder of its own, filled through the data model, and main
 // windows opened on it the way the application opens them.
