@@ -89,6 +89,21 @@ bool InAnotherProcess(const std::function<bool()>& work)
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool CommitFromAnotherProcess(const QString& path, const QString& sql)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray statements = sql.toUtf8();
+    return InAnotherProcess([&] {
+        sqlite3* db = nullptr;
+        // The program's full check of the file may still be reading it.
+        const bool ok = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_busy_timeout(db, 10000) == SQLITE_OK
+            && sqlite3_exec(db, statements.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    });
+}
+
 bool FreeForAnotherWriter(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);

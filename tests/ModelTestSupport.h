@@ -38,6 +38,9 @@ QByteArray FileBytes(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 // Runs work in a child process, as another program; true when it ended well.
 bool InAnotherProcess(const std::function<bool()>& work);
+// Runs statements on the file as another program commits them, from a process of
+// its own; true when they were committed.
+bool CommitFromAnotherProcess(const QString& path, const QString& sql);
 // Whether another process can take the file's write lock at once, and hold it
 // alone (no reader's lock stands in the way of its commit either).
 bool FreeForAnotherWriter(const QString& path);

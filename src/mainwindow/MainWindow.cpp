@@ -633,8 +633,11 @@ void MainWindow::Result2Display()
         // A field without a number computes nothing, and the row keeps the speed
         // last computed (0 would read back as a propeller that never had one).
         if (rpmToStore_ && !news_.Showing() && !db->IsReadOnly() && prop->lastrpm >= 1) {
-            db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), prop->id, DbValue(prop->lastrpm));
             rpmToStore_ = false;
+            if (!db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), prop->id, DbValue(prop->lastrpm),
+                              &prop->storedPrint)
+                && db->NotAsRead())
+                rpmNotStored(*db->NotAsRead());
         }
         canv->Refresh();
         return;
@@ -644,6 +647,19 @@ void MainWindow::Result2Display()
     StaticText6->setText(bladeAngle);
     ClearResults();
     canv->DrawOnScreen([this](Graphics& g) { DrawProfileHint(g, canv->width(), canv->height()); });
+}
+
+// The row is no longer the propeller shown: nothing goes into it, and the window
+// shows the file as it now stands. Edits typed in the editor stay, and its Save
+// asks; without them the propeller shown changes, which is said.
+void MainWindow::rpmNotStored(const RowPrint::Found& found)
+{
+    const PropDialog* editor = propEditor();
+    const bool told = !(editor && editor->HasEdits());
+    const QString what = WindowNews::ChangedByAnotherProgram(QStringLiteral("propeller"), prop->name, found);
+    news_.FoundChanged(QStringLiteral("Props"), prop->id, found.gone);
+    if (told)
+        Prompts::Current().MsgBox(QStringLiteral("The speed of rotation was not stored. ") + what);
 }
 
 // The results are computed with the chords times the factor, which is never
@@ -1131,6 +1147,11 @@ void MainWindow::showListRow()
 void MainWindow::TellOthers(const QString& table, int32_t key, RecordNews::Change change)
 {
     news_.Tell(table, key, change);
+}
+
+void MainWindow::FoundChanged(const QString& table, int32_t key, bool gone)
+{
+    news_.FoundChanged(table, key, gone);
 }
 
 bool MainWindow::_EditPropeller_Action()

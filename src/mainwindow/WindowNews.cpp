@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -85,6 +86,22 @@ void WindowNews::arrived(const RecordNews::Item& item)
         airfoilNews(item);
 }
 
+// Shown as news of the file, with nothing of it stored meanwhile; no other window
+// is told: each finds the change as it writes.
+void WindowNews::FoundChanged(const QString& table, int32_t key, bool gone)
+{
+    if (!window_.db || !window_.db->IsOpen())
+        return;
+    const ShowingNews showing(showing_);
+    const bool wasFound = std::exchange(foundHere_, true);
+    const RecordNews::Item item{table, key, gone ? RecordNews::Change::Deleted : RecordNews::Change::Saved};
+    if (isTable(item, "Props"))
+        propellerNews(item);
+    else if (isTable(item, "Profile"))
+        airfoilNews(item);
+    foundHere_ = wasFound;
+}
+
 void WindowNews::propellerNews(const RecordNews::Item& item)
 {
     MainWindow& w = window_;
@@ -95,10 +112,16 @@ void WindowNews::propellerNews(const RecordNews::Item& item)
     const int row = w.PopupProp->currentIndex();
     w.Prop2Popup();
     if (keepEdits) {
-        // Stored again, the edits become a new propeller once the row is gone.
-        prop.changedElsewhere = item.change;
-        if (item.change == RecordNews::Change::Deleted)
-            prop.id = 0;
+        // Stored again, the edits become a new propeller once the row is gone; over
+        // the row the other window stored, they ask that window's question alone.
+        // A change this window found leaves them those of the record read.
+        if (!foundHere_) {
+            prop.changedElsewhere = item.change;
+            if (item.change == RecordNews::Change::Deleted)
+                prop.id = 0;
+            else
+                prop.TakeStoredPrint();
+        }
     } else if (shown && item.change == RecordNews::Change::Saved) {
         // The speed of rotation is this window's own, as its field shows it.
         const int32_t rpm = prop.lastrpm;
@@ -151,7 +174,7 @@ void WindowNews::airfoilNews(const RecordNews::Item& item)
 // the one before it, unless it has unsaved edits: they stay as typed (a new
 // airfoil once its stored row is gone), and their save asks first. An airfoil
 // without edits has nothing to ask about.
-void WindowNews::airfoilEditorNews(ProfDialog& e, const RecordNews::Item& item)
+void WindowNews::airfoilEditorNews(ProfDialog& e, const RecordNews::Item& item) const
 {
     if (e.ComboIndex < 0)
         return;
@@ -180,10 +203,12 @@ void WindowNews::airfoilEditorNews(ProfDialog& e, const RecordNews::Item& item)
         }
         return;
     }
-    if (shown && e.HasEdits()) {
+    if (shown && e.HasEdits() && !foundHere_) {
         e.prof->changedElsewhere = item.change;
         if (item.change == RecordNews::Change::Deleted)
             e.prof->id = 0;
+        else
+            e.prof->TakeStoredPrint();
     }
     e.ComboIndex = e.prof->id >= 1 ? std::max(0, e.rowOfId(e.prof->id)) : 0;
     e.Combo->LIndex = e.ComboIndex;
@@ -196,6 +221,42 @@ void WindowNews::airfoilEditorNews(ProfDialog& e, const RecordNews::Item& item)
     e.PushNew->setEnabled(e.ComboIndex > 0);
     if (shown && !e.HasEdits())
         e.StoredReadAgain();
+}
+
+QString WindowNews::ChangedByAnotherProgram(const QString& kind, const QString& name, const RowPrint::Found& found)
+{
+    if (found.gone)
+        return QStringLiteral("The %1 \"%2\" was deleted by another program since it was read here.").arg(kind, name);
+    const QString now = Globals::CleanName(found.name);
+    if (now == name)
+        return QStringLiteral("The %1 \"%2\" was changed by another program since it was read here.").arg(kind, name);
+    return QStringLiteral("The %1 \"%2\" was changed by another program since it was read here: \"%3\" is now "
+                          "stored in its place.")
+        .arg(kind, name, now);
+}
+
+bool WindowNews::AskSaveAsNew(const QString& kind, const QString& name, const RowPrint::Found& found,
+                              const QString& newName)
+{
+    MessageDialogSpec spec;
+    spec.icon = 1;
+    spec.message = QStringLiteral("Save as a new %1?").arg(kind);
+    spec.explanation = ChangedByAnotherProgram(kind, name, found) + QLatin1Char(' ')
+        + (found.gone ? QStringLiteral("Saving stores the values shown here as a new %1 \"%2\".")
+                      : QStringLiteral("Nothing was saved over it. Saving stores the values shown here as a new %1 "
+                                       "\"%2\"."))
+              .arg(kind, newName);
+    spec.actionCaption = QStringLiteral("Cancel");
+    spec.alternateCaption = QStringLiteral("Save as New");
+    spec.alternateVisible = true;
+    // Only the Save button writes: Return, Escape and the close box keep the edits.
+    spec.escapeButton = MessageDialogSpec::Button::Action;
+    return Prompts::Current().ShowMessageDialog(spec) == MessageDialogSpec::Button::Alternate;
+}
+
+QString WindowNews::NameForNew(ClassDB& db, const QString& table, const QString& name)
+{
+    return db.FindName(table, name) > 0 ? name + QStringLiteral(" copy") : name;
 }
 
 bool WindowNews::AskSaveOver(const QString& kind, const QString& name, RecordNews::Change change,

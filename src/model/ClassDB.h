@@ -5,6 +5,7 @@
 #include "DatabaseSession.h"
 #include "DbValue.h"
 #include "RecordSet.h"
+#include "RowPrint.h"
 
 #include <QHash>
 #include <QString>
@@ -125,9 +126,17 @@ public:
     QString GetFields(const QString& table);
 
     // --- Rows ---
+    // Writes by key that take print, the row as the window read it (RowPrint; an
+    // empty one checks nothing), look at the row in their own unit, under the
+    // engine's write lock: where it holds something else now, or no row holds the
+    // key, they write nothing and show nothing, and NotAsRead() tells what the file
+    // holds there. Every such write forgets what the last one found.
+    const std::optional<RowPrint::Found>& NotAsRead() const { return notAsRead_; }
+
     // Writes the record as the row keyed key, or as a new row (largest + 1) when
     // there is none. Returns the row's key, 0 on failure (engine's text shown).
-    int32_t SetRecord(const QString& table, DatabaseRecord& record, int32_t key);
+    // print: checked as above; once written, the print of the row as stored.
+    int32_t SetRecord(const QString& table, DatabaseRecord& record, int32_t key, QByteArray* print = nullptr);
     // Adds the record as a new row keyed largest + 1 (set in its "myid"; for
     // Profile above the airfoil keys other rows name too). Returns the key, 0 on
     // failure; shows nothing.
@@ -143,9 +152,14 @@ public:
     int32_t GetMinID(const QString& table);   // smallest myid, 0 when empty
     // Deletes the row keyed key; returns the key of the row to show next:
     // min(max(smallest key left, key - 1), largest key before), 0 for an empty table.
-    int32_t DeleteEntry(const QString& table, int32_t key);
+    // print: checked as above (a row already gone is not there to delete either);
+    // 0 where the row is not as read.
+    int32_t DeleteEntry(const QString& table, int32_t key, const QByteArray& print = {});
     // Sets one column of the row keyed key. False (engine's text shown) on failure.
-    bool SetEntry(const QString& table, const QString& column, int32_t key, const DbValue& value);
+    // print: checked as above, also where the row holds the value already; once
+    // written, the print of the row as stored.
+    bool SetEntry(const QString& table, const QString& column, int32_t key, const DbValue& value,
+                  QByteArray* print = nullptr);
 
     // --- Queries ---
     // Runs a select with its values bound to the "?" in sql. nullopt (engine's text
@@ -237,6 +251,10 @@ private:
         bool deleting = false;
     };
     void describe(const Writing& writing);
+    QString keyRowRead(const QString& table) const;
+    bool asRead(const QString& table, RecordSet& row, const QByteArray& print);
+    bool setEntryAsRead(const QString& table, const QString& column, int32_t key, const DbValue& value,
+                        QByteArray& print);
     QString notStored();
     QString nameOf(const char* table, qint64 key);
     QString doubleKey(bool* astray);
@@ -254,6 +272,7 @@ private:
     QString errorNote_;        // told with the last failure: the log it left in the file's way
     QStringList held_;         // failures met inside the unit under way, shown at its end
     Writing writing_;
+    std::optional<RowPrint::Found> notAsRead_;
     bool described_ = false;
     DatabaseSession session_{*this}; // last: its close ends the statements above first
 };

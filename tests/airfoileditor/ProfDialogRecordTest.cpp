@@ -9,11 +9,9 @@
 #include "platform/NumberText.h"
 
 #include <QAbstractItemView>
-#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sqlite3.h>
 
 using namespace AirfoilTest;
 
@@ -902,19 +900,6 @@ private:
     QString path_;
 };
 
-// Statements of another program, committed in a process of its own.
-bool CommitInAnotherProcess(const QString& path, const char* sql)
-{
-    const QByteArray native = QFile::encodeName(path);
-    return ModelTest::InAnotherProcess([&] {
-        sqlite3* db = nullptr;
-        const bool ok = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-            && sqlite3_busy_timeout(db, 10000) == SQLITE_OK && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return ok;
-    });
-}
-
 } // namespace
 
 // A save or delete that the file refuses in the middle of its unit tells why only
@@ -942,7 +927,7 @@ TEST(ProfDialogRecord, NoMessageWaitsInsideAUnitOfWrites)
         SCOPED_TRACE(c.what);
         Fixture f;
         f.db->FinishFullCheck();
-        ASSERT_TRUE(CommitInAnotherProcess(f.data.path, c.otherProgram));
+        ASSERT_TRUE(ModelTest::CommitFromAnotherProcess(f.data.path, QString::fromUtf8(c.otherProgram)));
         auto* probe = new LockProbe(f.data.path);
         std::unique_ptr<Prompts> running = Prompts::Install(std::unique_ptr<Prompts>(probe));
         if (c.deleting) {
