@@ -9,6 +9,7 @@
 #include <sys/fsuid.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ModelTest {
 
@@ -115,6 +116,30 @@ bool FreeForAnotherWriter(const QString& path)
         sqlite3_close(db);
         return free;
     });
+}
+
+LockProbe::LockProbe(QString path)
+    : path_(std::move(path))
+{
+    onUnexpected = [](const QString& what) { ADD_FAILURE() << "unexpected prompt: " << what.toStdString(); };
+}
+
+void LockProbe::MsgBox(const QString& text)
+{
+    look(text);
+    ScriptedPrompts::MsgBox(text);
+}
+
+MessageDialogSpec::Button LockProbe::ShowMessageDialog(const MessageDialogSpec& spec)
+{
+    look(spec.message);
+    return ScriptedPrompts::ShowMessageDialog(spec);
+}
+
+void LockProbe::look(const QString& text)
+{
+    if (!FreeForAnotherWriter(path_))
+        whileLocked << text;
 }
 
 bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes)

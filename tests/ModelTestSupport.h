@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ScriptedPrompts.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -51,6 +53,23 @@ bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes);
 // file's own change counter: another state of the same database, as a backup
 // may hold it.
 QByteArray CopyWithSameCounter(const QString& file, const QString& copy, const QString& change);
+
+// Prompts that look, as each message comes up, whether another program could
+// write the file meanwhile: a message shown while a unit of writes holds the
+// engine's lock keeps every other program waiting for its answer. An unexpected
+// prompt fails the test.
+class LockProbe : public ScriptedPrompts {
+public:
+    explicit LockProbe(QString path);
+    void MsgBox(const QString& text) override;
+    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) override;
+    // The messages shown while the file was locked.
+    QStringList whileLocked;
+
+private:
+    void look(const QString& text);
+    QString path_;
+};
 
 // While it lives, files of other owners cannot be written, even when the tests run
 // as root (the file-system identity becomes an unprivileged one).

@@ -867,41 +867,6 @@ TEST(ProfDialogRecord, ShiftOnNewIsTakenAtTheClick)
     EXPECT_EQ(e->box->rowCount(), 6);
 }
 
-namespace {
-
-// Prompts that look, as each message comes up, whether another program could
-// write the file meanwhile: a message shown while a unit of writes holds the
-// engine's lock keeps every other program waiting for its answer.
-class LockProbe : public ScriptedPrompts {
-public:
-    explicit LockProbe(QString path)
-        : path_(std::move(path))
-    {
-        onUnexpected = [](const QString& what) { ADD_FAILURE() << "unexpected prompt: " << what.toStdString(); };
-    }
-    void MsgBox(const QString& text) override
-    {
-        look(text);
-        ScriptedPrompts::MsgBox(text);
-    }
-    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) override
-    {
-        look(spec.message);
-        return ScriptedPrompts::ShowMessageDialog(spec);
-    }
-    QStringList whileLocked;
-
-private:
-    void look(const QString& text)
-    {
-        if (!ModelTest::FreeForAnotherWriter(path_))
-            whileLocked << text;
-    }
-    QString path_;
-};
-
-} // namespace
-
 // A save or delete that the file refuses in the middle of its unit tells why only
 // once the unit has ended: another program may write the file while the message
 // waits for its answer.
@@ -928,7 +893,7 @@ TEST(ProfDialogRecord, NoMessageWaitsInsideAUnitOfWrites)
         Fixture f;
         f.db->FinishFullCheck();
         ASSERT_TRUE(ModelTest::CommitFromAnotherProcess(f.data.path, QString::fromUtf8(c.otherProgram)));
-        auto* probe = new LockProbe(f.data.path);
+        auto* probe = new ModelTest::LockProbe(f.data.path);
         std::unique_ptr<Prompts> running = Prompts::Install(std::unique_ptr<Prompts>(probe));
         if (c.deleting) {
             Editor* e = EditAirfoil(f.main, f.ids["Beta"]);

@@ -51,6 +51,9 @@ void PrintTo(const ChangeCase& c, std::ostream* out)
 struct OtherProgram : ::testing::TestWithParam<ChangeCase> {
     void SetUp() override
     {
+        // No question or message here may keep another program from the file.
+        probe = new ModelTest::LockProbe(data.path);
+        Prompts::Install(std::unique_ptr<Prompts>(probe));
         SetUpGlobals();
         data.Fill([&](ClassDB* db) {
             foil = AirfoilTest::AddAirfoil(db, QStringLiteral("Foil"));
@@ -121,7 +124,10 @@ struct OtherProgram : ::testing::TestWithParam<ChangeCase> {
         return QString();
     }
 
+    void TearDown() override { EXPECT_EQ(probe->whileLocked, QStringList()); }
+
     Database data;
+    ModelTest::LockProbe* probe = nullptr;
     int32_t foil = 0, alpha = 0, charlie = 0;
     QPointer<MainWindow> w;
     QPointer<PropDialog> e;
@@ -269,6 +275,8 @@ TEST(OtherProgramAirfoil, APolarChangedElsewhereIsNotWrittenOver)
 {
     SetUpGlobals();
     Database data;
+    auto* probe = new ModelTest::LockProbe(data.path);
+    Prompts::Install(std::unique_ptr<Prompts>(probe));
     int32_t foil = 0;
     data.Fill([&](ClassDB* db) { foil = AirfoilTest::AddAirfoil(db, QStringLiteral("Foil")); });
     MainWindow* w = AirfoilTest::ShownMain(data);
@@ -320,6 +328,7 @@ TEST(OtherProgramAirfoil, APolarChangedElsewhereIsNotWrittenOver)
     EXPECT_EQ(caOf(QStringLiteral("Re=200000 and alpha=0 and profil_id=%1").arg(foil).toUtf8().constData()),
               QStringLiteral("0.95"));
     EXPECT_EQ(p.PendingAnswers(), 0u);
+    EXPECT_EQ(probe->whileLocked, QStringList());
 }
 
 // With no other program writing, the window's own writes find their rows as they
