@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -28,14 +27,37 @@ QStringList printedColumns(const QString& table)
 
 enum Tag : char { Null = 'n', Integer = 'i', Double = 'd', Text = 't', Blob = 'b', Print = 'p', Row = 'r' };
 
-void append(QByteArray& bytes, qint64 value)
+} // namespace
+
+// The polars of an airfoil print at every load: values are written straight into
+// a buffer that grows by doubling, rather than appended one call at a time.
+char* RowPrint::room(std::size_t n)
 {
-    char be[8];
-    qToBigEndian(value, be);
-    bytes.append(be, 8);
+    if (used_ + n > bytes_.size())
+        bytes_.resize(std::max(bytes_.size() * 2, used_ + n + 256));
+    char* at = bytes_.data() + used_;
+    used_ += n;
+    return at;
 }
 
-} // namespace
+void RowPrint::tag(char t)
+{
+    *room(1) = t;
+}
+
+void RowPrint::number(char t, qint64 bits)
+{
+    char* at = room(9);
+    at[0] = t;
+    qToBigEndian(bits, at + 1);
+}
+
+void RowPrint::bytes(const QByteArray& data)
+{
+    number(Text, data.size());
+    if (!data.isEmpty())
+        std::memcpy(room(std::size_t(data.size())), data.constData(), std::size_t(data.size()));
+}
 
 // What a record writes comes back from the engine as its column's type makes it:
 // a whole double in an integer column as an integer, an integer in a double column
@@ -43,38 +65,32 @@ void append(QByteArray& bytes, qint64 value)
 void RowPrint::add(const DbValue& value)
 {
     switch (value.type()) {
-    case DbValue::Type::Null: bytes_.append(Null); return;
-    case DbValue::Type::Integer:
-        bytes_.append(Integer);
-        append(bytes_, value.Int64Value());
-        return;
+    case DbValue::Type::Null: tag(Null); return;
+    case DbValue::Type::Integer: number(Integer, value.Int64Value()); return;
     case DbValue::Type::Double: {
         const double d = value.DoubleValue();
         if (std::isnan(d)) {
-            bytes_.append(Null);
-        } else if (d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
-            bytes_.append(Integer);
-            append(bytes_, qint64(d));
+            tag(Null);
+        } else if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && double(qint64(d)) == d) {
+            number(Integer, qint64(d));
         } else {
-            bytes_.append(Double);
             qint64 bits = 0;
             std::memcpy(&bits, &d, sizeof bits);
-            append(bytes_, bits);
+            number(Double, bits);
         }
         return;
     }
     case DbValue::Type::Text:
     case DbValue::Type::Blob:
-        bytes_.append(value.type() == DbValue::Type::Text ? Text : Blob);
-        append(bytes_, value.Bytes().size());
-        bytes_.append(value.Bytes());
+        tag(value.type() == DbValue::Type::Text ? Text : Blob);
+        bytes(value.Bytes());
         return;
     }
 }
 
 void RowPrint::AddRow(const QString& table, const DatabaseRecord& row)
 {
-    bytes_.append(Row);
+    tag(Row);
     for (const QString& column : printedColumns(table))
         add(row.Value(column));
 }
@@ -91,7 +107,7 @@ void RowPrint::AddRows(const QString& table, RecordSet& rows)
     }
     static const DbValue none;
     for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
-        bytes_.append(Row);
+        tag(Row);
         for (int field : fields)
             add(field > 0 ? rows.IdxField(field) : none);
     }
@@ -100,19 +116,18 @@ void RowPrint::AddRows(const QString& table, RecordSet& rows)
 
 void RowPrint::AddPrint(const QByteArray& print)
 {
-    bytes_.append(Print);
-    append(bytes_, print.size());
-    bytes_.append(print);
+    tag(Print);
+    bytes(print);
 }
 
 // The prints never leave the program: a fast hash of 128 bits is enough to tell
 // two contents apart.
 QByteArray RowPrint::Result() const
 {
-    QByteArray print;
-    append(print, qint64(qHashBits(bytes_.constData(), std::size_t(bytes_.size()), 0x5eed1)));
-    append(print, qint64(qHashBits(bytes_.constData(), std::size_t(bytes_.size()), 0x5eed2)));
-    return print;
+    char print[16];
+    qToBigEndian(quint64(qHashBits(bytes_.data(), used_, 0x5eed1)), print);
+    qToBigEndian(quint64(qHashBits(bytes_.data(), used_, 0x5eed2)), print + 8);
+    return QByteArray(print, sizeof print);
 }
 
 QByteArray RowPrint::Of(const QString& table, const DatabaseRecord& row)

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
+#include <string>
 
 // A fingerprint of rows as the file holds them, kept with a record when it is read
 // or stored, so that a write can tell whether the file still holds what the window
@@ -32,5 +34,11 @@ public:
 
 private:
     void add(const DbValue& value);
-    QByteArray bytes_;
+    char* room(std::size_t n);
+    void tag(char t);
+    void number(char t, qint64 bits);
+    void bytes(const QByteArray& data);
+
+    std::string bytes_; // what is printed, up to used_
+    std::size_t used_ = 0;
 };
