@@ -1209,9 +1209,11 @@ bool ClassDB::setEntryAsRead(const QString& table, const QString& column, int32_
     // A value the row holds already is not written again: showing a propeller
     // stores its speed, and a write costs a lock, a journal and, first in a
     // session, the full check of the file.
-    if (auto stored = Select(keyRowRead(table), {DbValue(key)});
-        stored && !stored->Eof() && sameKeyValue(stored->Field(column), value))
-        return asRead(table, *stored, print);
+    const auto same = Select(QStringLiteral("select count(*) from ") + table + keyRowWhere(KeyedTable(table))
+                                 + QStringLiteral(" and ") + column + QStringLiteral(" is ?"),
+                             {DbValue(key), value});
+    if (same && same->IdxField(1).IntegerValue() > 0)
+        return true;
     Transaction transaction(*this);
     if (!transaction.Begun()) {
         showError();

@@ -156,7 +156,7 @@ public:
     // 0 where the row is not as read.
     int32_t DeleteEntry(const QString& table, int32_t key, const QByteArray& print = {});
     // Sets one column of the row keyed key. False (engine's text shown) on failure.
-    // print: checked as above, also where the row holds the value already; once
+    // print: checked as above where the row does not hold the value already; once
     // written, the print of the row as stored.
     bool SetEntry(const QString& table, const QString& column, int32_t key, const DbValue& value,
                   QByteArray* print = nullptr);
