@@ -9,6 +9,7 @@
 #include <sys/fsuid.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ModelTest {
 
@@ -87,6 +88,58 @@ bool InAnotherProcess(const std::function<bool()>& work)
         ::_exit(work() ? 0 : 1);
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool CommitFromAnotherProcess(const QString& path, const QString& sql)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray statements = sql.toUtf8();
+    return InAnotherProcess([&] {
+        sqlite3* db = nullptr;
+        // The program's full check of the file may still be reading it.
+        const bool ok = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_busy_timeout(db, 10000) == SQLITE_OK
+            && sqlite3_exec(db, statements.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    });
+}
+
+bool FreeForAnotherWriter(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return InAnotherProcess([&] {
+        sqlite3* db = nullptr;
+        const bool free = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return free;
+    });
+}
+
+LockProbe::LockProbe(QString path)
+    : path_(std::move(path))
+{
+    onUnexpected = [](const QString& what) { ADD_FAILURE() << "unexpected prompt: " << what.toStdString(); };
+}
+
+void LockProbe::MsgBox(const QString& text)
+{
+    look(text);
+    ScriptedPrompts::MsgBox(text);
+}
+
+MessageDialogSpec::Button LockProbe::ShowMessageDialog(const MessageDialogSpec& spec)
+{
+    look(spec.message);
+    return ScriptedPrompts::ShowMessageDialog(spec);
+}
+
+void LockProbe::look(const QString& text)
+{
+    if (!FreeForAnotherWriter(path_))
+        whileLocked << text;
 }
 
 bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes)

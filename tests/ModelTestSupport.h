@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ScriptedPrompts.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -6,11 +8,14 @@
 #include <functional>
 #include <ostream>
 
-// Readable QString values in failure messages.
+// Readable QString values in failure messages; shared by the test helpers.
+#ifndef HARNVELD_TEST_PRINTS_QSTRING
+#define HARNVELD_TEST_PRINTS_QSTRING
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+#endif
 
 // Helpers of the data-model tests: a private folder with database files in it, a
 // look at a file through the engine directly, and a read-only view of files.
@@ -35,6 +40,12 @@ QByteArray FileBytes(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 // Runs work in a child process, as another program; true when it ended well.
 bool InAnotherProcess(const std::function<bool()>& work);
+// Runs statements on the file as another program commits them, from a process of
+// its own; true when they were committed.
+bool CommitFromAnotherProcess(const QString& path, const QString& sql);
+// Whether another process can take the file's write lock at once, and hold it
+// alone (no reader's lock stands in the way of its commit either).
+bool FreeForAnotherWriter(const QString& path);
 // Writes bytes over the file in place, as cp does (the same inode, cut to nothing
 // first), from a process of its own: this process's locks on the file stay.
 bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes);
@@ -42,6 +53,23 @@ bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes);
 // file's own change counter: another state of the same database, as a backup
 // may hold it.
 QByteArray CopyWithSameCounter(const QString& file, const QString& copy, const QString& change);
+
+// Prompts that look, as each message comes up, whether another program could
+// write the file meanwhile: a message shown while a unit of writes holds the
+// engine's lock keeps every other program waiting for its answer. An unexpected
+// prompt fails the test.
+class LockProbe : public ScriptedPrompts {
+public:
+    explicit LockProbe(QString path);
+    void MsgBox(const QString& text) override;
+    MessageDialogSpec::Button ShowMessageDialog(const MessageDialogSpec& spec) override;
+    // The messages shown while the file was locked.
+    QStringList whileLocked;
+
+private:
+    void look(const QString& text);
+    QString path_;
+};
 
 // While it lives, files of other owners cannot be written, even when the tests run
 // as root (the file-system identity becomes an unprivileged one).

@@ -812,8 +812,9 @@ bool ProfDialog::SaveItem()
         return false;
     }
     sortPolars();
-    if (!writeRecord())
-        return false;
+    std::optional<RowPrint::Found> instead;
+    if (!writeRecord(&instead))
+        return instead && saveAsNew(*instead);
     prof->changedElsewhere.reset();
     if (main)
         main->TellOthers(QStringLiteral("Profile"), prof->id, RecordNews::Change::Saved);
@@ -876,9 +877,41 @@ void ProfDialog::sortPolars()
         box->selectRow(row);
 }
 
+// Another program changed or deleted the stored airfoil since it was read here,
+// and nothing was written over it: the values shown may go in as a new airfoil,
+// under a name of their own. Either way the windows show the file as it now stands.
+bool ProfDialog::saveAsNew(const RowPrint::Found& found)
+{
+    const int32_t key = prof->id;
+    const QString newName = WindowNews::NameForNew(*db, QStringLiteral("Profile"), prof->name);
+    const bool save = WindowNews::AskSaveAsNew(QStringLiteral("airfoil"), prof->name, found, newName);
+    if (save) {
+        // A new airfoil from here on, as after New: its save tells the windows so.
+        prof->id = 0;
+        prof->changedElsewhere.reset();
+        prof->name = newName;
+        ComboIndex = 0;
+        Combo->LIndex = 0;
+        {
+            const QSignalBlocker block(Combo);
+            Combo->setCurrentIndex(0);
+            Combo->setEditText(newName);
+        }
+        PushDelete->setEnabled(false);
+        PushNew->setEnabled(false);
+    }
+    const bool saved = save && SaveItem();
+    // A key freed by the other program may be the new airfoil's now.
+    if (main && !(saved && prof->id == key))
+        main->FoundChanged(QStringLiteral("Profile"), key, found.gone);
+    return saved;
+}
+
 // The airfoil row and its polars as one unit: a failure anywhere leaves the file
-// and the record's keys as they were, and is never reported as a success.
-bool ProfDialog::writeRecord()
+// and the record's keys as they were, and is never reported as a success. Rows
+// that are no longer those read here are not written: instead tells what the file
+// holds.
+bool ProfDialog::writeRecord(std::optional<RowPrint::Found>* instead)
 {
     if (db == nullptr)
         return false;
@@ -892,6 +925,11 @@ bool ProfDialog::writeRecord()
     ClassDB::Transaction transaction(*db);
     bool ok = transaction.Begun();
     bool shown = false;
+    if (ok) {
+        *instead = prof->StoredInstead();
+        ok = !*instead && !db->Error();
+        shown = true; // a read that failed was told; a row not as read is asked about
+    }
     if (ok) {
         prof->Profil2DB();
         ok = prof->id > 0;
@@ -910,8 +948,10 @@ bool ProfDialog::writeRecord()
         ok = dropPolarRows(*db, prof->id, std::span<const double>(prof->re.data(), std::size_t(polars)));
         shown = !ok;
     }
-    if (endWrite(*db, transaction, ok, shown, QStringLiteral("The airfoil could not be saved")))
+    if (endWrite(*db, transaction, ok, shown, QStringLiteral("The airfoil could not be saved"))) {
+        prof->StoredWithPolars();
         return true;
+    }
     prof->id = idBefore;
     for (int k = 0; k < ClassProfile::MaxPolars; ++k)
         if (prof->Polare[std::size_t(k)])
@@ -932,8 +972,18 @@ void ProfDialog::DeleteItem()
         return;
     const int32_t d = prof->id;
     const int r = Combo->currentIndex();
-    if (!deleteRecord(d))
+    std::optional<RowPrint::Found> instead;
+    if (!deleteRecord(d, &instead)) {
+        if (instead) {
+            const int row = rowOfId(d);
+            const QString name = row >= 0 ? Combo->itemText(row) : prof->name; // as read
+            const QString what = WindowNews::ChangedByAnotherProgram(QStringLiteral("airfoil"), name, *instead);
+            if (main)
+                main->FoundChanged(QStringLiteral("Profile"), d, false);
+            Prompts::Current().MsgBox(QStringLiteral("The airfoil was not deleted. ") + what);
+        }
         return;
+    }
     if (main)
         main->TellOthers(QStringLiteral("Profile"), d, RecordNews::Change::Deleted);
     // The deleted airfoil's edits are not asked about when the next one is shown.
@@ -990,13 +1040,22 @@ QString ProfDialog::propellersUsing(int32_t id) const
 
 // Every polar row of the airfoil, also those of Reynolds numbers it no longer
 // holds, goes with its airfoil row, or nothing goes.
-bool ProfDialog::deleteRecord(int32_t id)
+bool ProfDialog::deleteRecord(int32_t id, std::optional<RowPrint::Found>* instead)
 {
     if (db == nullptr || id < 1)
         return false;
     ClassDB::Transaction transaction(*db);
     bool ok = transaction.Begun();
     bool shown = false;
+    // Another program's airfoil under the key, or its changes, are not deleted
+    // unseen; one already gone is not there to delete either.
+    if (ok && id == prof->id) {
+        *instead = prof->StoredInstead();
+        if (*instead && (*instead)->gone)
+            instead->reset();
+        ok = !*instead && !db->Error();
+        shown = true;
+    }
     if (ok) {
         ok = dropPolarRows(*db, id, {});
         shown = !ok;

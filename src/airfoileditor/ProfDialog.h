@@ -2,6 +2,7 @@
 #include "ProfControls.h"
 #include "model/CloseAnswer.h"
 #include "model/RecordNews.h"
+#include "model/RowPrint.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -199,8 +200,9 @@ private:
     // A new airfoil, never stored, is shown.
     bool showsNewEntry() const;
     void sortPolars();
-    bool writeRecord();
-    bool deleteRecord(int32_t id);
+    bool writeRecord(std::optional<RowPrint::Found>* instead);
+    bool deleteRecord(int32_t id, std::optional<RowPrint::Found>* instead);
+    bool saveAsNew(const RowPrint::Found& found);
     QString propellersUsing(int32_t id) const;
     void showShownRow();
     // Brings the editor forward and asks "Save changes?"; nothing when there is

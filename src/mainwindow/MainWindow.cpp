@@ -538,11 +538,19 @@ bool MainWindow::storeRpm()
     // Read-only since the speed was computed: told as the file turned so.
     if (!db || !db->IsOpen() || db->IsReadOnly())
         return true;
-    if (db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), held.id, DbValue(held.rpm))) {
+    // Only into the row this window read: one that another program changed since
+    // takes nothing, and the window shows the file as it stands.
+    const bool shown = held.id == prop->id;
+    if (db->SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), held.id, DbValue(held.rpm),
+                     shown ? &prop->storedPrint : nullptr)) {
         storedRpm_ = held;
         return true;
     }
-    return held.id != prop->id || held.rpm != prop->lastrpm;
+    if (const std::optional<RowPrint::Found> found = db->NotAsRead()) {
+        rpmNotStored(*found);
+        return true;
+    }
+    return !shown || held.rpm != prop->lastrpm;
 }
 
 // A speed the file did not take is not shown as in force. The row is read as the
@@ -741,6 +749,19 @@ void MainWindow::Result2Display()
     StaticText6->setText(bladeAngle);
     ClearResults();
     canv->DrawOnScreen([this](Graphics& g) { DrawProfileHint(g, canv->width(), canv->height()); });
+}
+
+// The row is no longer the propeller shown: nothing goes into it, and the window
+// shows the file as it now stands. Edits typed in the editor stay, and its Save
+// asks; without them the propeller shown changes, which is said.
+void MainWindow::rpmNotStored(const RowPrint::Found& found)
+{
+    const PropDialog* editor = propEditor();
+    const bool told = !(editor && editor->HasEdits());
+    const QString what = WindowNews::ChangedByAnotherProgram(QStringLiteral("propeller"), prop->name, found);
+    news_.FoundChanged(QStringLiteral("Props"), prop->id, found.gone);
+    if (told)
+        Prompts::Current().MsgBox(QStringLiteral("The speed of rotation was not stored. ") + what);
 }
 
 // The results are computed with the chords times the factor, which is never
@@ -1237,6 +1258,11 @@ void MainWindow::showListRow()
 void MainWindow::TellOthers(const QString& table, int32_t key, RecordNews::Change change)
 {
     news_.Tell(table, key, change);
+}
+
+void MainWindow::FoundChanged(const QString& table, int32_t key, bool gone)
+{
+    news_.FoundChanged(table, key, gone);
 }
 
 bool MainWindow::_EditPropeller_Action()

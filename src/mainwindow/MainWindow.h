@@ -175,6 +175,9 @@ public:
     // ("Props" or "Profile"; key 0: new records of an import) was saved or deleted
     // here, or (Replaced) that the file was found replaced.
     void TellOthers(const QString& table, int32_t key, RecordNews::Change change);
+    // A write here found the record keyed key of table changed or deleted (gone) by
+    // another program since it was read: WindowNews::FoundChanged.
+    void FoundChanged(const QString& table, int32_t key, bool gone);
     // The open propeller editor, or nullptr.
     PropDialog* propEditor() const;
     // Reads the propeller's airfoil again as stored (id 0 when it is gone).
@@ -216,6 +219,8 @@ private:
     // Shows the stored propeller keyed key as choosing it does, while the editor
     // keeps its edits of the propeller as a new one.
     void showStoredBesideEdits(int32_t key);
+    // The speed was not stored, as the row is no longer the one shown.
+    void rpmNotStored(const RowPrint::Found& found);
 
     // The other windows on this file, from the Open event until the file closes.
     WindowNews news_;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -100,6 +101,22 @@ void WindowNews::arrived(const RecordNews::Item& item)
         airfoilNews(item);
 }
 
+// Shown as news of the file, with nothing of it stored meanwhile; no other window
+// is told: each finds the change as it writes.
+void WindowNews::FoundChanged(const QString& table, int32_t key, bool gone)
+{
+    if (!window_.db || !window_.db->IsOpen())
+        return;
+    const ShowingNews showing(showing_);
+    const bool wasFound = std::exchange(fromProgram_, true);
+    const RecordNews::Item item{table, key, gone ? RecordNews::Change::Deleted : RecordNews::Change::Saved};
+    if (isTable(item, "Props"))
+        propellerNews(item);
+    else if (isTable(item, "Profile"))
+        airfoilNews(item);
+    fromProgram_ = wasFound;
+}
+
 void WindowNews::propellerNews(const RecordNews::Item& item)
 {
     MainWindow& w = window_;
@@ -110,12 +127,16 @@ void WindowNews::propellerNews(const RecordNews::Item& item)
     const int row = w.PopupProp->currentIndex();
     w.Prop2Popup();
     if (keepEdits) {
-        // Stored again, the edits become a new propeller once the row is gone.
-        // After another program's save their save finds what the file holds, and asks.
+        // Stored again, the edits become a new propeller once the row is gone; over
+        // the row the other window stored, they ask that window's question alone.
+        // Another program's change leaves them those of the record read: their
+        // save finds what the file then holds, and asks.
         if (!fromProgram_) {
             prop.changedElsewhere = item.change;
             if (item.change == RecordNews::Change::Deleted)
                 prop.id = 0;
+            else
+                prop.TakeStoredPrint();
         }
     } else if (shown && item.change == RecordNews::Change::Saved) {
         // The speed of rotation is this window's own, as its field shows it.
@@ -202,6 +223,8 @@ void WindowNews::airfoilEditorNews(ProfDialog& e, const RecordNews::Item& item)
         e.prof->changedElsewhere = item.change;
         if (item.change == RecordNews::Change::Deleted)
             e.prof->id = 0;
+        else
+            e.prof->TakeStoredPrint();
     }
     e.ComboIndex = e.prof->id >= 1 ? std::max(0, e.rowOfId(e.prof->id)) : 0;
     e.Combo->LIndex = e.ComboIndex;
@@ -262,6 +285,42 @@ void WindowNews::otherProgramsSave()
     }
     if (!gone.isEmpty())
         Prompts::Current().MsgBox(gone.join(QLatin1Char('\n')));
+}
+
+QString WindowNews::ChangedByAnotherProgram(const QString& kind, const QString& name, const RowPrint::Found& found)
+{
+    if (found.gone)
+        return QStringLiteral("The %1 \"%2\" was deleted by another program since it was read here.").arg(kind, name);
+    const QString now = Globals::CleanName(found.name);
+    if (now == name)
+        return QStringLiteral("The %1 \"%2\" was changed by another program since it was read here.").arg(kind, name);
+    return QStringLiteral("The %1 \"%2\" was changed by another program since it was read here: \"%3\" is now "
+                          "stored in its place.")
+        .arg(kind, name, now);
+}
+
+bool WindowNews::AskSaveAsNew(const QString& kind, const QString& name, const RowPrint::Found& found,
+                              const QString& newName)
+{
+    MessageDialogSpec spec;
+    spec.icon = 1;
+    spec.message = QStringLiteral("Save as a new %1?").arg(kind);
+    spec.explanation = ChangedByAnotherProgram(kind, name, found) + QLatin1Char(' ')
+        + (found.gone ? QStringLiteral("Saving stores the values shown here as a new %1 \"%2\".")
+                      : QStringLiteral("Nothing was saved over it. Saving stores the values shown here as a new %1 "
+                                       "\"%2\"."))
+              .arg(kind, newName);
+    spec.actionCaption = QStringLiteral("Cancel");
+    spec.alternateCaption = QStringLiteral("Save as New");
+    spec.alternateVisible = true;
+    // Only the Save button writes: Return, Escape and the close box keep the edits.
+    spec.escapeButton = MessageDialogSpec::Button::Action;
+    return Prompts::Current().ShowMessageDialog(spec) == MessageDialogSpec::Button::Alternate;
+}
+
+QString WindowNews::NameForNew(ClassDB& db, const QString& table, const QString& name)
+{
+    return db.FindName(table, name) > 0 ? name + QStringLiteral(" copy") : name;
 }
 
 bool WindowNews::AskSaveOver(const QString& kind, const QString& name, RecordNews::Change change,

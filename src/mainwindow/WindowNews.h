@@ -1,9 +1,11 @@
 #pragma once
 #include "model/RecordNews.h"
+#include "model/RowPrint.h"
 
 #include <QString>
 #include <cstdint>
 
+class ClassDB;
 class MainWindow;
 class ProfDialog;
 
@@ -28,6 +30,12 @@ public:
     // True while the window shows what another window stored: nothing it draws
     // meanwhile is stored.
     bool Showing() const { return showing_ > 0; }
+    // A write of this window found that another program changed the record keyed
+    // key of table ("Props" or "Profile"), or deleted it (gone), since it was read
+    // here, and stored nothing: the window and its editors show the file as it now
+    // stands, as after another window's save, except that edits typed stay those
+    // of the record read, whose save asks again.
+    void FoundChanged(const QString& table, int32_t key, bool gone);
 
     // The question before a save over a record that another window saved (or
     // deleted) since this one read it: kind ("propeller") and the record's name.
@@ -35,6 +43,16 @@ public:
     // note, when given, follows the explanation.
     static bool AskSaveOver(const QString& kind, const QString& name, RecordNews::Change change,
                             const QString& note = QString());
+    // What another program did to a record (kind, and its name as read here), as a
+    // write found it.
+    static QString ChangedByAnotherProgram(const QString& kind, const QString& name, const RowPrint::Found& found);
+    // The question before the values shown, which could not be stored over that
+    // record, are stored as a new one under newName. True stores them so.
+    static bool AskSaveAsNew(const QString& kind, const QString& name, const RowPrint::Found& found,
+                             const QString& newName);
+    // The name under which a new record of table takes the values shown under
+    // name: that name, or where a stored record holds it already, its copy's.
+    static QString NameForNew(ClassDB& db, const QString& table, const QString& name);
 
 private:
     void arrived(const RecordNews::Item& item);
@@ -46,5 +64,6 @@ private:
     MainWindow& window_;
     RecordNews news_;
     int showing_ = 0;
-    bool fromProgram_ = false; // the news is of another program's save
+    // The news is of another program's save, told or found by a write here.
+    bool fromProgram_ = false;
 };

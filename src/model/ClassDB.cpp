@@ -11,10 +11,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <limits>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -229,11 +231,14 @@ void ClassDB::clearStatements()
 void ClassDB::CloseDB()
 {
     session_.Close([this] {
-        if (!Execute(QStringLiteral("COMMIT"))) {
-            writeFailed_ = true;
-            showError();
-            Execute(QStringLiteral("ROLLBACK"));
-        }
+        if (Execute(QStringLiteral("COMMIT")))
+            return;
+        writeFailed_ = true;
+        const QString failure = FailureText();
+        const bool show = showErrors_ && !errorShown_;
+        Execute(QStringLiteral("ROLLBACK"));
+        if (show)
+            Prompts::Current().MsgBox(failure);
     });
 }
 
@@ -500,10 +505,23 @@ void ClassDB::clearError()
     errorNote_.clear();
 }
 
+// A message waits while a unit of writes holds the engine's lock: until it was
+// answered, every other program and window on the file would wait too.
 void ClassDB::showError()
 {
-    if (showErrors_ && !errorShown_)
+    if (!showErrors_ || errorShown_)
+        return;
+    if (depth_ > 0)
+        held_.append(FailureText());
+    else
         Prompts::Current().MsgBox(FailureText());
+}
+
+void ClassDB::tellHeld()
+{
+    const QStringList held = std::exchange(held_, {});
+    for (const QString& message : held)
+        Prompts::Current().MsgBox(message);
 }
 
 QString ClassDB::ErrorMessage() const
@@ -810,8 +828,14 @@ void ClassDB::Transaction::finish(bool commit)
         ClassDB& db;
         ~Ended()
         {
-            if (db.depth_ == 0)
-                db.session_.UnitEnded();
+            if (db.depth_ > 0)
+                return;
+            db.session_.UnitEnded();
+            // What escapes the unit is told by the handler that catches it.
+            if (std::uncaught_exceptions() > 0)
+                db.held_.clear();
+            else
+                db.tellHeld();
         }
     } ended{db_};
     if (db_.connection() == nullptr)
@@ -935,7 +959,7 @@ QString ClassDB::GetFields(const QString& table)
 
 // --- rows ------------------------------------------------------------------
 
-int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t key)
+int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t key, QByteArray* print)
 {
     const TableLayout* layout = DatabaseLayout::Find(table);
     if (layout == nullptr) {
@@ -943,6 +967,7 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
         return 0;
     }
     const QString name = QString::fromLatin1(layout->name);
+    notAsRead_.reset();
     Transaction transaction(*this);
     describe({name, QString(), key, record.Column(QStringLiteral("name"))});
     if (!transaction.Begun()) {
@@ -951,13 +976,18 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
     }
     // The row that GetRecord reads. A key below 1 is a record never stored,
     // whatever row another writer keyed so.
+    const bool checked = key >= 1 && print != nullptr && !print->isEmpty();
     std::optional<RecordSet> found = RecordSet();
     if (key >= 1)
-        found = Select(keyRowQuery(KeyedTable(name)), {DbValue(key)});
+        found = Select(checked ? keyRowRead(name) : keyRowQuery(KeyedTable(name)), {DbValue(key)});
     if (!found) {
         showError();
         return 0;
     }
+    // A row another program changed or deleted since the window read it is neither
+    // written over nor made again.
+    if (checked && !asRead(name, *found, *print))
+        return 0;
     int32_t result = key;
     if (found->Eof()) {
         result = InsertRec(name, record);
@@ -990,6 +1020,8 @@ int32_t ClassDB::SetRecord(const QString& table, DatabaseRecord& record, int32_t
         showError();
         return 0;
     }
+    if (print != nullptr)
+        *print = RowPrint::Of(name, record);
     return result;
 }
 
@@ -1171,11 +1203,23 @@ int32_t ClassDB::GetMinID(const QString& table)
     return rows->IdxField(1).IntegerValue();
 }
 
-int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
+int32_t ClassDB::DeleteEntry(const QString& table, int32_t key, const QByteArray& print)
 {
     const QString name = LayoutTable(table);
     if (name.isEmpty())
         return 0;
+    notAsRead_.reset();
+    // The look at the row and the delete are one unit, under the engine's write lock.
+    const bool checked = key >= 1 && !print.isEmpty();
+    std::optional<Transaction> unit;
+    if (checked) {
+        unit.emplace(*this);
+        describe({name, QString(), key, QString(), true});
+        if (!unit->Begun()) {
+            showError();
+            return 0;
+        }
+    }
     const int32_t last = GetLastRow(name);
     describe({name, QString(), key, QString(), true});
     if (last < 1) {
@@ -1187,15 +1231,29 @@ int32_t ClassDB::DeleteEntry(const QString& table, int32_t key)
         }
         return 0;
     }
+    if (checked) {
+        auto found = Select(keyRowRead(name), {DbValue(key)});
+        if (!found) {
+            showError();
+            return 0;
+        }
+        if (!found->Eof() && !asRead(name, *found, print))
+            return 0;
+    }
     if (key >= 1 && !Execute(QStringLiteral("delete from ") + name + keyRowWhere(KeyedTable(name)), {DbValue(key)})) {
         showError();
         return 0;
     }
     const qint64 next = std::min<qint64>(std::max<qint64>(GetMinID(name), qint64(key) - 1), last);
+    if (unit && !unit->Commit()) {
+        showError();
+        return 0;
+    }
     return int32_t(next);
 }
 
-bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key, const DbValue& value)
+bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key, const DbValue& value,
+                       QByteArray* print)
 {
     const TableLayout* layout = DatabaseLayout::Find(table);
     const QString name = layout ? DatabaseLayout::Column(*layout, column) : QString();
@@ -1203,9 +1261,12 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
         setError(QStringLiteral("not a column of the program's layout"));
         return false;
     }
+    notAsRead_.reset();
     if (key < 1)
         return true; // no stored record has such a key
     const QString tableName = QString::fromLatin1(layout->name);
+    if (print != nullptr && !print->isEmpty())
+        return setEntryAsRead(tableName, name, key, value, *print);
     const QString where = keyRowWhere(KeyedTable(tableName));
     // A value the row holds already is not written again: showing a propeller
     // stores its speed, and a write costs a lock, a journal and, first in a
@@ -1232,6 +1293,65 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
         showError();
     }
     return stored;
+}
+
+// The row a read by key finds, its rowid first, then every column.
+QString ClassDB::keyRowRead(const QString& table) const
+{
+    return QStringLiteral("select rowid,* from ") + table + keyRowWhere(KeyedTable(table));
+}
+
+// Whether row (as keyRowRead reads it) is the one the window read; else what the
+// file holds there now is kept for NotAsRead().
+bool ClassDB::asRead(const QString& table, RecordSet& row, const QByteArray& print)
+{
+    if (row.Eof()) {
+        notAsRead_ = RowPrint::Found{true};
+        return false;
+    }
+    const DatabaseRecord stored = row.Row();
+    if (RowPrint::Of(table, stored) == print)
+        return true;
+    notAsRead_ = RowPrint::Found{false, stored.Column(QStringLiteral("name"))};
+    return false;
+}
+
+// One column of a row that must still be the one the window read: looked at and
+// written in one unit, under the engine's write lock.
+bool ClassDB::setEntryAsRead(const QString& table, const QString& column, int32_t key, const DbValue& value,
+                             QByteArray& print)
+{
+    // A value the row holds already is not written again: showing a propeller
+    // stores its speed, and a write costs a lock, a journal and, first in a
+    // session, the full check of the file.
+    const auto same = Select(QStringLiteral("select count(*) from ") + table + keyRowWhere(KeyedTable(table))
+                                 + QStringLiteral(" and ") + column + QStringLiteral(" is ?"),
+                             {DbValue(key), value});
+    if (same && same->IdxField(1).IntegerValue() > 0)
+        return true;
+    Transaction transaction(*this);
+    describe({table, column, key});
+    if (!transaction.Begun()) {
+        showError();
+        return false;
+    }
+    auto stored = Select(keyRowRead(table), {DbValue(key)});
+    if (!stored) {
+        showError();
+        return false;
+    }
+    if (!asRead(table, *stored, print))
+        return false;
+    DatabaseRecord written = stored->Row();
+    written.SetValue(column, value);
+    if (!Execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + column + QStringLiteral("=? where rowid=?"),
+                 {value, stored->IdxField(1)})
+        || !transaction.Commit()) {
+        showError();
+        return false;
+    }
+    print = RowPrint::Of(table, written);
+    return true;
 }
 
 // --- queries ---------------------------------------------------------------

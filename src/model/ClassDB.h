@@ -5,6 +5,7 @@
 #include "DatabaseSession.h"
 #include "DbValue.h"
 #include "RecordSet.h"
+#include "RowPrint.h"
 
 #include <QHash>
 #include <QString>
@@ -47,7 +48,8 @@ struct sqlite3_stmt;
 // operation says so, after what was not stored when the disk refused a write;
 // a lock that another program held past the wait for it is told in words, never
 // as the engine's bare text. Error(), ErrorMessage() and FailureText() tell the
-// outcome of the last one.
+// outcome of the last one. No message is shown while a unit of writes is open:
+// one that fails inside it is shown once the outermost unit has ended.
 class ClassDB final : private DatabaseSession::Client {
 public:
     // Results of OpenDB.
@@ -143,9 +145,17 @@ public:
     QString GetFields(const QString& table);
 
     // --- Rows ---
+    // Writes by key that take print, the row as the window read it (RowPrint; an
+    // empty one checks nothing), look at the row in their own unit, under the
+    // engine's write lock: where it holds something else now, or no row holds the
+    // key, they write nothing and show nothing, and NotAsRead() tells what the file
+    // holds there. Every such write forgets what the last one found.
+    const std::optional<RowPrint::Found>& NotAsRead() const { return notAsRead_; }
+
     // Writes the record as the row keyed key, or as a new row (largest + 1) when
     // there is none. Returns the row's key, 0 on failure (engine's text shown).
-    int32_t SetRecord(const QString& table, DatabaseRecord& record, int32_t key);
+    // print: checked as above; once written, the print of the row as stored.
+    int32_t SetRecord(const QString& table, DatabaseRecord& record, int32_t key, QByteArray* print = nullptr);
     // Adds the record as a new row keyed largest + 1 (set in its "myid"; for
     // Profile above the airfoil keys other rows name too). Returns the key, 0 on
     // failure; shows nothing.
@@ -161,9 +171,14 @@ public:
     int32_t GetMinID(const QString& table);   // smallest myid, 0 when empty
     // Deletes the row keyed key; returns the key of the row to show next:
     // min(max(smallest key left, key - 1), largest key before), 0 for an empty table.
-    int32_t DeleteEntry(const QString& table, int32_t key);
+    // print: checked as above (a row already gone is not there to delete either);
+    // 0 where the row is not as read.
+    int32_t DeleteEntry(const QString& table, int32_t key, const QByteArray& print = {});
     // Sets one column of the row keyed key. False (engine's text shown) on failure.
-    bool SetEntry(const QString& table, const QString& column, int32_t key, const DbValue& value);
+    // print: checked as above where the row does not hold the value already; once
+    // written, the print of the row as stored.
+    bool SetEntry(const QString& table, const QString& column, int32_t key, const DbValue& value,
+                  QByteArray* print = nullptr);
 
     // --- Queries ---
     // Runs a select with its values bound to the "?" in sql. nullopt (engine's text
@@ -192,6 +207,9 @@ public:
     // While false, operations that would show the engine's text only record it
     // (for callers that gather failures, such as an import). Returns the old setting.
     bool SetShowErrors(bool show);
+    // Shows FailureText() as the operations do: not while errors are off or it
+    // was shown, and inside a unit of writes once the outermost unit has ended.
+    void ShowFailure() { showError(); }
 
     // One unit of writes that commits whole or rolls back whole. A unit begun
     // inside another becomes part of it (and commits with it).
@@ -239,6 +257,7 @@ private:
     void setFailure(const DatabaseJudge::Failure& failure);
     void clearError();
     void showError();
+    void tellHeld();
     bool runStatement(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows);
     bool control(const QString& sql);
     // A unit's commit refused, or found not to have landed in the file at its
@@ -257,6 +276,10 @@ private:
         bool deleting = false;
     };
     void describe(const Writing& writing);
+    QString keyRowRead(const QString& table) const;
+    bool asRead(const QString& table, RecordSet& row, const QByteArray& print);
+    bool setEntryAsRead(const QString& table, const QString& column, int32_t key, const DbValue& value,
+                        QByteArray& print);
     QString notStored();
     QString nameOf(const char* table, qint64 key);
     QString doubleKey(bool* astray);
@@ -272,7 +295,9 @@ private:
     bool showErrors_ = true;
     bool writeFailed_ = false; // the last failure was a write's, or its commit's
     QString errorNote_;        // told with the last failure: the log it left in the file's way
+    QStringList held_;         // failures met inside the unit under way, shown at its end
     Writing writing_;
+    std::optional<RowPrint::Found> notAsRead_;
     bool described_ = false;
     DatabaseSession session_{*this}; // last: its close ends the statements above first
 };

@@ -1,7 +1,7 @@
 #include "ClassPolare.h"
 
 #include "ClassDB.h"
-#include "platform/Prompts.h"
+#include "RowPrint.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,8 +17,11 @@ int32_t ClassPolare::DB2Polare(int32_t profilId, double re)
         return 0;
     auto rows = db->ReadByKey(QStringLiteral("Polare"), {QStringLiteral("profil_id"), QStringLiteral("Re")},
                               {DbValue(profilId), DbValue(re)});
-    if (!rows)
+    if (!rows) {
+        storedPrint.clear();
         return 0;
+    }
+    storedPrint = RowPrint::Of(QStringLiteral("Polare"), *rows);
     // The record holds 33 points; a 33rd row left unread would be lost at the next save.
     int32_t i = 0;
     const QString myid = QStringLiteral("myid");
@@ -48,7 +51,7 @@ bool ClassPolare::Polare2DB(int32_t profilId, double re)
         // Rows are addressed by the engine's own row number: myid need not be
         // unique in a file (a row of key 0 may belong to any airfoil).
         auto rows = transaction.Begun()
-            ? db->Select(QStringLiteral("select rowid, myid from Polare where profil_id=? and Re=?"),
+            ? db->Select(QStringLiteral("select rowid, myid from Polare where profil_id=? and Re=? order by rowid"),
                          {DbValue(profilId), DbValue(re)})
             : std::nullopt;
         ok = rows.has_value();
@@ -80,10 +83,26 @@ bool ClassPolare::Polare2DB(int32_t profilId, double re)
             transaction.Rollback();
     }
     db->SetShowErrors(show);
+    if (ok) {
+        // The rows as they now stand: those kept in their order, then those added.
+        RowPrint print;
+        DatabaseRecord row;
+        for (int k = 0; k < points; ++k) {
+            const std::size_t p = std::size_t(k);
+            row.SetIntegerColumn(QStringLiteral("myid"), id[p]);
+            row.SetIntegerColumn(QStringLiteral("profil_id"), profilId);
+            row.SetDoubleColumn(QStringLiteral("Re"), re);
+            row.SetDoubleColumn(QStringLiteral("ca"), ca[p]);
+            row.SetDoubleColumn(QStringLiteral("cw"), cw[p]);
+            row.SetDoubleColumn(QStringLiteral("alpha"), alpha[p]);
+            print.AddRow(QStringLiteral("Polare"), row);
+        }
+        storedPrint = print.Result();
+    }
     if (!ok) {
         id = keysBefore;
-        if (show)
-            Prompts::Current().MsgBox(db->FailureText());
+        // Inside the caller's unit (an airfoil saved with its polars) once that has ended.
+        db->ShowFailure();
     }
     return ok;
 }

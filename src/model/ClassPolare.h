@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <array>
 #include <cstdint>
 
@@ -14,12 +15,14 @@ public:
     explicit ClassPolare(ClassDB* db);
 
     // Loads the polar's rows (up to MaxPoints) and returns how many were read; 0
-    // when there are none or the query failed (then nothing changes).
+    // when there are none or the query failed (then nothing changes but storedPrint,
+    // which is left empty).
     int32_t DB2Polare(int32_t profilId, double re);
     // Stores the points held as the polar's rows, as one transaction: stored rows
     // are rewritten in order, surplus rows deleted, further points added with new
     // keys (which id then holds). False (engine's text shown) when it failed; the
-    // polar is then as it was in the file and in id.
+    // polar is then as it was in the file and in id. Checks nothing: the caller's
+    // unit looks at the airfoil's rows first (ClassProfile::StoredInstead).
     bool Polare2DB(int32_t profilId, double re);
 
     ClassDB* db;
@@ -28,4 +31,6 @@ public:
     std::array<double, MaxPoints> ca{};
     std::array<double, MaxPoints> cw{};
     std::array<double, MaxPoints> alpha{};
+    // The polar's rows as read or last stored (RowPrint), every one of them.
+    QByteArray storedPrint;
 };

@@ -53,8 +53,10 @@ int32_t ClassProfile::DB2Profil(int32_t key)
     DatabaseRecord record;
     changedElsewhere.reset();
     id = db != nullptr ? db->GetRecord(QStringLiteral("Profile"), record, key) : 0;
+    storedPrint.clear();
     if (id < 1)
         return id;
+    rowPrint_ = RowPrint::Of(QStringLiteral("Profile"), record);
     id = record.IntegerColumn(QStringLiteral("myid"));
     name = Globals::CleanName(record.Column(QStringLiteral("Name")));
     delta_beta = record.DoubleColumn(QStringLiteral("delta_beta"));
@@ -78,7 +80,65 @@ int32_t ClassProfile::DB2Profil(int32_t key)
         if (polar->DB2Polare(id, re[std::size_t(k)]) == 0)
             complete = false;
     }
+    StoredWithPolars();
     return complete ? id : 0;
+}
+
+// The row and the polars of the numbers it holds, each polar's rows as a read by
+// its number finds them.
+void ClassProfile::StoredWithPolars()
+{
+    RowPrint print;
+    print.AddPrint(rowPrint_);
+    const int polars = std::clamp(n_res, 0, MaxPolars);
+    for (int k = 0; k < polars; ++k) {
+        const ClassPolare* polar = Polare[std::size_t(k)].get();
+        if (polar == nullptr || polar->storedPrint.isEmpty()) {
+            storedPrint.clear();
+            return;
+        }
+        print.AddPrint(polar->storedPrint);
+    }
+    storedPrint = print.Result();
+}
+
+std::optional<QByteArray> ClassProfile::printNow(DatabaseRecord* row)
+{
+    if (db->GetRecord(QStringLiteral("Profile"), *row, id) == 0)
+        return db->Error() ? std::nullopt : std::optional<QByteArray>(QByteArray());
+    RowPrint print;
+    print.AddPrint(RowPrint::Of(QStringLiteral("Profile"), *row));
+    const int polars = std::clamp(row->IntegerColumn(QStringLiteral("polarcnt")), 0, MaxPolars);
+    for (int k = 0; k < polars; ++k) {
+        auto rows = db->ReadByKey(QStringLiteral("Polare"), {QStringLiteral("profil_id"), QStringLiteral("Re")},
+                                  {DbValue(id), DbValue(row->DoubleColumn(QStringLiteral("re%1").arg(k)))});
+        if (!rows)
+            return std::nullopt;
+        print.AddPrint(RowPrint::Of(QStringLiteral("Polare"), *rows));
+    }
+    return print.Result();
+}
+
+std::optional<RowPrint::Found> ClassProfile::StoredInstead()
+{
+    if (db == nullptr || id < 1 || storedPrint.isEmpty())
+        return std::nullopt;
+    DatabaseRecord row;
+    const std::optional<QByteArray> now = printNow(&row);
+    if (!now || *now == storedPrint)
+        return std::nullopt;
+    if (now->isEmpty())
+        return RowPrint::Found{true};
+    return RowPrint::Found{false, row.Column(QStringLiteral("Name"))};
+}
+
+void ClassProfile::TakeStoredPrint()
+{
+    DatabaseRecord row;
+    if (db == nullptr || id < 1)
+        return;
+    if (const std::optional<QByteArray> now = printNow(&row); now && !now->isEmpty())
+        storedPrint = *now;
 }
 
 void ClassProfile::Profil2DB()
@@ -100,10 +160,12 @@ void ClassProfile::Profil2DB()
     // also one this program could not read.
     const DbValue picValue = pic.cacheKey() == picStoredKey ? picStored : DbValue::Text(encodePicture(pic));
     record.SetValue(QStringLiteral("pic"), picValue);
-    id = db->SetRecord(QStringLiteral("Profile"), record, id);
+    QByteArray written; // empty: the caller's unit has looked at the rows already
+    id = db->SetRecord(QStringLiteral("Profile"), record, id, &written);
     if (id > 0) {
         picStored = picValue;
         picStoredKey = pic.cacheKey();
+        rowPrint_ = written;
     }
 }
 

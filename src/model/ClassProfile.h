@@ -2,6 +2,7 @@
 #include "ClassPolare.h"
 #include "DbValue.h"
 #include "RecordNews.h"
+#include "RowPrint.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -30,8 +31,19 @@ public:
     // missing (id 0, nothing else changes) or one of its polars has no points.
     int32_t DB2Profil(int32_t key);
     // Stores the row (update of id, or a new row) and leaves its key, 0 after a
-    // failure, in id. The polars are stored by the caller (ClassPolare::Polare2DB).
+    // failure, in id. The polars are stored by the caller (ClassPolare::Polare2DB),
+    // in the same unit, after StoredInstead, and then StoredWithPolars.
     void Profil2DB();
+    // Inside the unit that writes or deletes the airfoil: what the file holds under
+    // its key where that is no longer the row and polar rows read here, or last
+    // stored from here (storedPrint); nullopt where it still is, where nothing was
+    // read (a new airfoil) and where the look failed (db's Error()).
+    std::optional<RowPrint::Found> StoredInstead();
+    // The row and the polars in use were stored as the record holds them.
+    void StoredWithPolars();
+    // Takes the airfoil keyed id as the file holds it now for the one read here:
+    // another window of the program stored it, and asks its own question.
+    void TakeStoredPrint();
     // Reads a polar file into the record, its polars in ascending order of Reynolds
     // number. False with a reason in error when the file cannot be read, holds more
     // polars or points than the record can take, or a Reynolds number that is not
@@ -72,4 +84,14 @@ public:
     // What another window did to the stored row since it was read here; a load
     // forgets it, and so does the editor once it has stored the airfoil.
     std::optional<RecordNews::Change> changedElsewhere;
+    // The row and its polars' rows as read or last stored here (RowPrint); empty
+    // for an airfoil never read, or read in part.
+    QByteArray storedPrint;
+
+private:
+    // The print of the airfoil keyed id as the file holds it now, and its row;
+    // empty where no row holds the key, nullopt where the read failed.
+    std::optional<QByteArray> printNow(DatabaseRecord* row);
+
+    QByteArray rowPrint_; // the row's part of storedPrint
 };

@@ -60,9 +60,16 @@ void ClassProp::Prop2DB()
         record.SetDoubleColumn(QStringLiteral("b%1").arg(i), beta_u[std::size_t(i + FirstStation)]);
     record.SetIntegerColumn(QStringLiteral("rpm"), lastrpm);
     record.SetDoubleColumn(QStringLiteral("tau"), tau);
-    id = db->SetRecord(QStringLiteral("Props"), record, id);
+    id = db->SetRecord(QStringLiteral("Props"), record, id, &storedPrint);
     if (id > 0)
         changedElsewhere.reset();
+}
+
+void ClassProp::TakeStoredPrint()
+{
+    DatabaseRecord record;
+    if (db != nullptr && id >= 1 && db->GetRecord(QStringLiteral("Props"), record, id) > 0)
+        storedPrint = RowPrint::Of(QStringLiteral("Props"), record);
 }
 
 int32_t ClassProp::DB2Prop(int32_t key)
@@ -70,6 +77,7 @@ int32_t ClassProp::DB2Prop(int32_t key)
     DatabaseRecord record;
     changedElsewhere.reset();
     id = db != nullptr ? db->GetRecord(QStringLiteral("Props"), record, key) : 0;
+    storedPrint = id > 0 ? RowPrint::Of(QStringLiteral("Props"), record) : QByteArray();
     if (id > 0) {
         id = record.IntegerColumn(QStringLiteral("myid"));
         name = Globals::CleanName(record.Column(QStringLiteral("Name")));

@@ -2,6 +2,7 @@
 #include "ClassProfile.h"
 #include "RecordNews.h"
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -27,12 +28,16 @@ public:
     // with a reason in error when the file cannot be read.
     bool read_propgeo(const QString& path, QString* error = nullptr);
     // Stores the row (update of id, or a new row) and leaves its key, 0 after a
-    // failure, in id.
+    // failure, in id. A row that is no longer the one read here (storedPrint) is
+    // not written: db's NotAsRead() tells what the file holds instead.
     void Prop2DB();
     // Loads the row keyed key (when there is one), then in every case reloads the
     // airfoil, sets Radius and runs calc_beta. Returns key, or 0 when not found.
     // Either forgets changedElsewhere (a store only when it succeeds).
     int32_t DB2Prop(int32_t key);
+    // Takes the row keyed id as the file holds it now for the row read here:
+    // another window of the program stored it, and asks its own question.
+    void TakeStoredPrint();
     // Derives beta, tr, t, H and HD for stations 2 ... 10.
     void calc_beta();
     // Copies the geometry of source (not its name, key or airfoil object) and loads
@@ -59,4 +64,7 @@ public:
     int32_t lastrpm = 0;
     // What another window did to the stored row since it was read or stored here.
     std::optional<RecordNews::Change> changedElsewhere;
+    // The row as read or last stored here (RowPrint); empty for a record never read,
+    // whose writes check nothing.
+    QByteArray storedPrint;
 };

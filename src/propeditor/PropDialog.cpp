@@ -1293,6 +1293,8 @@ bool PropDialog::SaveItem()
     prop->Prop2DB();
     if (prop->id == 0) {
         prop->id = key;
+        if (const std::optional<RowPrint::Found> found = db->NotAsRead())
+            return saveAsNew(*found);
         return false;
     }
     if (Globals::WindowExists(main))
@@ -1306,6 +1308,33 @@ bool PropDialog::SaveItem()
     PushB[kSave]->setEnabled(false);
     edited = false;
     return true;
+}
+
+// Another program changed or deleted the stored propeller since it was read here,
+// and nothing was written over it: the values shown may go in as a new propeller,
+// under a name of their own. Either way the windows show the file as it now stands.
+bool PropDialog::saveAsNew(const RowPrint::Found& found)
+{
+    const int32_t key = prop->id;
+    const QString newName = WindowNews::NameForNew(*db, QStringLiteral("Props"), prop->name);
+    if (!WindowNews::AskSaveAsNew(QStringLiteral("propeller"), prop->name, found, newName)) {
+        if (Globals::WindowExists(main))
+            main->FoundChanged(QStringLiteral("Props"), key, found.gone);
+        return false;
+    }
+    if (!found.gone)
+        shownBeforeNew = key;
+    prop->id = 0;
+    prop->changedElsewhere.reset();
+    if (newName != prop->name) {
+        prop->name = newName;
+        setComboText(newName);
+    }
+    const bool saved = SaveItem();
+    // A key freed by the other program may be the new propeller's now.
+    if (Globals::WindowExists(main) && !(saved && prop->id == key))
+        main->FoundChanged(QStringLiteral("Props"), key, found.gone);
+    return saved;
 }
 
 // The chord factor lives only in this session: a save that replaces a stored
@@ -1330,7 +1359,15 @@ void PropDialog::DeleteItem()
         return;
     const int r = Combo->currentIndex();
     const int32_t deleted = prop->id;
-    db->DeleteEntry(QStringLiteral("Props"), prop->id);
+    db->DeleteEntry(QStringLiteral("Props"), prop->id, prop->storedPrint);
+    if (const std::optional<RowPrint::Found> found = db->NotAsRead()) {
+        // What another program stored under that key is not deleted unseen.
+        const QString what = WindowNews::ChangedByAnotherProgram(QStringLiteral("propeller"), name, *found);
+        if (Globals::WindowExists(main))
+            main->FoundChanged(QStringLiteral("Props"), deleted, false);
+        Prompts::Current().MsgBox(QStringLiteral("The propeller was not deleted. ") + what);
+        return;
+    }
     if (db->Error())
         return; // the database's message was shown; the propeller is still there
     if (main)

@@ -2,6 +2,7 @@
 #include "PropControls.h"
 
 #include "model/CloseAnswer.h"
+#include "model/RowPrint.h"
 #include "platform/MenuItem.h"
 #include "platform/WindowBase.h"
 
@@ -184,6 +185,9 @@ private:
     std::optional<int> askAboutChanges();
     // Carries out an answer to "Save changes?"; true when the propeller may be left.
     bool answerSave(int answer);
+    // The save found the stored row changed or deleted (found) by another program:
+    // the question whether to store the values shown as a new propeller instead.
+    bool saveAsNew(const RowPrint::Found& found);
     // Whether "New" now copies the propeller shown (Shift, and a name to copy).
     bool copiesOnNew() const;
     // The main window shows the stored propeller as its row holds it, while the

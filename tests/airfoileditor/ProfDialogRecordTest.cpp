@@ -2,6 +2,8 @@
 // checks before a save, saving, deleting and the questions about unsaved changes.
 #include "AirfoilEditorTestSupport.h"
 
+#include "ModelTestSupport.h"
+
 #include "charts/MyCombo.h"
 #include "platform/ChangeEvents.h"
 #include "platform/NumberText.h"
@@ -9,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace AirfoilTest;
 
@@ -862,4 +865,52 @@ TEST(ProfDialogRecord, ShiftOnNewIsTakenAtTheClick)
     EXPECT_EQ(e->prof->id, 0);
     EXPECT_EQ(e->prof->n_res, 2);
     EXPECT_EQ(e->box->rowCount(), 6);
+}
+
+// A save or delete that the file refuses in the middle of its unit tells why only
+// once the unit has ended: another program may write the file while the message
+// waits for its answer.
+TEST(ProfDialogRecord, NoMessageWaitsInsideAUnitOfWrites)
+{
+    struct Case {
+        const char* what;
+        const char* otherProgram;
+        bool deleting;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a new airfoil, when the last key of Profile is taken",
+         "insert into Profile(myid,Name) values(2147483647,'Last')", false, "no free row key left in table Profile"},
+        {"its new polar points, when the last key of Polare is taken",
+         "insert into Polare(myid,profil_id,Re,ca,cw,alpha) values(2147483647,0,1,0,0,0)", false,
+         "no free row key left in table Polare"},
+        {"a delete that the file refuses",
+         "create trigger nodelete before delete on Profile begin select raise(abort, 'refused here'); end", true,
+         "refused here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.db->FinishFullCheck();
+        ASSERT_TRUE(ModelTest::CommitFromAnotherProcess(f.data.path, QString::fromUtf8(c.otherProgram)));
+        auto* probe = new ModelTest::LockProbe(f.data.path);
+        std::unique_ptr<Prompts> running = Prompts::Install(std::unique_ptr<Prompts>(probe));
+        if (c.deleting) {
+            Editor* e = EditAirfoil(f.main, f.ids["Beta"]);
+            probe->ClickButton(QStringLiteral("Delete"));
+            e->PushDelete_Action();
+            EXPECT_EQ(f.polarRows(f.ids["Beta"]), 12);
+        } else {
+            Editor* e = EditAirfoil(f.main, 0);
+            EnterNewAirfoil(e, QStringLiteral("Bravo"));
+            e->PushSave_Action();
+            EXPECT_EQ(e->prof->id, 0);
+            EXPECT_EQ(f.db->FindName(QStringLiteral("Profile"), QStringLiteral("Bravo")), 0);
+        }
+        ASSERT_FALSE(probe->Messages().isEmpty());
+        EXPECT_TRUE(probe->Messages().back().contains(QLatin1String(c.told))) << probe->Messages().back().toStdString();
+        EXPECT_EQ(probe->whileLocked, QStringList());
+        TestSupport::CloseDroppingEdits(f.main);
+        Prompts::Install(std::move(running));
+    }
 }

@@ -322,3 +322,59 @@ TEST_F(ClassProfileTest, GarbledPolarFilesNeverWritePastTheRecord)
 }
 
 } // namespace
+
+// An airfoil stored with its polars, as the airfoil editor stores it (points
+// rewritten, dropped and added, another writer's rows of key 0 or text among
+// them), keeps the print it reads back with; a polar row another program changes
+// makes it another airfoil than the one read, and a row gone makes it gone.
+TEST_F(ClassProfileTest, AStoredAirfoilIsFoundAsItWasLeftWithItsPolars)
+{
+    const int32_t key = storeAirfoil(QStringLiteral("Foil"), 2);
+    Exec(path, QStringLiteral("insert into Polare(myid,profil_id,Re,ca,cw,alpha) values(0,%1,100000,'x',0.02,9)").arg(key));
+    auto save = [&](ClassProfile& prof) {
+        ClassDB::Transaction unit(db);
+        EXPECT_FALSE(prof.StoredInstead());
+        prof.Profil2DB();
+        for (int k = 0; k < prof.n_res; ++k)
+            EXPECT_TRUE(prof.Polare[std::size_t(k)]->Polare2DB(prof.id, prof.re[std::size_t(k)]));
+        EXPECT_TRUE(unit.Commit());
+        prof.StoredWithPolars();
+    };
+    ClassProfile prof(&db);
+    ASSERT_EQ(prof.DB2Profil(key), key);
+    ASSERT_FALSE(prof.storedPrint.isEmpty());
+    ClassPolare& first = *prof.Polare[0];
+    first.n_points = 2; // the last two rows go
+    first.ca[0] = 0.25;
+    ClassPolare& second = *prof.Polare[1];
+    second.n_points = 5; // two rows come
+    second.alpha[3] = 12;
+    second.alpha[4] = 16;
+    prof.delta_beta = -0.0;
+    save(prof);
+    const auto readBack = [&] {
+        ClassProfile back(&db);
+        EXPECT_EQ(back.DB2Profil(key), key);
+        return back.storedPrint;
+    };
+    EXPECT_EQ(readBack(), prof.storedPrint);
+    prof.n_res = 3; // a third polar, of no rows yet
+    prof.Polare[2] = std::make_unique<ClassPolare>(&db);
+    prof.Polare[2]->n_points = 1;
+    save(prof);
+    EXPECT_EQ(readBack(), prof.storedPrint);
+
+    {
+        Exec(path, QStringLiteral("update Polare set cw=0.5 where profil_id=%1 and Re=100000 and alpha=12").arg(key));
+        ClassDB::Transaction unit(db);
+        const std::optional<RowPrint::Found> found = prof.StoredInstead();
+        ASSERT_TRUE(found);
+        EXPECT_FALSE(found->gone);
+        EXPECT_EQ(found->name, QStringLiteral("Foil"));
+    }
+    Exec(path, QStringLiteral("delete from Profile where myid=%1").arg(key));
+    ClassDB::Transaction unit(db);
+    const std::optional<RowPrint::Found> found = prof.StoredInstead();
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->gone);
+}

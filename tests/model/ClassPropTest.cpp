@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <limits>
 
@@ -259,3 +260,73 @@ TEST_F(ClassPropTest, ReadsThePropellerFileAndSurvivesGarbledOnes)
 }
 
 } // namespace
+
+// A save keeps the print of the row as the engine then holds it, whatever the
+// column types make of the values (a whole number in a double column, -0, NaN as
+// null, another program's text or bytes where numbers belong): read back, the row
+// prints the same, and the next save finds it as read. What another program
+// changes in it, and only that, stops the save.
+TEST_F(ClassPropTest, ASaveFindsTheRowAsItLeftIt)
+{
+    const int32_t airfoil = storeAirfoil(QStringLiteral("NACA 0012"), 1.0);
+    struct Case {
+        const char* what;
+        const char* otherProgram; // before the row is read; %1 is its key
+        std::function<void(ClassProp&)> edit;
+    };
+    const Case cases[] = {
+        {"plain values", nullptr, [](ClassProp&) {}},
+        {"whole numbers, -0, NaN and a huge number in double columns", nullptr,
+         [](ClassProp& p) {
+             p.Dia = 300;
+             p.otr[2] = -0.0;
+             p.beta_u[3] = std::numeric_limits<double>::quiet_NaN();
+             p.tau = 1e300;
+         }},
+        {"text and bytes where numbers belong", "update Props set Dia='wide', Blattzahl='two', tr0=x'00ff', "
+                                                "b8=' 12', rpm='fast' where myid=%1",
+         [](ClassProp& p) { p.beta_u[4] = 1.5; }},
+        {"a name of other scripts", nullptr, [](ClassProp& p) { p.name = QStringLiteral("Ω–Propeller ✈ 翼"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClassProp prop(&db);
+        prop.name = QString::fromUtf8(c.what);
+        prop.Dia = 254;
+        prop.Blattzahl = 2;
+        prop.profil_id = airfoil;
+        fillStations(prop);
+        prop.Prop2DB();
+        const int32_t key = prop.id;
+        ASSERT_GT(key, 0);
+        if (c.otherProgram)
+            Exec(path, QString::fromUtf8(c.otherProgram).arg(key));
+        ASSERT_EQ(prop.DB2Prop(key), key);
+        c.edit(prop);
+        prop.Prop2DB();
+        ASSERT_EQ(prop.id, key);
+        ClassProp back(&db);
+        ASSERT_EQ(back.DB2Prop(key), key);
+        EXPECT_EQ(back.storedPrint, prop.storedPrint);
+        prop.Prop2DB();
+        EXPECT_EQ(prop.id, key);
+        EXPECT_FALSE(db.NotAsRead());
+
+        // The speed of rotation is each window's own; any other column is the record.
+        Exec(path, QStringLiteral("update Props set rpm=1234 where myid=%1").arg(key));
+        ASSERT_TRUE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), key, DbValue(4321), &prop.storedPrint));
+        prop.Prop2DB();
+        EXPECT_EQ(prop.id, key);
+        const QString row = QStringLiteral("select * from Props where myid=%1").arg(key);
+        Exec(path, QStringLiteral("update Props set tau=tau*2+1 where myid=%1").arg(key));
+        const QStringList changed = Query(path, row);
+        EXPECT_FALSE(db.SetEntry(QStringLiteral("Props"), QStringLiteral("rpm"), key, DbValue(4000), &prop.storedPrint));
+        ASSERT_TRUE(db.NotAsRead());
+        EXPECT_FALSE(db.NotAsRead()->gone);
+        EXPECT_EQ(db.NotAsRead()->name, prop.name);
+        prop.Prop2DB();
+        EXPECT_EQ(prop.id, 0);
+        EXPECT_EQ(Query(path, row), changed);
+    }
+    EXPECT_TRUE(TestSupport::Prompts().Messages().isEmpty());
+}

@@ -21,7 +21,7 @@ using namespace MainWindowTest;
 
 namespace {
 
-struct OtherProgram : ::testing::Test {
+struct OtherProgramsSave : ::testing::Test {
     void SetUp() override
     {
         SetUpGlobals();
@@ -79,7 +79,7 @@ struct OtherProgram : ::testing::Test {
 // Another program renames the propeller shown and gives it five blades, and
 // deletes another: within a moment, with no key pressed, the main window's list
 // and its results, and the propeller editor, show the file as it now stands.
-TEST_F(OtherProgram, ItsSaveReachesEveryWindowWithoutTheUserActing)
+TEST_F(OtherProgramsSave, ItsSaveReachesEveryWindowWithoutTheUserActing)
 {
     PropDialog* editor = propEditor();
     ASSERT_TRUE(editor);
@@ -106,7 +106,7 @@ TEST_F(OtherProgram, ItsSaveReachesEveryWindowWithoutTheUserActing)
 // another program's save as the engine reads it: the windows show it at once;
 // the propeller shown, gone in it, is said to be gone, and the one before it in
 // the list is shown in its place; another, renamed in it, is listed so.
-TEST_F(OtherProgram, ABackupCopiedOverTheFileReachesTheWindowsAndAGoneRecordIsSaid)
+TEST_F(OtherProgramsSave, ABackupCopiedOverTheFileReachesTheWindowsAndAGoneRecordIsSaid)
 {
     const QString backup = data.dir.filePath(QStringLiteral("backup.rpd"));
     ModelTest::WriteFile(backup, ModelTest::FileBytes(data.path));
@@ -127,7 +127,7 @@ TEST_F(OtherProgram, ABackupCopiedOverTheFileReachesTheWindowsAndAGoneRecordIsSa
 // Without notifications from the kernel (the user's limit reached), another
 // program's save reaches the windows as a window of the program is activated.
 // The program's own saves are never news of another program's.
-TEST_F(OtherProgram, WithoutNotificationsItReachesAWindowAsOneIsActivated)
+TEST_F(OtherProgramsSave, WithoutNotificationsItReachesAWindowAsOneIsActivated)
 {
     TestSupport::CloseDroppingEdits(w);
     const bool refused = ContentWrites::SetStartRefused(true);
