@@ -16,7 +16,10 @@
 // first statement, until the test lets it go; its close is told too. And on
 // request, something is done on the checking thread as the next full check on
 // another thread begins its statement (after any statement before it in its
-// transaction).
+// transaction). And on request, something is done on the window's thread as the
+// next statement there whose text holds a given piece has handed back a given
+// row, while it still reads; statements there whose text holds another piece are
+// counted.
 class EngineWatch {
 public:
     EngineWatch()
@@ -45,6 +48,28 @@ public:
         const std::lock_guard<std::mutex> lock(mutex_);
         atCheck_ = std::move(action);
     }
+
+    // Runs once, on this thread, as the next statement here whose text holds
+    // containing has handed back its row-th row (from 1), or with row 0 as it
+    // begins, before it takes any lock.
+    void AtRowHere(const char* containing, int row, std::function<void()> action)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        rowText_ = containing;
+        row_ = row;
+        rowsSeen_ = 0;
+        rowStatement_ = nullptr;
+        atRow_ = std::move(action);
+    }
+
+    // Counts from now on the statements begun on this thread whose text holds containing.
+    void CountHere(const char* containing)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        countText_ = containing;
+        counted_ = 0;
+    }
+    int CountedHere() const { return counted_; }
 
     // The next connection opened on another thread waits after its open.
     void HoldNext()
@@ -78,7 +103,7 @@ private:
         EngineWatch* self = current_;
         if (self == nullptr)
             return SQLITE_OK;
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_CLOSE, &EngineWatch::trace, self);
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_CLOSE, &EngineWatch::trace, self);
         if (std::this_thread::get_id() == self->home_)
             return SQLITE_OK;
         std::unique_lock<std::mutex> lock(self->mutex_);
@@ -95,8 +120,39 @@ private:
     static int trace(unsigned type, void* context, void* p, void* x)
     {
         auto* self = static_cast<EngineWatch*>(context);
+        const bool home = std::this_thread::get_id() == self->home_;
+        if (type == SQLITE_TRACE_ROW && home) {
+            std::function<void()> action;
+            {
+                const std::lock_guard<std::mutex> lock(self->mutex_);
+                if (!self->atRow_ || p != self->rowStatement_)
+                    return 0;
+                if (++self->rowsSeen_ == self->row_)
+                    action.swap(self->atRow_);
+            }
+            if (action)
+                action();
+            return 0;
+        }
         if (type == SQLITE_TRACE_STMT) {
             const char* sql = static_cast<const char*>(x);
+            if (home && sql != nullptr && self->countText_ != nullptr && std::strstr(sql, self->countText_) != nullptr)
+                ++self->counted_;
+            if (home && sql != nullptr) {
+                // Rows are counted from the start of the statement that runs now.
+                std::function<void()> action;
+                {
+                    const std::lock_guard<std::mutex> lock(self->mutex_);
+                    if (self->atRow_ && std::strstr(sql, self->rowText_) != nullptr) {
+                        self->rowStatement_ = p;
+                        self->rowsSeen_ = 0;
+                        if (self->row_ == 0)
+                            action.swap(self->atRow_);
+                    }
+                }
+                if (action)
+                    action();
+            }
             if (sql != nullptr && std::strstr(sql, "integrity_check") != nullptr) {
                 const bool here = std::this_thread::get_id() == self->home_;
                 ++(here ? self->checksHere_ : self->checksElsewhere_);
@@ -129,4 +185,11 @@ private:
     bool heldClosed_ = false;
     void* held_ = nullptr;
     std::function<void()> atCheck_;
+    const char* rowText_ = nullptr;
+    int row_ = 0;
+    int rowsSeen_ = 0;
+    void* rowStatement_ = nullptr;
+    std::function<void()> atRow_;
+    const char* countText_ = nullptr;
+    std::atomic<int> counted_{0};
 };

@@ -245,6 +245,9 @@ bool DatabaseSession::install(sqlite3* db, QString* failure)
 {
     db_ = db;
     client_.SessionCleared();
+    // Before its first read: a write that meets that read is counted.
+    marks_ = ContentWrites::Start(EngineConnection::FileName(db_));
+    markedFile_ = NativePath::ToNative(EngineConnection::FileName(db_));
     DatabaseJudge::Failure unread;
     if (!DatabaseJudge::Reads(db_, &unread)) {
         client_.SessionFailed(unread.message, unread.code, false);
@@ -298,6 +301,10 @@ void DatabaseSession::closeConnection()
 {
     verdict_.StopCheck();
     content_.Stop();
+    if (marks_)
+        ContentWrites::Stop(*marks_);
+    marks_.reset();
+    markedFile_.clear();
     client_.ConnectionClosing();
     if (db_ != nullptr) {
         // A transaction still open here was never committed: it rolls back.
@@ -349,6 +356,12 @@ bool DatabaseSession::readHere(const HeldFiles::Id& file, std::uint64_t salts)
 // journal there is that file's, and no statement may begin.
 bool DatabaseSession::MayStart()
 {
+    // A copy still landing when it was found may have become one of ours since.
+    if (foreign_ && verdict_.Rewritten() && WrittenSince(foreignMark_)) {
+        reopenReadOnly();
+        if (IsOpen())
+            judgeForeign();
+    }
     if (foreign_) {
         client_.SessionFailed(ReplacedText(), 0, true);
         return false;
@@ -391,7 +404,38 @@ bool DatabaseSession::StatementRefused()
         return false;
     // Emptied, or put in the place of a file of another kind: nothing more of it
     // is read, and nothing more is said.
+    judgeForeign();
+    return true;
+}
+
+// Looked at before it is judged: a write meanwhile is seen at the next statement.
+void DatabaseSession::judgeForeign()
+{
+    foreignMark_ = Mark();
     foreign_ = DatabaseJudge::Layout(db_) != DatabaseJudge::Verdict::Intact;
+}
+
+bool DatabaseSession::WrittenSince(const FileMark& mark) const
+{
+    const FileMark::Since since = mark.Now();
+    return since != FileMark::Since::Quiet && since != FileMark::Since::Touched;
+}
+
+// "Damaged" is said only of a file that nobody wrote while it was read: a read
+// that met another program's copy over the file read some of each. A file that
+// only changed its times, where the kernel counts every write, was not written.
+bool DatabaseSession::MetAChange(const FileMark& mark)
+{
+    if (db_ == nullptr || !verdict_.IsOpen())
+        return false;
+    const FileMark::Since since = mark.Now();
+    if (since == FileMark::Since::Quiet || since == FileMark::Since::Touched)
+        return false;
+    if (since == FileMark::Since::Renamed)
+        return !verdict_.ConfirmFileOrTurnReadOnly();
+    verdict_.BecomeRewritten();
+    if (IsOpen() && !asItStands_)
+        judgeForeign();
     return true;
 }
 
@@ -480,6 +524,7 @@ void DatabaseSession::FinishFullCheck()
 
 DatabaseJudge::Integrity DatabaseSession::CheckHere()
 {
+    const FileMark mark = Mark();
     DatabaseJudge::Failure failure;
     DatabaseJudge::Integrity integrity = DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Full, &failure);
     // The engine's lock refused the check: the replacement is taken up after the
@@ -487,6 +532,9 @@ DatabaseJudge::Integrity DatabaseSession::CheckHere()
     if (content_.Replaced()) {
         integrity = DatabaseJudge::Integrity::Unknown;
         failure = DatabaseJudge::Failure{ReplacedText(), 0};
+    } else if (integrity == DatabaseJudge::Integrity::Damaged && MetAChange(mark)) {
+        client_.SessionFailed(ReplacedText(), 0, true);
+        return DatabaseJudge::Integrity::Unknown;
     }
     if (integrity == DatabaseJudge::Integrity::Unknown)
         client_.SessionFailed(failure.message, failure.code, false);

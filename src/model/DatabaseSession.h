@@ -4,6 +4,7 @@
 #include "engine/EngineConnection.h"
 #include "IntegrityVerdict.h"
 
+#include "platform/FileMark.h"
 #include "platform/HeldFiles.h"
 
 #include <QString>
@@ -153,6 +154,18 @@ public:
     void WriteFailed(int code);
     // Damage found by a read or a statement: read-only, told once.
     void BecomeDamaged();
+    // The file as it stands now, for a read or a check that begins.
+    FileMark Mark() const { return FileMark::Take(markedFile_, marks_); }
+    // Whether anything wrote, cut, grew or renamed the file since mark, as far as
+    // the kernel's count of writes, the file's size, its times and the file its
+    // name leads to tell.
+    bool WrittenSince(const FileMark& mark) const;
+    // After a read or a check that began at mark and failed as a read that another
+    // program's write met fails (damage, tables gone): true where the file was
+    // written since, which is then told once by name (replaced, changed, or moved)
+    // and never as damage; a file rewritten in place is held as it now stands,
+    // read-only, and a read may be made again.
+    bool MetAChange(const FileMark& mark);
     // The client's unit of writes has ended.
     void UnitEnded();
     // For a write the user asked for: true, after showing why, when the file is
@@ -179,6 +192,7 @@ private:
     bool connect(const QString& path, EngineConnection::Mode mode, QString* failure = nullptr);
     bool install(sqlite3* db, QString* failure = nullptr);
     bool reopenReadOnly();
+    void judgeForeign();
     void closeConnection();
     QString throughLog();
     void leaveJoined();
@@ -195,6 +209,9 @@ private:
     bool joinedAtOpen_ = false;
     std::optional<HeldFiles::Id> joined_; // read through another program's live log
     bool foreign_ = false;     // replaced by what is no database of the program's
+    FileMark foreignMark_;     // the file as it stood when found so
+    QByteArray markedFile_;    // the connection's file, as Mark looks at it
+    std::optional<ContentWrites::Watch> marks_; // the writes into it, for Mark
     ContentWatch content_;     // of the connection's file, as the engine's lock is taken
     IntegrityVerdict verdict_{*this}; // open from Begin on: failures then speak for the file
 };
