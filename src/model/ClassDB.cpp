@@ -439,6 +439,8 @@ int ClassDB::OpenDB(const QString& path)
         return CheckFailed;
     }
     session_.Begin();
+    // What the checks read stays in the engine's keeping for the reads to come.
+    lastMark_ = mark;
     if (integrity == DatabaseJudge::Integrity::Damaged || astray) {
         if (!session_.OpenDamaged())
             return cannotOpen(path, QString());
@@ -694,12 +696,10 @@ sqlite3_stmt* ClassDB::prepare(const QString& sql)
 bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
     const bool logLeft = session_.LogLeft();
-    // The engine may still hold pages read before this statement, where nothing
-    // but a commit tells it of a write: a write since the last statement that went
-    // well may meet this one, and so may a copy that is still being written.
-    if (!lastMark_.Valid())
-        lastMark_ = session_.Mark();
-    const FileMark mark = lastMark_;
+    // The engine may still hold pages read before this statement, since the last
+    // one that went well: a write since then may meet this one too.
+    const FileMark mark = session_.Mark();
+    const FileMark kept = lastMark_.Valid() ? lastMark_ : mark;
     bool ok = runStatement(sql, params, rows);
     // Nothing read from a file read as it stands while another program wrote it.
     if (session_.ReadMetAChange()) {
@@ -720,7 +720,8 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
     // Another program's write met the statement, which read some of each: that is
     // told, once, never as damage. A read is made again on the file as it now
     // stands; one that meets it still being written fails without a word.
-    for (int tries = 0; !ok && !errorShown_ && changeMayFail(errorCode_) && session_.MetAChange(mark); ++tries) {
+    for (int tries = 0; !ok && !errorShown_ && changeMayFail(errorCode_) && session_.MetAChange(mark, kept);
+         ++tries) {
         setError(session_.ReplacedText());
         errorShown_ = true;
         if (rows == nullptr || tries > 0 || !session_.IsOpen())
@@ -738,7 +739,7 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
     if (!ok && !logLeft && connection() != nullptr && sqlite3_get_autocommit(connection()) != 0)
         session_.WriteFailed(errorCode_);
     if (ok)
-        lastMark_ = session_.Mark();
+        lastMark_ = mark;
     if (ok || !isDamage(errorCode_) || !session_.Begun())
         return ok;
     // The engine met damage the checks did not see (or that came later): the file
@@ -1150,6 +1151,7 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
     }
     const QString name = QString::fromLatin1(layout->name);
     const FileMark mark = session_.Mark();
+    const FileMark kept = lastMark_.Valid() ? lastMark_ : mark;
     auto read = [&] {
         const QString rowids = QStringLiteral("select rowid from ") + KeyedTable(name, columns) + where
             + (first ? QStringLiteral(" order by rowid limit 1") : QString());
@@ -1174,7 +1176,7 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
     // What another program's write made of the rows is no damage.
     if (!astray)
         return rows;
-    if (!session_.MetAChange(mark))
+    if (!session_.MetAChange(mark, kept))
         session_.BecomeDamaged();
     return read();
 }

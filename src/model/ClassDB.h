@@ -246,7 +246,7 @@ private:
     // other connections' commits they were read at.
     QHash<QString, std::optional<QString>> keys_;
     qint64 keysVersion_ = -1;
-    FileMark lastMark_; // the file as the last statement that went well ended
+    FileMark lastMark_; // the file as the last statement that went well began
     int depth_ = 0; // open Transaction levels
     bool error_ = false;
     int errorCode_ = 0;        // the engine's result code of the last failure, 0 for our own

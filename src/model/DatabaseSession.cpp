@@ -3,6 +3,7 @@
 #include "DatabaseLogs.h"
 #include "DatabaseOpen.h"
 
+#include "engine/BigEndian.h"
 #include "engine/DatabaseHeader.h"
 #include "engine/PageLedger.h"
 #include "platform/NativePath.h"
@@ -415,21 +416,45 @@ void DatabaseSession::judgeForeign()
     foreign_ = DatabaseJudge::Layout(db_) != DatabaseJudge::Verdict::Intact;
 }
 
+FileMark DatabaseSession::Mark() const
+{
+    char counter[4];
+    const bool read = db_ != nullptr && EngineConnection::Read(db_, 24, counter, sizeof counter);
+    return FileMark::Take(markedFile_, marks_,
+                          read ? std::optional<std::uint32_t>(BigEndian::Read32(counter)) : std::nullopt);
+}
+
+namespace {
+
+bool quiet(FileMark::Since since)
+{
+    return since == FileMark::Since::Quiet || since == FileMark::Since::Touched;
+}
+
+} // namespace
+
 bool DatabaseSession::WrittenSince(const FileMark& mark) const
 {
-    const FileMark::Since since = mark.Now();
-    return since != FileMark::Since::Quiet && since != FileMark::Since::Touched;
+    return !quiet(mark.Now());
 }
 
 // "Damaged" is said only of a file that nobody wrote while it was read: a read
-// that met another program's copy over the file read some of each. A file that
-// only changed its times, where the kernel counts every write, was not written.
-bool DatabaseSession::MetAChange(const FileMark& mark)
+// that met another program's copy over the file read some of each. The engine
+// reads a file anew only where a commit moved its change counter: until then it
+// may read pages it kept from before a copy with the same counter. A file that
+// only changed its times, where the kernel counts every write, was not written;
+// one that is still being written shows a few moments later.
+bool DatabaseSession::MetAChange(const FileMark& mark, const FileMark& kept)
 {
     if (db_ == nullptr || !verdict_.IsOpen())
         return false;
-    const FileMark::Since since = mark.Now();
-    if (since == FileMark::Since::Quiet || since == FileMark::Since::Touched)
+    FileMark::Since since = mark.Now();
+    if (quiet(since) && kept.Counter() && kept.Counter() == Mark().Counter())
+        since = kept.Now();
+    // Told already, damage needs no second look.
+    if (quiet(since) && !Damaged())
+        since = mark.Soon();
+    if (quiet(since))
         return false;
     if (since == FileMark::Since::Renamed)
         return !verdict_.ConfirmFileOrTurnReadOnly();
@@ -532,7 +557,7 @@ DatabaseJudge::Integrity DatabaseSession::CheckHere()
     if (content_.Replaced()) {
         integrity = DatabaseJudge::Integrity::Unknown;
         failure = DatabaseJudge::Failure{ReplacedText(), 0};
-    } else if (integrity == DatabaseJudge::Integrity::Damaged && MetAChange(mark)) {
+    } else if (integrity == DatabaseJudge::Integrity::Damaged && MetAChange(mark, mark)) {
         client_.SessionFailed(ReplacedText(), 0, true);
         return DatabaseJudge::Integrity::Unknown;
     }

@@ -154,18 +154,20 @@ public:
     void WriteFailed(int code);
     // Damage found by a read or a statement: read-only, told once.
     void BecomeDamaged();
-    // The file as it stands now, for a read or a check that begins.
-    FileMark Mark() const { return FileMark::Take(markedFile_, marks_); }
+    // The file as it stands now, with the change counter the engine checks what
+    // it keeps of the file against, for a read or a check that begins.
+    FileMark Mark() const;
     // Whether anything wrote, cut, grew or renamed the file since mark, as far as
     // the kernel's count of writes, the file's size, its times and the file its
     // name leads to tell.
     bool WrittenSince(const FileMark& mark) const;
     // After a read or a check that began at mark and failed as a read that another
     // program's write met fails (damage, tables gone): true where the file was
-    // written since, which is then told once by name (replaced, changed, or moved)
-    // and never as damage; a file rewritten in place is held as it now stands,
-    // read-only, and a read may be made again.
-    bool MetAChange(const FileMark& mark);
+    // written since, or since kept (where the engine may still hold pages read
+    // then) without a commit, which is then told once by name (replaced, changed,
+    // or moved) and never as damage; a file rewritten in place is held as it now
+    // stands, read-only, and a read may be made again.
+    bool MetAChange(const FileMark& mark, const FileMark& kept);
     // The client's unit of writes has ended.
     void UnitEnded();
     // For a write the user asked for: true, after showing why, when the file is

@@ -12,17 +12,20 @@ std::int64_t nanoseconds(const timespec& time)
 }
 
 // The kernel queues a write's notification as the write's call ends, the change
-// of the file's times at its start: a few moments cover what lies between.
+// of the file's times at its start: a few moments cover what lies between, and
+// the pause of a copy between two of its writes.
 constexpr int kLateNotificationTries = 5;
 constexpr auto kLateNotificationWait = std::chrono::milliseconds(1);
 
 } // namespace
 
-FileMark FileMark::Take(const QByteArray& path, std::optional<ContentWrites::Watch> watch)
+FileMark FileMark::Take(const QByteArray& path, std::optional<ContentWrites::Watch> watch,
+                        std::optional<std::uint32_t> counter)
 {
     FileMark mark;
     mark.path_ = path;
     mark.watch_ = watch;
+    mark.counter_ = counter;
     mark.valid_ = true;
     // Counted before the name is looked at: a write between the two shows in both.
     if (watch)
@@ -47,6 +50,16 @@ FileMark::Since FileMark::Now() const
     for (int tries = 0; since == Since::Touched && tries < kLateNotificationTries; ++tries) {
         std::this_thread::sleep_for(kLateNotificationWait);
         since = compared(Take(path_, watch_));
+    }
+    return since;
+}
+
+FileMark::Since FileMark::Soon() const
+{
+    Since since = Now();
+    for (int tries = 0; since == Since::Quiet && valid_ && tries < kLateNotificationTries; ++tries) {
+        std::this_thread::sleep_for(kLateNotificationWait);
+        since = Now();
     }
     return since;
 }

@@ -22,20 +22,27 @@ public:
 
     FileMark() = default;
     // The file at path (as the system spells it: NativePath) now; watch: the
-    // kernel's count of writes into it, where kept.
-    static FileMark Take(const QByteArray& path, std::optional<ContentWrites::Watch> watch = std::nullopt);
+    // kernel's count of writes into it, where kept; counter: the change counter
+    // of its header, where its reader read it.
+    static FileMark Take(const QByteArray& path, std::optional<ContentWrites::Watch> watch = std::nullopt,
+                         std::optional<std::uint32_t> counter = std::nullopt);
 
     bool Valid() const { return valid_; }
+    const std::optional<std::uint32_t>& Counter() const { return counter_; }
     // What happened to the file since this mark, as the name now tells it. A write
     // that the kernel tells of as its call ends shows in the file's times first:
     // where only they moved, its count is asked again a moment later.
     Since Now() const;
+    // The same, and where nothing happened, a few moments later: a copy that is
+    // still being written shows by then.
+    Since Soon() const;
 
 private:
     Since compared(const FileMark& now) const;
 
     QByteArray path_;
     std::optional<ContentWrites::Watch> watch_;
+    std::optional<std::uint32_t> counter_;
     ContentWrites::Tally writes_;
     bool valid_ = false;
     bool exists_ = false;
