@@ -697,8 +697,11 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
 {
     const bool logLeft = session_.LogLeft();
     // The engine may still hold pages read before this statement, since the last
-    // one that went well: a write since then may meet this one too.
-    const FileMark mark = session_.Mark();
+    // one that went well: a write since then may meet this one too. Inside a unit
+    // of writes, which holds the file against other programs' commits from its
+    // start, every write since that start is one that meets it.
+    const bool inUnit = connection() != nullptr && sqlite3_get_autocommit(connection()) == 0;
+    const FileMark mark = inUnit && lastMark_.Valid() ? lastMark_ : session_.Mark();
     const FileMark kept = lastMark_.Valid() ? lastMark_ : mark;
     bool ok = runStatement(sql, params, rows);
     // Nothing read from a file read as it stands while another program wrote it.
@@ -1150,8 +1153,7 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
         return std::nullopt;
     }
     const QString name = QString::fromLatin1(layout->name);
-    const FileMark mark = session_.Mark();
-    const FileMark kept = lastMark_.Valid() ? lastMark_ : mark;
+    const FileMark kept = lastMark_;
     auto read = [&] {
         const QString rowids = QStringLiteral("select rowid from ") + KeyedTable(name, columns) + where
             + (first ? QStringLiteral(" order by rowid limit 1") : QString());
@@ -1162,6 +1164,8 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
     auto rows = read();
     if (!rows || session_.Damaged())
         return rows;
+    // As the read began.
+    const FileMark mark = lastMark_;
     bool astray = false;
     for (; !astray && !rows->Eof(); rows->MoveNext())
         for (int i = 0; !astray && i < columns.size(); ++i)
@@ -1176,7 +1180,7 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
     // What another program's write made of the rows is no damage.
     if (!astray)
         return rows;
-    if (!session_.MetAChange(mark, kept))
+    if (!session_.MetAChange(mark, kept.Valid() ? kept : mark))
         session_.BecomeDamaged();
     return read();
 }

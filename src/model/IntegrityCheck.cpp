@@ -143,7 +143,8 @@ void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode, std::
             case DatabaseJudge::Integrity::Unknown: break;
             }
         }
-        const FileMark::Since since = before.mark.Now();
+        // Damage met where a copy that pauses between its writes was landing shows as one soon after.
+        const FileMark::Since since = outcome == Outcome::Damaged ? before.mark.Soon() : before.mark.Now();
         const Content after = contentOf(db, file, watch);
         // A write-ahead log's checkpoint writes the file under readers that read
         // it through the log; one read past its logs sees every write.

@@ -552,6 +552,19 @@ TEST_F(DatabaseSessionTest, ABackupCopiedOverTheFileWhileTheFullCheckRunsIsToldA
 
 namespace {
 
+// Runs a program with its arguments as another process; true where it ended well.
+bool runProgram(const std::vector<QByteArray>& command)
+{
+    std::vector<char*> argv;
+    for (const QByteArray& argument : command)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    return InAnotherProcess([&] {
+        ::execvp(argv.front(), argv.data());
+        return false;
+    });
+}
+
 // Notifications of writes refused, as where the user's limit of them is reached.
 struct NotificationsRefused {
     explicit NotificationsRefused(bool refused)
@@ -573,27 +586,41 @@ struct NotificationsRefused {
 // written into it.
 TEST_F(DatabaseSessionTest, ACopyLandingWhileTheFullCheckReadsIsToldAsReplacedNeverAsDamaged)
 {
-    for (bool refused : {false, true}) {
-        SCOPED_TRACE(refused ? "notifications refused" : "notifications");
-        const NotificationsRefused notifications(refused);
-        const QString path = makeFile(QStringLiteral("%1.rpd").arg(refused), QStringLiteral("kept"));
+    const QString copied = folder.Path(QStringLiteral("copy.rpd"));
+    const QByteArray from = QFile::encodeName(copied);
+    // As copying programs write it: cut to nothing first, or written over in place.
+    const struct {
+        const char* how;
+        bool refused;
+    } cases[] = {{"cp", false}, {"cp", true}, {"dd conv=notrunc", false}, {"dd conv=notrunc", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        SCOPED_TRACE(c.refused ? "notifications refused" : "notifications");
+        const NotificationsRefused notifications(c.refused);
+        const QString path = makeFile(QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("kept"));
         Exec(path, QStringLiteral("insert into Props(myid, Name) with recursive n(i) as (select 2 union all "
                                   "select i+1 from n where i<200) select i, hex(randomblob(200)) from n"));
-        const QByteArray copy = ModelTest::CopyWithOtherLayout(path, folder.Path(QStringLiteral("copy.rpd")),
-                                                               QStringLiteral("update Props set Name='KEPT' where myid=1"));
+        const QByteArray copy =
+            ModelTest::CopyWithOtherLayout(path, copied, QStringLiteral("update Props set Name='KEPT' where myid=1"));
         ASSERT_EQ(copy.size(), FileBytes(path).size());
         ASSERT_TRUE(copy.left(100) == FileBytes(path).left(100));
-        ASSERT_EQ(Query(folder.Path(QStringLiteral("copy.rpd")), QStringLiteral("PRAGMA integrity_check")),
-                  QStringList(QStringLiteral("ok")));
+        ASSERT_EQ(Query(copied, QStringLiteral("PRAGMA integrity_check")), QStringList(QStringLiteral("ok")));
+        const QByteArray to = QFile::encodeName(path);
+        const std::vector<QByteArray> command = QByteArray(c.how) == "cp"
+            ? std::vector<QByteArray>{"cp", from, to}
+            : std::vector<QByteArray>{"dd", "if=" + from, "of=" + to, "conv=notrunc", "status=none"};
         EngineWatch watch;
-        watch.AtNextCheckElsewhere([&] { EXPECT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy)); });
+        watch.AtNextCheckElsewhere([&] { EXPECT_TRUE(runProgram(command)); });
         ClassDB db;
         ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        int replaced = 0;
+        db.Replaced = [&replaced] { ++replaced; };
         db.FinishFullCheck();
         EXPECT_EQ(watch.ChecksElsewhere(), 1);
         const QString told = QStringLiteral("%1 was replaced by another program: changes cannot be stored")
                                  .arg(QFileInfo(path).fileName());
         EXPECT_EQ(messages(), QStringList(told));
+        EXPECT_EQ(replaced, 1);
         EXPECT_TRUE(db.IsReadOnly());
         EXPECT_EQ(nameOf(db), QStringLiteral("KEPT"));
         EXPECT_FALSE(setRpm(db, 3000));
