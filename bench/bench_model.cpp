@@ -114,7 +114,9 @@ struct AirfoilFile {
             sqlite3* raw = nullptr;
             sqlite3_open(file.constData(), &raw);
             sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(raw, "select rootpage || ', ' || quote(sql) from sqlite_master where name='hv_polare_myid'",
+            sqlite3_prepare_v2(raw,
+                               "select rootpage || ', ' || quote(sql) from sqlite_master "
+                               "where name='hv_polare_myid'",
                                -1, &stmt, nullptr);
             if (sqlite3_step(stmt) == SQLITE_ROW)
                 entry = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));

@@ -209,13 +209,17 @@ std::optional<QString> ClassDB::keysOf(const QString& table)
         return std::nullopt;
     sqlite3_stmt* stmt = nullptr;
     qint64 version = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
         version = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
     if (version < 0 || version != keysVersion_) {
-        for (auto it = keys_.cbegin(); it != keys_.cend(); ++it)
-            if (it.value())
-                sqlite3_exec(db, ("drop table if exists " + it.value()->toUtf8()).constData(), nullptr, nullptr, nullptr);
+        for (auto it = keys_.cbegin(); it != keys_.cend(); ++it) {
+            if (it.value()) {
+                const QByteArray drop = "drop table if exists " + it.value()->toUtf8();
+                sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr);
+            }
+        }
         keys_.clear();
         keysVersion_ = version;
     }
@@ -723,7 +727,8 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
     // Another program's write met the statement, which read some of each: that is
     // told, once, never as damage. A read is made again on the file as it now
     // stands; one that meets it still being written fails without a word.
-    for (int tries = 0; !ok && !errorShown_ && changeMayFail(errorCode_) && session_.MetAChange(mark, kept);
+    for (int tries = 0;
+         !ok && !errorShown_ && changeMayFail(errorCode_) && session_.MetAChange(mark, kept, isDamage(errorCode_));
          ++tries) {
         setError(session_.ReplacedText());
         errorShown_ = true;
@@ -1180,7 +1185,7 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
     // What another program's write made of the rows is no damage.
     if (!astray)
         return rows;
-    if (!session_.MetAChange(mark, kept.Valid() ? kept : mark))
+    if (!session_.MetAChange(mark, kept.Valid() ? kept : mark, true))
         session_.BecomeDamaged();
     return read();
 }

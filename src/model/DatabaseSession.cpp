@@ -216,8 +216,17 @@ void DatabaseSession::Close(const std::function<void()>& settle)
     if (db_ != nullptr && settle && sqlite3_get_autocommit(db_) == 0)
         settle();
     closeConnection();
+    stopMarks();
     if (!file.isEmpty())
         checkpoint(file, identity);
+}
+
+void DatabaseSession::stopMarks()
+{
+    if (marks_)
+        ContentWrites::Stop(*marks_);
+    marks_.reset();
+    markedFile_.clear();
 }
 
 void DatabaseSession::Abandon()
@@ -246,9 +255,14 @@ bool DatabaseSession::install(sqlite3* db, QString* failure)
 {
     db_ = db;
     client_.SessionCleared();
-    // Before its first read: a write that meets that read is counted.
-    marks_ = ContentWrites::Start(EngineConnection::FileName(db_));
-    markedFile_ = NativePath::ToNative(EngineConnection::FileName(db_));
+    // Before its first read: a write that meets that read is counted. The count
+    // goes on while the file is held anew, as marks taken before count on it.
+    const QByteArray marked = NativePath::ToNative(EngineConnection::FileName(db_));
+    if (marked != markedFile_) {
+        stopMarks();
+        marks_ = ContentWrites::Start(EngineConnection::FileName(db_));
+        markedFile_ = marked;
+    }
     DatabaseJudge::Failure unread;
     if (!DatabaseJudge::Reads(db_, &unread)) {
         client_.SessionFailed(unread.message, unread.code, false);
@@ -302,10 +316,6 @@ void DatabaseSession::closeConnection()
 {
     verdict_.StopCheck();
     content_.Stop();
-    if (marks_)
-        ContentWrites::Stop(*marks_);
-    marks_.reset();
-    markedFile_.clear();
     client_.ConnectionClosing();
     if (db_ != nullptr) {
         // A transaction still open here was never committed: it rolls back.
@@ -444,7 +454,7 @@ bool DatabaseSession::WrittenSince(const FileMark& mark) const
 // may read pages it kept from before a copy with the same counter. A file that
 // only changed its times, where the kernel counts every write, was not written;
 // one that is still being written shows a few moments later.
-bool DatabaseSession::MetAChange(const FileMark& mark, const FileMark& kept)
+bool DatabaseSession::MetAChange(const FileMark& mark, const FileMark& kept, bool damage)
 {
     if (db_ == nullptr || !verdict_.IsOpen())
         return false;
@@ -452,7 +462,7 @@ bool DatabaseSession::MetAChange(const FileMark& mark, const FileMark& kept)
     if (quiet(since) && kept.Counter() && kept.Counter() == Mark().Counter())
         since = kept.Now();
     // Told already, damage needs no second look.
-    if (quiet(since) && !Damaged())
+    if (quiet(since) && damage && !Damaged())
         since = mark.Soon();
     if (quiet(since))
         return false;
@@ -557,7 +567,7 @@ DatabaseJudge::Integrity DatabaseSession::CheckHere()
     if (content_.Replaced()) {
         integrity = DatabaseJudge::Integrity::Unknown;
         failure = DatabaseJudge::Failure{ReplacedText(), 0};
-    } else if (integrity == DatabaseJudge::Integrity::Damaged && MetAChange(mark, mark)) {
+    } else if (integrity == DatabaseJudge::Integrity::Damaged && MetAChange(mark, mark, true)) {
         client_.SessionFailed(ReplacedText(), 0, true);
         return DatabaseJudge::Integrity::Unknown;
     }

@@ -166,8 +166,9 @@ public:
     // written since, or since kept (where the engine may still hold pages read
     // then) without a commit, which is then told once by name (replaced, changed,
     // or moved) and never as damage; a file rewritten in place is held as it now
-    // stands, read-only, and a read may be made again.
-    bool MetAChange(const FileMark& mark, const FileMark& kept);
+    // stands, read-only, and a read may be made again. damage: the failure reads
+    // as damage of the file.
+    bool MetAChange(const FileMark& mark, const FileMark& kept, bool damage);
     // The client's unit of writes has ended.
     void UnitEnded();
     // For a write the user asked for: true, after showing why, when the file is
@@ -196,6 +197,7 @@ private:
     bool reopenReadOnly();
     void judgeForeign();
     void closeConnection();
+    void stopMarks();
     QString throughLog();
     void leaveJoined();
     void lookNow();

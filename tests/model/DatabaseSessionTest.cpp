@@ -644,8 +644,8 @@ TEST_F(DatabaseSessionTest, ACopyLandingAsTheOpenChecksThePagesIsNoDamage)
         const QString path = makeFile(name, QStringLiteral("kept"));
         Exec(path, QStringLiteral("insert into Props(myid, Name) with recursive n(i) as (select 2 union all "
                                   "select i+1 from n where i<200) select i, hex(randomblob(200)) from n"));
-        const QByteArray copy = ModelTest::CopyWithOtherLayout(path, folder.Path(QStringLiteral("copy.rpd")),
-                                                               QStringLiteral("update Props set Name='KEPT' where myid=1"));
+        const QByteArray copy = ModelTest::CopyWithOtherLayout(
+            path, folder.Path(QStringLiteral("copy.rpd")), QStringLiteral("update Props set Name='KEPT' where myid=1"));
         ASSERT_EQ(copy.size(), FileBytes(path).size());
         EngineWatch watch;
         watch.AtRowHere("quick_check", 0, [&] { EXPECT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy)); });
