@@ -28,8 +28,9 @@ struct sqlite3;
 // found replaced as the engine takes its lock (written without a commit, and no
 // longer what the connection read: it is then held anew as it now stands) or
 // while a unit of writes was open (the unit is rolled back) or while the full
-// check read it; a write that left its log unplayed in the file's way. A file
-// read as it stands is read no more once another program wrote it.
+// check, a statement or the open's checks read it (what they read was some of
+// each: never damage); a write that left its log unplayed in the file's way. A
+// file read as it stands is read no more once another program wrote it.
 //
 // Written at the close: an open transaction is settled by the caller; the last
 // close of ours on a file read through a write-ahead log plays that log into it,
