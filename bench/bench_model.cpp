@@ -5,11 +5,13 @@
 #include "BenchDatabase.h"
 #include "SilentPrompts.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -66,12 +68,14 @@ void BM_InterpolationPairSweep(benchmark::State& state)
 }
 BENCHMARK(BM_InterpolationPairSweep);
 
-// A file of 1,000 airfoils with six polars of 33 points and a picture each.
+// A file of 1,000 airfoils with six polars of 33 points and a picture each;
+// damaged: one index entry of the polar keys leads nowhere, which only the full
+// check finds, so that the file is held damaged and read past its indexes.
 struct AirfoilFile {
     QTemporaryDir dir;
     ClassDB db;
 
-    AirfoilFile()
+    explicit AirfoilFile(bool damaged = false)
     {
         Prompts::Install(std::make_unique<SilentPrompts>());
         const QString path = dir.filePath(QStringLiteral("bench.rpd"));
@@ -94,6 +98,38 @@ struct AirfoilFile {
             }
         }
         all.Commit();
+        if (!damaged)
+            return;
+        db.CloseDB();
+        // The index left out of the schema while its rows change, and put back.
+        const QByteArray file = QFile::encodeName(path);
+        auto exec = [&file](const QByteArray& sql) {
+            sqlite3* raw = nullptr;
+            sqlite3_open(file.constData(), &raw);
+            sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+        };
+        QByteArray entry;
+        {
+            sqlite3* raw = nullptr;
+            sqlite3_open(file.constData(), &raw);
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(raw,
+                               "select rootpage || ', ' || quote(sql) from sqlite_master "
+                               "where name='hv_polare_myid'",
+                               -1, &stmt, nullptr);
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                entry = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            sqlite3_finalize(stmt);
+            sqlite3_close(raw);
+        }
+        exec("PRAGMA writable_schema=ON; delete from sqlite_master where name='hv_polare_myid'; "
+             "PRAGMA schema_version=100");
+        exec("update Polare set myid=myid+1000000 where rowid=1");
+        exec("PRAGMA writable_schema=ON; insert into sqlite_master values('index', 'hv_polare_myid', 'Polare', " + entry
+             + "); PRAGMA schema_version=101");
+        db.OpenDB(path);
+        db.FinishFullCheck();
     }
 };
 
@@ -110,6 +146,25 @@ void BM_DB2Profil(benchmark::State& state)
         state.SkipWithError("the airfoil did not load whole");
 }
 BENCHMARK(BM_DB2Profil)->Unit(benchmark::kMicrosecond);
+
+// The same reads of the same file held damaged.
+void BM_DB2ProfilDamaged(benchmark::State& state)
+{
+    static AirfoilFile file(true);
+    if (!file.db.IsReadOnly()) {
+        state.SkipWithError("the file is not held damaged");
+        return;
+    }
+    ClassProfile prof(&file.db);
+    int32_t key = 0;
+    for (auto _ : state) {
+        key = 400 + (key + 37) % 200;
+        benchmark::DoNotOptimize(prof.DB2Profil(key));
+    }
+    if (prof.n_res != 6 || prof.Polare[5]->n_points != 33 || prof.pic.isNull())
+        state.SkipWithError("the airfoil did not load whole");
+}
+BENCHMARK(BM_DB2ProfilDamaged)->Unit(benchmark::kMicrosecond);
 
 void BM_calc_beta(benchmark::State& state)
 {

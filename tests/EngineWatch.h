@@ -17,9 +17,10 @@
 // first statement, until the test lets it go; its close is told too. And on
 // request, something is done on the checking thread as the next full check on
 // another thread begins its statement (after any statement before it in its
-// transaction). And on request, something is done on the thread that made the
-// watch as a statement there begins, before it takes the engine's lock, or as one
-// there hands back a given row of its result.
+// transaction). And on request, something is done on the window's thread as the
+// next statement there whose text holds a given piece has handed back a given
+// row, while it still reads; statements there whose text holds another piece are
+// counted.
 class EngineWatch {
 public:
     EngineWatch()
@@ -49,23 +50,31 @@ public:
         atCheck_ = std::move(action);
     }
 
-    // Runs once, on the thread that made the watch, as the next statement there
-    // whose text holds text begins (before it takes the engine's lock).
-    void AtNextStatementHere(const char* text, std::function<void()> action)
+    // Runs once, on this thread, as the next statement here whose text holds
+    // containing has handed back its row-th row (from 1), or with row 0 as it
+    // begins, before it takes any lock.
+    void AtRowHere(const char* containing, int row, std::function<void()> action)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        statementText_ = text;
-        atStatement_ = std::move(action);
+        rowText_ = containing;
+        row_ = row;
+        rowsSeen_ = 0;
+        rowStatement_ = nullptr;
+        atRow_ = std::move(action);
     }
 
-    // Runs once, on the thread that made the watch, as a statement there hands back
-    // its row-th row.
-    void AtRowHere(int row, std::function<void()> action)
+    // Runs once, on this thread, as the next statement here whose text holds text
+    // begins, before it takes any lock.
+    void AtNextStatementHere(const char* text, std::function<void()> action) { AtRowHere(text, 0, std::move(action)); }
+
+    // Counts from now on the statements begun on this thread whose text holds containing.
+    void CountHere(const char* containing)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        atRow_ = row;
-        rowAction_ = std::move(action);
+        countText_ = containing;
+        counted_ = 0;
     }
+    int CountedHere() const { return counted_; }
 
     // The next connection opened on another thread waits after its open.
     void HoldNext()
@@ -116,35 +125,43 @@ private:
     static int trace(unsigned type, void* context, void* p, void* x)
     {
         auto* self = static_cast<EngineWatch*>(context);
-        const bool here = std::this_thread::get_id() == self->home_;
-        if (type == SQLITE_TRACE_ROW && here) {
+        const bool home = std::this_thread::get_id() == self->home_;
+        if (type == SQLITE_TRACE_ROW && home) {
             std::function<void()> action;
             {
                 const std::lock_guard<std::mutex> lock(self->mutex_);
-                if (++self->rows_ == self->atRow_)
-                    action.swap(self->rowAction_);
+                if (!self->atRow_ || p != self->rowStatement_)
+                    return 0;
+                if (++self->rowsSeen_ == self->row_)
+                    action.swap(self->atRow_);
             }
             if (action)
                 action();
-        } else if (type == SQLITE_TRACE_STMT) {
+            return 0;
+        }
+        if (type == SQLITE_TRACE_STMT) {
             const char* sql = static_cast<const char*>(x);
-            if (sql != nullptr && here) {
+            if (home && sql != nullptr && self->countText_ != nullptr && std::strstr(sql, self->countText_) != nullptr)
+                ++self->counted_;
+            if (home && sql != nullptr) {
+                // Rows are counted from the start of the statement that runs now.
                 std::function<void()> action;
                 {
                     const std::lock_guard<std::mutex> lock(self->mutex_);
-                    self->rows_ = 0;
-                    if (!self->statementText_.empty() && std::strstr(sql, self->statementText_.c_str()) != nullptr) {
-                        self->statementText_.clear();
-                        action.swap(self->atStatement_);
+                    if (self->atRow_ && std::strstr(sql, self->rowText_) != nullptr) {
+                        self->rowStatement_ = p;
+                        self->rowsSeen_ = 0;
+                        if (self->row_ == 0)
+                            action.swap(self->atRow_);
                     }
                 }
                 if (action)
                     action();
             }
             if (sql != nullptr && std::strstr(sql, "integrity_check") != nullptr) {
-                ++(here ? self->checksHere_ : self->checksElsewhere_);
+                ++(home ? self->checksHere_ : self->checksElsewhere_);
                 std::function<void()> action;
-                if (!here) {
+                if (!home) {
                     const std::lock_guard<std::mutex> lock(self->mutex_);
                     action.swap(self->atCheck_);
                 }
@@ -172,9 +189,11 @@ private:
     bool heldClosed_ = false;
     void* held_ = nullptr;
     std::function<void()> atCheck_;
-    std::string statementText_;
-    std::function<void()> atStatement_;
-    int atRow_ = 0;
-    std::function<void()> rowAction_;
-    int rows_ = 0; // of the statement that began last on the watch's thread
+    const char* rowText_ = nullptr;
+    int row_ = 0;
+    int rowsSeen_ = 0;
+    void* rowStatement_ = nullptr;
+    std::function<void()> atRow_;
+    const char* countText_ = nullptr;
+    std::atomic<int> counted_{0};
 };

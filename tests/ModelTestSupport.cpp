@@ -165,6 +165,25 @@ QByteArray CopyWithSameCounter(const QString& file, const QString& copy, const Q
     return bytes;
 }
 
+QByteArray CopyWithOtherLayout(const QString& file, const QString& copy, const QString& change)
+{
+    QFile::remove(copy);
+    const QStringList schema = Query(file, QStringLiteral("select sql from sqlite_master where sql is not null "
+                                                          "order by type='index', rootpage desc"));
+    for (const QString& sql : schema)
+        Exec(copy, sql);
+    const QStringList tables =
+        Query(file, QStringLiteral("select name from sqlite_master where type='table' order by rootpage"));
+    QString rows = QStringLiteral("attach '%1' as original;").arg(file);
+    for (const QString& table : tables)
+        rows += QStringLiteral("insert into main.%1 select * from original.%1 order by rowid;").arg(table);
+    Exec(copy, rows + QStringLiteral("detach original;") + change);
+    QByteArray bytes = FileBytes(copy);
+    bytes.replace(0, 100, FileBytes(file).left(100));
+    WriteFile(copy, bytes);
+    return bytes;
+}
+
 ReadOnlyScope::ReadOnlyScope(const QString& path)
     : path_(path)
 {

@@ -53,6 +53,12 @@ bool WriteOverFromAnotherProcess(const QString& path, const QByteArray& bytes);
 // file's own change counter: another state of the same database, as a backup
 // may hold it.
 QByteArray CopyWithSameCounter(const QString& file, const QString& copy, const QString& change);
+// The bytes of a copy of file (at copy) as another program may write it: its
+// tables and indexes made in the reverse order, so that each begins on another
+// page, then its rows as file holds them, with change applied; under the file's
+// own header (change counter, page count, schema cookie). Of the file's size
+// where change grows no table by a page.
+QByteArray CopyWithOtherLayout(const QString& file, const QString& copy, const QString& change);
 
 // Prompts that look, as each message comes up, whether another program could
 // write the file meanwhile: a message shown while a unit of writes holds the

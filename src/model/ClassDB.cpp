@@ -81,6 +81,23 @@ bool heldElsewhere(int code)
     return (code & 0xff) == SQLITE_BUSY;
 }
 
+// How a read fails that meets another program's write: pages of two files, tables
+// not there, a page cut short. Not another's lock, nor a write of ours the disk refused.
+bool changeMayFail(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_NOMEM:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH: return true;
+    case SQLITE_IOERR: return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ;
+    default: return false;
+    }
+}
+
 constexpr int kMaxCachedStatements = 64;
 
 // What a read by key asked for and what the row it got carries, compared as the
@@ -175,10 +192,90 @@ QString ClassDB::LayoutTable(const QString& table)
     return layout ? QString::fromLatin1(layout->name) : QString();
 }
 
-QString ClassDB::KeyedTable(const QString& table) const
+QString ClassDB::KeyedTable(const QString& table, const QStringList& columns)
 {
     const QString name = LayoutTable(table);
-    return session_.Damaged() ? name + QStringLiteral(" not indexed") : name;
+    if (name.isEmpty() || !session_.Damaged())
+        return name;
+    const QString scan = name + QStringLiteral(" not indexed");
+    const QStringList keys = keyColumns(name);
+    for (const QString& column : columns)
+        if (!keys.contains(column, Qt::CaseInsensitive))
+            return scan;
+    return keysOf(name).value_or(scan);
+}
+
+// In a damaged file an index entry may lead to another row, and a row may have
+// lost its entry: a read by key there goes through the keys as the table itself
+// holds them, read once into a table of the connection's own that bears the
+// file's row numbers and is indexed as the file is, so that no read scans the
+// whole table. Read anew after another program's commit (the engine's count of
+// them moved); nullopt where the table cannot be read whole.
+std::optional<QString> ClassDB::keysOf(const QString& table)
+{
+    sqlite3* db = connection();
+    if (db == nullptr)
+        return std::nullopt;
+    sqlite3_stmt* stmt = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (version < 0 || version != keysVersion_) {
+        for (auto it = keys_.cbegin(); it != keys_.cend(); ++it) {
+            if (it.value()) {
+                const QByteArray drop = "drop table if exists " + it.value()->toUtf8();
+                sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr);
+            }
+        }
+        keys_.clear();
+        keysVersion_ = version;
+    }
+    const auto found = keys_.constFind(table);
+    if (found != keys_.cend())
+        return found.value();
+    const QString copy = QStringLiteral("temp.hv_keys_") + table;
+    const QString columns = keyColumns(table).join(QLatin1Char(','));
+    QStringList statements = {
+        QStringLiteral("drop table if exists %1").arg(copy),
+        QStringLiteral("create table %1(%2)").arg(copy, columns),
+        QStringLiteral("insert into %1(rowid,%2) select rowid,%2 from main.%3 not indexed").arg(copy, columns, table),
+    };
+    for (const QString& sql : DatabaseLayout::Indexes()) {
+        const QString on = sql.section(QStringLiteral(" on "), 1);
+        if (on.section(QLatin1Char('('), 0, 0).compare(table, Qt::CaseInsensitive) == 0)
+            statements << QStringLiteral("create index temp.%1_keys on hv_keys_%2(%3")
+                              .arg(DatabaseLayout::IndexName(sql), table, on.section(QLatin1Char('('), 1));
+    }
+    bool made = true;
+    for (const QString& sql : std::as_const(statements))
+        made = made && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!made)
+        sqlite3_exec(db, QStringLiteral("drop table if exists %1").arg(copy).toUtf8().constData(), nullptr, nullptr,
+                     nullptr);
+    return *keys_.insert(table, made ? std::optional<QString>(copy) : std::nullopt);
+}
+
+// The columns a read by key names in each table: its key, those of the file's
+// indexes on it, and those that name another table's key.
+QStringList ClassDB::keyColumns(const QString& table)
+{
+    QStringList columns = {QStringLiteral("myid")};
+    auto add = [&columns](const QString& column) {
+        if (!columns.contains(column, Qt::CaseInsensitive))
+            columns << column;
+    };
+    for (const QString& sql : DatabaseLayout::Indexes()) {
+        const QString on = sql.section(QStringLiteral(" on "), 1);
+        if (on.section(QLatin1Char('('), 0, 0).compare(table, Qt::CaseInsensitive) == 0)
+            for (const QString& column : on.section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(',')))
+                add(column);
+    }
+    for (const KeyReference& reference : kKeyReferences)
+        if (table.compare(QLatin1String(reference.from), Qt::CaseInsensitive) == 0)
+            add(QLatin1String(reference.column));
+    return columns;
 }
 
 bool ClassDB::SetShowErrors(bool show)
@@ -193,6 +290,7 @@ bool ClassDB::SetShowErrors(bool show)
 void ClassDB::ConnectionClosing()
 {
     clearStatements();
+    keys_.clear(); // went with the connection
     depth_ = 0;
 }
 
@@ -268,6 +366,7 @@ bool ClassDB::NewDB(const QString& path)
         }
         ::close(fd);
     }
+    lastMark_ = FileMark();
     bool ok = session_.Create(path);
     if (ok) {
         // One message at the end, whatever step failed.
@@ -308,17 +407,21 @@ int ClassDB::OpenDB(const QString& path)
         session_.Close();
         return FormatMismatch;
     }
+    lastMark_ = FileMark();
     const DatabaseSession::Connecting connecting = session_.Connect(path);
     switch (connecting.step) {
     case DatabaseSession::Connecting::Step::Connected: break;
     case DatabaseSession::Connecting::Step::Refused: return connecting.result;
     case DatabaseSession::Connecting::Step::Failed: return cannotOpen(path, connecting.reason);
     }
+    // What the checks below meet is the file's only where nothing wrote it meanwhile.
+    const FileMark mark = session_.Mark();
     if (!sameLayout()) {
         if (!session_.ReadOnlyByLogs())
             session_.TellLogs();
-        if (error_) {
-            Prompts::Current().MsgBox(openFailure(path, checkFailure()));
+        // A layout read while another program wrote the file is neither file's.
+        if (error_ || session_.WrittenSince(mark)) {
+            Prompts::Current().MsgBox(openFailure(path, error_ ? checkFailure(mark) : session_.ReplacedText()));
             return CheckFailed;
         }
         session_.Close();
@@ -333,7 +436,7 @@ int ClassDB::OpenDB(const QString& path)
     const DatabaseJudge::Integrity integrity = session_.CheckPages(&failure);
     if (integrity == DatabaseJudge::Integrity::Unknown) {
         setFailure(failure);
-        Prompts::Current().MsgBox(openFailure(path, checkFailure()));
+        Prompts::Current().MsgBox(openFailure(path, checkFailure(mark)));
         return CheckFailed;
     }
     QString twice;
@@ -341,11 +444,20 @@ int ClassDB::OpenDB(const QString& path)
     if (integrity == DatabaseJudge::Integrity::Intact) {
         twice = doubleKey(&astray);
         if (error_) {
-            Prompts::Current().MsgBox(openFailure(path, checkFailure()));
+            Prompts::Current().MsgBox(openFailure(path, checkFailure(mark)));
             return CheckFailed;
         }
     }
+    // Another program wrote the file while the checks read it: what they found is
+    // no damage of it.
+    if ((integrity == DatabaseJudge::Integrity::Damaged || astray) && session_.WrittenSince(mark)) {
+        setError(session_.ReplacedText());
+        Prompts::Current().MsgBox(openFailure(path, errorMessage_));
+        return CheckFailed;
+    }
     session_.Begin();
+    // What the checks read stays in the engine's keeping for the reads to come.
+    lastMark_ = mark;
     if (integrity == DatabaseJudge::Integrity::Damaged || astray) {
         if (!session_.OpenDamaged())
             return cannotOpen(path, QString());
@@ -370,10 +482,13 @@ int ClassDB::OpenDB(const QString& path)
     return Opened;
 }
 
-// A check at the open that the engine's lock refused met a file replaced meanwhile.
-QString ClassDB::checkFailure() const
+// A check at the open that the engine's lock refused met a file replaced meanwhile;
+// one that failed as another program's write would make it fail, since mark, too.
+QString ClassDB::checkFailure(const FileMark& mark) const
 {
-    return session_.FoundReplaced() ? session_.ReplacedText() : openReason();
+    return session_.FoundReplaced() || (changeMayFail(errorCode_) && session_.WrittenSince(mark))
+        ? session_.ReplacedText()
+        : openReason();
 }
 
 int ClassDB::cannotOpen(const QString& path, const QString& reason)
@@ -628,6 +743,13 @@ sqlite3_stmt* ClassDB::prepare(const QString& sql)
 bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, RecordSet* rows)
 {
     const bool logLeft = session_.LogLeft();
+    // The engine may still hold pages read before this statement, since the last
+    // one that went well: a write since then may meet this one too. Inside a unit
+    // of writes, which holds the file against other programs' commits from its
+    // start, every write since that start is one that meets it.
+    const bool inUnit = connection() != nullptr && sqlite3_get_autocommit(connection()) == 0;
+    const FileMark mark = inUnit && lastMark_.Valid() ? lastMark_ : session_.Mark();
+    const FileMark kept = lastMark_.Valid() ? lastMark_ : mark;
     bool ok = runStatement(sql, params, rows);
     // Nothing read from a file read as it stands while another program wrote it.
     if (session_.ReadMetAChange()) {
@@ -645,6 +767,18 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
             errorShown_ = true;
         }
     }
+    // Another program's write met the statement, which read some of each: that is
+    // told, once, never as damage. A read is made again on the file as it now
+    // stands; one that meets it still being written fails without a word.
+    for (int tries = 0;
+         !ok && !errorShown_ && changeMayFail(errorCode_) && session_.MetAChange(mark, kept, isDamage(errorCode_));
+         ++tries) {
+        setError(session_.ReplacedText());
+        errorShown_ = true;
+        if (rows == nullptr || tries > 0 || !session_.IsOpen())
+            break;
+        ok = runStatement(sql, params, rows);
+    }
     // The engine refuses a write where its file's name leads elsewhere.
     if (!ok && errorCode_ == SQLITE_READONLY_DBMOVED)
         session_.NameLeftTheFile();
@@ -655,6 +789,8 @@ bool ClassDB::run(const QString& sql, const std::vector<DbValue>& params, Record
     // tried to.
     if (!ok && !logLeft && connection() != nullptr && sqlite3_get_autocommit(connection()) != 0)
         session_.WriteFailed(errorCode_);
+    if (ok)
+        lastMark_ = mark;
     if (ok || !isDamage(errorCode_) || !session_.Begun())
         return ok;
     // The engine met damage the checks did not see (or that came later): the file
@@ -1152,8 +1288,9 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
         return std::nullopt;
     }
     const QString name = QString::fromLatin1(layout->name);
+    const FileMark kept = lastMark_;
     auto read = [&] {
-        const QString rowids = QStringLiteral("select rowid from ") + KeyedTable(name) + where
+        const QString rowids = QStringLiteral("select rowid from ") + KeyedTable(name, columns) + where
             + (first ? QStringLiteral(" order by rowid limit 1") : QString());
         return GetRecordSet(QStringLiteral("select * from ") + name + QStringLiteral(" where rowid in (") + rowids
                                 + QStringLiteral(") order by rowid"),
@@ -1162,6 +1299,8 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
     auto rows = read();
     if (!rows || session_.Damaged())
         return rows;
+    // As the read began.
+    const FileMark mark = lastMark_;
     bool astray = false;
     for (; !astray && !rows->Eof(); rows->MoveNext())
         for (int i = 0; !astray && i < columns.size(); ++i)
@@ -1173,9 +1312,11 @@ std::optional<RecordSet> ClassDB::ReadByKey(const QString& table, const QStringL
                                  values);
         astray = past && !past->Eof();
     }
+    // What another program's write made of the rows is no damage.
     if (!astray)
         return rows;
-    session_.BecomeDamaged();
+    if (!session_.MetAChange(mark, kept.Valid() ? kept : mark, true))
+        session_.BecomeDamaged();
     return read();
 }
 
@@ -1296,7 +1437,7 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
 }
 
 // The row a read by key finds, its rowid first, then every column.
-QString ClassDB::keyRowRead(const QString& table) const
+QString ClassDB::keyRowRead(const QString& table)
 {
     return QStringLiteral("select rowid,* from ") + table + keyRowWhere(KeyedTable(table));
 }

@@ -128,9 +128,10 @@ public:
     // For a write the user asked for: true, after showing why, when the file is
     // read-only or is found damaged or gone now, and the write must not be tried.
     bool RefuseWrite() { return session_.RefuseWrite(); }
-    // The table as a read by key names it: in a damaged file an index entry may
-    // lead to another row, so there such reads scan the table itself.
-    QString KeyedTable(const QString& table) const;
+    // The table as a read by key of columns names it: in a damaged file an index
+    // entry may lead to another row, so there such reads go through the keys the
+    // table itself holds.
+    QString KeyedTable(const QString& table, const QStringList& columns = {});
     // Waits for the full check that began at the open (or starts now the retry of
     // one that found the file busy) and takes its verdict now (damage is told
     // once), as the first write would. For callers that must know, such as tests;
@@ -247,7 +248,7 @@ private:
 
     sqlite3* connection() const { return session_.Connection(); }
     int cannotOpen(const QString& path, const QString& reason);
-    QString checkFailure() const;
+    QString checkFailure(const FileMark& mark) const;
     QString openReason() const;
     void clearStatements();
     sqlite3_stmt* prepare(const QString& sql);
@@ -276,7 +277,7 @@ private:
         bool deleting = false;
     };
     void describe(const Writing& writing);
-    QString keyRowRead(const QString& table) const;
+    QString keyRowRead(const QString& table);
     bool asRead(const QString& table, RecordSet& row, const QByteArray& print);
     bool setEntryAsRead(const QString& table, const QString& column, int32_t key, const DbValue& value,
                         QByteArray& print);
@@ -285,8 +286,16 @@ private:
     QString doubleKey(bool* astray);
     bool missingIndexes();
     bool ensureIndexes();
+    std::optional<QString> keysOf(const QString& table);
+    static QStringList keyColumns(const QString& table);
 
     QHash<QString, sqlite3_stmt*> statements_;
+    // In a damaged file: the keys of each table read so far, as KeyedTable names
+    // them (none where the table could not be read), and the engine's count of
+    // other connections' commits they were read at.
+    QHash<QString, std::optional<QString>> keys_;
+    qint64 keysVersion_ = -1;
+    FileMark lastMark_; // the file as the last statement that went well began
     int depth_ = 0; // open Transaction levels
     bool error_ = false;
     int errorCode_ = 0;        // the engine's result code of the last failure, 0 for our own

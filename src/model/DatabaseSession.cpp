@@ -3,6 +3,7 @@
 #include "DatabaseLogs.h"
 #include "DatabaseOpen.h"
 
+#include "engine/BigEndian.h"
 #include "engine/DatabaseHeader.h"
 #include "engine/KnownFile.h"
 #include "engine/PageLedger.h"
@@ -193,8 +194,17 @@ void DatabaseSession::Close(const std::function<void()>& settle)
     if (db_ != nullptr && settle && sqlite3_get_autocommit(db_) == 0)
         settle();
     closeConnection();
+    stopMarks();
     if (!file.isEmpty())
         checkpoint(file, identity);
+}
+
+void DatabaseSession::stopMarks()
+{
+    if (marks_)
+        ContentWrites::Stop(*marks_);
+    marks_.reset();
+    markedFile_.clear();
 }
 
 void DatabaseSession::Abandon()
@@ -223,6 +233,14 @@ bool DatabaseSession::install(sqlite3* db, QString* failure)
 {
     db_ = db;
     client_.SessionCleared();
+    // Before its first read: a write that meets that read is counted. The count
+    // goes on while the file is held anew, as marks taken before count on it.
+    const QByteArray marked = NativePath::ToNative(EngineConnection::FileName(db_));
+    if (marked != markedFile_) {
+        stopMarks();
+        marks_ = ContentWrites::Start(EngineConnection::FileName(db_));
+        markedFile_ = marked;
+    }
     DatabaseJudge::Failure unread;
     if (!DatabaseJudge::Reads(db_, &unread)) {
         client_.SessionFailed(unread.message, unread.code, false);
@@ -322,6 +340,12 @@ bool DatabaseSession::readHere(const HeldFiles::Id& file, std::uint64_t salts)
 // journal there is that file's, and no statement may begin.
 bool DatabaseSession::MayStart()
 {
+    // A copy still landing when it was found may have become one of ours since.
+    if (foreign_ && verdict_.Rewritten() && WrittenSince(foreignMark_)) {
+        reopenReadOnly();
+        if (IsOpen())
+            judgeForeign();
+    }
     if (foreign_) {
         client_.SessionFailed(ReplacedText(), 0, true);
         return false;
@@ -360,7 +384,62 @@ bool DatabaseSession::StatementRefused()
         return false;
     // Emptied, or put in the place of a file of another kind: nothing more of it
     // is read, and nothing more is said.
+    judgeForeign();
+    return true;
+}
+
+// Looked at before it is judged: a write meanwhile is seen at the next statement.
+void DatabaseSession::judgeForeign()
+{
+    foreignMark_ = Mark();
     foreign_ = DatabaseJudge::Layout(db_) != DatabaseJudge::Verdict::Intact;
+}
+
+FileMark DatabaseSession::Mark() const
+{
+    char counter[4];
+    const bool read = db_ != nullptr && EngineConnection::Read(db_, 24, counter, sizeof counter);
+    return FileMark::Take(markedFile_, marks_,
+                          read ? std::optional<std::uint32_t>(BigEndian::Read32(counter)) : std::nullopt);
+}
+
+namespace {
+
+bool quiet(FileMark::Since since)
+{
+    return since == FileMark::Since::Quiet || since == FileMark::Since::Touched;
+}
+
+} // namespace
+
+bool DatabaseSession::WrittenSince(const FileMark& mark) const
+{
+    return !quiet(mark.Now());
+}
+
+// "Damaged" is said only of a file that nobody wrote while it was read: a read
+// that met another program's copy over the file read some of each. The engine
+// reads a file anew only where a commit moved its change counter: until then it
+// may read pages it kept from before a copy with the same counter. A file that
+// only changed its times, where the kernel counts every write, was not written;
+// one that is still being written shows a few moments later.
+bool DatabaseSession::MetAChange(const FileMark& mark, const FileMark& kept, bool damage)
+{
+    if (db_ == nullptr || !verdict_.IsOpen())
+        return false;
+    FileMark::Since since = mark.Now();
+    if (quiet(since) && kept.Counter() && kept.Counter() == Mark().Counter())
+        since = kept.Now();
+    // Told already, damage needs no second look.
+    if (quiet(since) && damage && !Damaged())
+        since = mark.Soon();
+    if (quiet(since))
+        return false;
+    if (since == FileMark::Since::Renamed)
+        return !verdict_.ConfirmFileOrTurnReadOnly();
+    verdict_.BecomeRewritten();
+    if (IsOpen() && !asItStands_)
+        judgeForeign();
     return true;
 }
 
@@ -482,6 +561,7 @@ void DatabaseSession::FinishFullCheck()
 
 DatabaseJudge::Integrity DatabaseSession::CheckHere()
 {
+    const FileMark mark = Mark();
     DatabaseJudge::Failure failure;
     DatabaseJudge::Integrity integrity = DatabaseJudge::CheckIntegrity(db_, DatabaseJudge::Check::Full, &failure);
     // The engine's lock refused the check: the replacement is taken up after the
@@ -489,6 +569,9 @@ DatabaseJudge::Integrity DatabaseSession::CheckHere()
     if (content_.Replaced()) {
         integrity = DatabaseJudge::Integrity::Unknown;
         failure = DatabaseJudge::Failure{ReplacedText(), 0};
+    } else if (integrity == DatabaseJudge::Integrity::Damaged && MetAChange(mark, mark, true)) {
+        client_.SessionFailed(ReplacedText(), 0, true);
+        return DatabaseJudge::Integrity::Unknown;
     }
     if (integrity == DatabaseJudge::Integrity::Unknown)
         client_.SessionFailed(failure.message, failure.code, false);

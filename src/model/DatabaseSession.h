@@ -4,6 +4,7 @@
 #include "engine/EngineConnection.h"
 #include "IntegrityVerdict.h"
 
+#include "platform/FileMark.h"
 #include "platform/HeldFiles.h"
 
 #include <QString>
@@ -27,8 +28,9 @@ struct sqlite3;
 // found replaced as the engine takes its lock (written without a commit, and no
 // longer what the connection read: it is then held anew as it now stands) or
 // while a unit of writes was open (the unit is rolled back) or while the full
-// check read it; a write that left its log unplayed in the file's way. A file
-// read as it stands is read no more once another program wrote it.
+// check, a statement or the open's checks read it (what they read was some of
+// each: never damage); a write that left its log unplayed in the file's way. A
+// file read as it stands is read no more once another program wrote it.
 //
 // Written at the close: an open transaction is settled by the caller; the last
 // close of ours on a file read through a write-ahead log plays that log into it,
@@ -175,6 +177,21 @@ public:
     void WriteFailed(int code);
     // Damage found by a read or a statement: read-only, told once.
     void BecomeDamaged();
+    // The file as it stands now, with the change counter the engine checks what
+    // it keeps of the file against, for a read or a check that begins.
+    FileMark Mark() const;
+    // Whether anything wrote, cut, grew or renamed the file since mark, as far as
+    // the kernel's count of writes, the file's size, its times and the file its
+    // name leads to tell.
+    bool WrittenSince(const FileMark& mark) const;
+    // After a read or a check that began at mark and failed as a read that another
+    // program's write met fails (damage, tables gone): true where the file was
+    // written since, or since kept (where the engine may still hold pages read
+    // then) without a commit, which is then told once by name (replaced, changed,
+    // or moved) and never as damage; a file rewritten in place is held as it now
+    // stands, read-only, and a read may be made again. damage: the failure reads
+    // as damage of the file.
+    bool MetAChange(const FileMark& mark, const FileMark& kept, bool damage);
     // The client's unit of writes has ended.
     void UnitEnded();
     // For a write the user asked for: true, after showing why, when the file is
@@ -201,7 +218,9 @@ private:
     bool connect(const QString& path, EngineConnection::Mode mode, QString* failure = nullptr);
     bool install(sqlite3* db, QString* failure = nullptr);
     bool reopenReadOnly();
+    void judgeForeign();
     void closeConnection();
+    void stopMarks();
     QString throughLog();
     void leaveJoined();
     void lookNow();
@@ -217,6 +236,9 @@ private:
     bool joinedAtOpen_ = false;
     std::optional<HeldFiles::Id> joined_; // read through another program's live log
     bool foreign_ = false;     // replaced by what is no database of the program's
+    FileMark foreignMark_;     // the file as it stood when found so
+    QByteArray markedFile_;    // the connection's file, as Mark looks at it
+    std::optional<ContentWrites::Watch> marks_; // the writes into it, for Mark
     ContentWatch content_;     // of the connection's file, as the engine's lock is taken
     IntegrityVerdict verdict_{*this}; // open from Begin on: failures then speak for the file
 };

@@ -4,6 +4,8 @@
 
 #include "engine/DatabaseHeader.h"
 #include "platform/ContentWrites.h"
+#include "platform/FileMark.h"
+#include "platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,26 +22,18 @@ int stopRequested(void* flag)
     return static_cast<std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-// What tells a write into the file: the kernel's count, or where there is none,
-// the file's size and header.
+// What tells a write into the file: the kernel's count, the file's size and
+// times, and where there is no count, its header.
 struct Content {
-    ContentWrites::Tally writes;
-    std::int64_t size = -1;
+    FileMark mark;
     QByteArray header;
     bool logged = false;
-    bool operator==(const Content& other) const
-    {
-        return writes == other.writes && size == other.size && header == other.header;
-    }
 };
 
-Content contentOf(sqlite3* db, const std::optional<ContentWrites::Watch>& watch)
+Content contentOf(sqlite3* db, const QString& file, const std::optional<ContentWrites::Watch>& watch)
 {
     Content content;
-    if (watch)
-        content.writes = ContentWrites::Count(*watch);
-    else
-        content.size = EngineConnection::Size(db);
+    content.mark = FileMark::Take(NativePath::ToNative(file), watch);
     QByteArray header(DatabaseHeader::kBytes, '\0');
     if (EngineConnection::Read(db, 0, header.data(), header.size())) {
         content.logged = DatabaseHeader(header.constData(), int(header.size())).WriteAheadLogged();
@@ -47,6 +41,22 @@ Content contentOf(sqlite3* db, const std::optional<ContentWrites::Watch>& watch)
             content.header = header;
     }
     return content;
+}
+
+// What the check read while something wrote the file was neither the file as it
+// was nor as it now is: no verdict of damage on it, ever. A change of times alone
+// leaves a verdict of a sound file standing where the kernel counts every write
+// (a touch, a mode, a link); where it cannot, the check is tried again.
+IntegrityCheck::Outcome judged(IntegrityCheck::Outcome outcome, FileMark::Since since, bool headerMoved)
+{
+    using Outcome = IntegrityCheck::Outcome;
+    if (since == FileMark::Since::Renamed)
+        return Outcome::OtherFile;
+    if (since == FileMark::Since::Written || headerMoved)
+        return Outcome::Rewritten;
+    if (since == FileMark::Since::Unsure)
+        return outcome == Outcome::Damaged ? Outcome::Rewritten : Outcome::Unknown;
+    return outcome;
 }
 
 } // namespace
@@ -125,7 +135,7 @@ void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode, std::
         if (lock == nullptr && locked)
             sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
         const std::optional<ContentWrites::Watch> watch = locked ? ContentWrites::Start(file) : std::nullopt;
-        const Content before = contentOf(db, watch);
+        const Content before = contentOf(db, file, watch);
         if (locked) {
             switch (DatabaseJudge::CheckIntegrity(db, DatabaseJudge::Check::Full)) {
             case DatabaseJudge::Integrity::Intact: outcome = Outcome::Intact; break;
@@ -133,12 +143,14 @@ void IntegrityCheck::run(const QString& file, EngineConnection::Mode mode, std::
             case DatabaseJudge::Integrity::Unknown: break;
             }
         }
-        const Content after = contentOf(db, watch);
+        // Damage met where a copy that pauses between its writes was landing shows as one soon after.
+        const FileMark::Since since = outcome == Outcome::Damaged ? before.mark.Soon() : before.mark.Now();
+        const Content after = contentOf(db, file, watch);
         // A write-ahead log's checkpoint writes the file under readers that read
         // it through the log; one read past its logs sees every write.
         const bool throughLog = mode != EngineConnection::Mode::AsItStands && (before.logged || after.logged);
-        if (!(after == before) && !throughLog)
-            outcome = after.writes.overflows != before.writes.overflows ? Outcome::Unknown : Outcome::Rewritten;
+        if (!throughLog)
+            outcome = judged(outcome, since, after.header != before.header);
         if (watch)
             ContentWrites::Stop(*watch);
         if (lock == nullptr)

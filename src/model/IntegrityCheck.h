@@ -15,9 +15,10 @@ struct sqlite3;
 // against its row), run on a thread and a read-only connection of its own, so that
 // no window waits for it. It touches nothing but its own connection. It holds the
 // engine's read lock from before its first read to after its last, so that no
-// commit of another connection comes in between; a write into the file that the
-// kernel tells of then (a copy written over it) leaves the check without a
-// verdict on the file, as it read some of each.
+// commit of another connection comes in between; a write into the file then (a
+// copy written over it, told by the kernel's count, the file's size or its
+// times) leaves the check without a verdict on the file, as it read some of each,
+// and never with one of damage.
 class IntegrityCheck {
 public:
     enum class Outcome {

@@ -286,6 +286,10 @@ void IntegrityVerdict::BecomeLogLeft()
 // would fail for the same reason.
 void IntegrityVerdict::BecomeDamaged()
 {
+    // What met the damage may have been another file at the name, or a copy found
+    // written over it: that is what is told.
+    if (!pathLeft_ && !rewritten_ && !ConfirmFileOrTurnReadOnly())
+        return;
     const bool found = state_ != State::Damaged;
     const bool wasWritable = holder_.Connected() && holder_.ConnectionWritable() && !HoldsReadOnly();
     state_ = State::Damaged;

@@ -109,7 +109,11 @@ public:
     // Waits for the check that runs, or starts now a try that waits for its time,
     // and takes its verdict.
     void Finish();
+    // Of the file at its name only: one found moved or replaced is told as such.
     void BecomeDamaged();
+    // Another program wrote the file while it was read (a copy over it): Gone,
+    // told once, and read again as it now stands.
+    void BecomeRewritten() { becomeGone(true); }
     // True while the path leads to the file the connection holds, and its content
     // changed only through the engine's commits. The first time not, the file is
     // Gone: told, and read-only (a file rewritten in place is read again as it now

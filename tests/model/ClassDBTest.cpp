@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -720,6 +721,47 @@ TEST_F(ClassDBTest, ADamagedFileShowsEachKeyItsOwnRowAndIsToldOnce)
     EXPECT_EQ(messages(), QStringList(told));
 }
 
+// Reads by key of a file held damaged pass its indexes by, yet none of them reads
+// a whole table: each table's keys are read from the table once, and again after
+// another program's save, whose rows the reads then find.
+TEST_F(ClassDBTest, ReadsByKeyOfADamagedFileReadEachTableOnceAndFollowOtherProgramsSaves)
+{
+    for (int i = 1; i <= 5; ++i)
+        addProp(QStringLiteral("Propeller %1").arg(i));
+    for (int row = 1; row <= 6; ++row)
+        Exec(path, QStringLiteral("insert into Polare values(%1, %2, 5, 0.1, 0.01, %1)")
+                       .arg(10 + row)
+                       .arg(row <= 3 ? 3 : 4));
+    db.CloseDB();
+    misleadIndex(path, "hv_props_myid", QByteArray("\x03\x01\x01\x02\x02", 5), 4, '\x04');
+    misleadIndex(path, "hv_polare_polar", QByteArray("\x04\x01\x01\x01\x03\x05\x03", 7), 4, '\x04');
+    auto name = [](ClassDB& d, int32_t key) {
+        DatabaseRecord record;
+        d.GetRecord(QStringLiteral("Props"), record, key);
+        return record.Column(QStringLiteral("Name"));
+    };
+    EngineWatch watch;
+    ClassDB other;
+    ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+    ASSERT_TRUE(other.RefuseWrite());
+    watch.CountHere("not indexed");
+    for (int round = 0; round < 3; ++round) {
+        for (int key = 1; key <= 5; ++key)
+            EXPECT_EQ(name(other, key), QStringLiteral("Propeller %1").arg(key));
+        EXPECT_EQ(polarKeys(other, 3, 5), QList<int32_t>({11, 12, 13}));
+        EXPECT_EQ(polarKeys(other, 4, 5), QList<int32_t>({14, 15, 16}));
+    }
+    EXPECT_EQ(watch.CountedHere(), 2);
+    Exec(path, QStringLiteral("insert into Props(myid, Name) values(6, 'Propeller 6'); "
+                              "insert into Polare values(17, 4, 5, 0.1, 0.01, 17)"));
+    EXPECT_EQ(name(other, 6), QStringLiteral("Propeller 6"));
+    EXPECT_EQ(name(other, 2), QStringLiteral("Propeller 2"));
+    EXPECT_EQ(polarKeys(other, 4, 5), QList<int32_t>({14, 15, 16, 17}));
+    EXPECT_EQ(watch.CountedHere(), 4);
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("The database \"test.rpd\" is damaged. It is opened read-only: "
+                                                     "changes will not be stored.")));
+}
+
 // The index's row taken out of the schema while change runs: the index keeps the
 // entries of the rows as they were. Every page stays well formed, so only the full
 // check sees it.
@@ -944,6 +986,30 @@ TEST_F(IndexDamageTest, ACheckGivesItsVerdictOnlyToTheFileItChecked)
     // What the window shows is still the file it opened, which is sound.
     EXPECT_EQ(names(other), own);
     EXPECT_EQ(messages().size(), 1);
+}
+
+// A damaged file that another program only touches, gives another mode and links
+// to while the background check reads it: nothing wrote its content, so the
+// verdict of damage stands and is told as such.
+TEST_F(IndexDamageTest, AFileOnlyTouchedWhileTheCheckReadsItIsToldDamaged)
+{
+    swapPolars();
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray link = QFile::encodeName(folder.Path(QStringLiteral("link.rpd")));
+    EngineWatch watch;
+    watch.AtNextCheckElsewhere([&] {
+        EXPECT_TRUE(ModelTest::InAnotherProcess([&] {
+            return ::utimensat(AT_FDCWD, file.constData(), nullptr, 0) == 0 && ::chmod(file.constData(), 0640) == 0
+                && ::link(file.constData(), link.constData()) == 0;
+        }));
+    });
+    ClassDB other;
+    ASSERT_EQ(other.OpenDB(path), ClassDB::Opened);
+    other.FinishFullCheck();
+    EXPECT_EQ(watch.ChecksElsewhere(), 1);
+    EXPECT_EQ(messages(), QStringList(told));
+    EXPECT_TRUE(other.IsReadOnly());
+    EXPECT_EQ(names(other), own);
 }
 
 // A writer waits for a reader that holds the whole file, as the full check of

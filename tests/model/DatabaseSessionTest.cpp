@@ -688,6 +688,204 @@ TEST_F(DatabaseSessionTest, ABackupCopiedOverTheFileBeforeTheFirstWritesCheckIsT
     EXPECT_TRUE(FileBytes(path) == backup);
 }
 
+
+namespace {
+
+// Runs a program with its arguments as another process; true where it ended well.
+bool runProgram(const std::vector<QByteArray>& command)
+{
+    std::vector<char*> argv;
+    for (const QByteArray& argument : command)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    return InAnotherProcess([&] {
+        ::execvp(argv.front(), argv.data());
+        return false;
+    });
+}
+
+// Notifications of writes refused, as where the user's limit of them is reached.
+struct NotificationsRefused {
+    explicit NotificationsRefused(bool refused)
+        : old(ContentWrites::SetStartRefused(refused))
+    {
+    }
+    ~NotificationsRefused() { ContentWrites::SetStartRefused(old); }
+    bool old;
+};
+
+} // namespace
+
+// A backup as another program wrote it (each table on other pages, under the
+// file's own header and of its size: nothing in the file's first bytes, its size
+// or its change counter tells it from the file) copied over the file as the
+// background check begins to read it. The check reads some pages of each, which
+// are no file at all: the file is told as replaced, never as damaged, whether or
+// not the kernel tells of writes; it is read as it now stands, and nothing is
+// written into it.
+TEST_F(DatabaseSessionTest, ACopyLandingWhileTheFullCheckReadsIsToldAsReplacedNeverAsDamaged)
+{
+    const QString copied = folder.Path(QStringLiteral("copy.rpd"));
+    const QByteArray from = QFile::encodeName(copied);
+    // As copying programs write it: cut to nothing first, or written over in place.
+    const struct {
+        const char* how;
+        bool refused;
+    } cases[] = {{"cp", false}, {"cp", true}, {"dd conv=notrunc", false}, {"dd conv=notrunc", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        SCOPED_TRACE(c.refused ? "notifications refused" : "notifications");
+        const NotificationsRefused notifications(c.refused);
+        const QString path = makeFile(QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("kept"));
+        Exec(path, QStringLiteral("insert into Props(myid, Name) with recursive n(i) as (select 2 union all "
+                                  "select i+1 from n where i<200) select i, hex(randomblob(200)) from n"));
+        const QByteArray copy =
+            ModelTest::CopyWithOtherLayout(path, copied, QStringLiteral("update Props set Name='KEPT' where myid=1"));
+        ASSERT_EQ(copy.size(), FileBytes(path).size());
+        ASSERT_TRUE(copy.left(100) == FileBytes(path).left(100));
+        ASSERT_EQ(Query(copied, QStringLiteral("PRAGMA integrity_check")), QStringList(QStringLiteral("ok")));
+        const QByteArray to = QFile::encodeName(path);
+        const std::vector<QByteArray> command = QByteArray(c.how) == "cp"
+            ? std::vector<QByteArray>{"cp", from, to}
+            : std::vector<QByteArray>{"dd", "if=" + from, "of=" + to, "conv=notrunc", "status=none"};
+        EngineWatch watch;
+        watch.AtNextCheckElsewhere([&] { EXPECT_TRUE(runProgram(command)); });
+        ClassDB db;
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        int replaced = 0;
+        db.Replaced = [&replaced] { ++replaced; };
+        db.FinishFullCheck();
+        EXPECT_EQ(watch.ChecksElsewhere(), 1);
+        const QString told = QStringLiteral("%1 was replaced by another program: changes cannot be stored")
+                                 .arg(QFileInfo(path).fileName());
+        EXPECT_EQ(messages(), QStringList(told));
+        EXPECT_EQ(replaced, 1);
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_EQ(nameOf(db), QStringLiteral("KEPT"));
+        EXPECT_FALSE(setRpm(db, 3000));
+        db.CloseDB();
+        EXPECT_EQ(messages(), QStringList(told));
+        EXPECT_TRUE(FileBytes(path) == copy);
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
+// The same copy landing as the open's quick check of the pages begins: what the
+// check reads is neither file, and the open says that the file was replaced
+// rather than opening it as damaged, whether or not the kernel tells of writes.
+// Opened again, the copy is read as the file.
+TEST_F(DatabaseSessionTest, ACopyLandingAsTheOpenChecksThePagesIsNoDamage)
+{
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "notifications refused" : "notifications");
+        const NotificationsRefused notifications(refused);
+        const QString name = QStringLiteral("%1.rpd").arg(refused);
+        const QString path = makeFile(name, QStringLiteral("kept"));
+        Exec(path, QStringLiteral("insert into Props(myid, Name) with recursive n(i) as (select 2 union all "
+                                  "select i+1 from n where i<200) select i, hex(randomblob(200)) from n"));
+        const QByteArray copy = ModelTest::CopyWithOtherLayout(
+            path, folder.Path(QStringLiteral("copy.rpd")), QStringLiteral("update Props set Name='KEPT' where myid=1"));
+        ASSERT_EQ(copy.size(), FileBytes(path).size());
+        EngineWatch watch;
+        watch.AtRowHere("quick_check", 0, [&] { EXPECT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, copy)); });
+        ClassDB db;
+        EXPECT_EQ(db.OpenDB(path), ClassDB::CheckFailed);
+        EXPECT_EQ(messages(), QStringList(QStringLiteral("Cannot open the database \"%1\": %1 was replaced by another "
+                                                         "program")
+                                              .arg(name)));
+        db.CloseDB();
+        TestSupport::Prompts().shown.clear();
+        ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+        db.FinishFullCheck();
+        EXPECT_EQ(nameOf(db), QStringLiteral("KEPT"));
+        EXPECT_FALSE(db.IsReadOnly());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+        db.CloseDB();
+        EXPECT_TRUE(FileBytes(path) == copy);
+        TestSupport::Prompts().shown.clear();
+    }
+}
+
+// A backup with the file's change counter, smaller than the file, copied over it
+// while a statement reads it (between two rows): the rest of the statement meets
+// pages that the backup does not hold. That is told once as a replacement, never
+// as damage, and the read is made again on the backup.
+TEST_F(DatabaseSessionTest, ACopyLandingWhileAStatementReadsIsToldAsReplacedNeverAsDamaged)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    Exec(path, QStringLiteral("insert into Polare(myid, profil_id, Re, ca, cw, alpha) with recursive "
+                              "n(i) as (select 1 union all select i+1 from n where i<3000) "
+                              "select i, 1, 100000, i*0.001, 0.01, i*0.01 from n"));
+    EngineWatch watch;
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    db.FinishFullCheck();
+    // Another program's save: what the window held of the file is read anew.
+    Exec(path, QStringLiteral("update Props set rpm=1500"));
+    const QByteArray backup = ModelTest::CopyWithSameCounter(
+        path, folder.Path(QStringLiteral("backup.rpd")), QStringLiteral("delete from Polare where myid>10; VACUUM"));
+    ASSERT_LT(backup.size(), FileBytes(path).size() / 4);
+    watch.AtRowHere("from Polare", 100, [&] { EXPECT_TRUE(ModelTest::WriteOverFromAnotherProcess(path, backup)); });
+    const auto rows = db.GetRecordSet(QStringLiteral("select myid from Polare order by rowid"));
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->RowCount(), 10);
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("test.rpd was replaced by another program: changes cannot be "
+                                                     "stored")));
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_FALSE(setRpm(db, 3000));
+    db.CloseDB();
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_TRUE(FileBytes(path) == backup);
+}
+
+// A copy written over the open file in two goes while a window reads record after
+// record, as a slow copy lands: first the file cut to its first page, then the
+// rest. The replacement is told once, never as damage, the reads that meet the
+// copy half written fail without a word, and once it is whole, every read shows
+// the copy's records.
+TEST_F(DatabaseSessionTest, ACopyLandingInStagesIsToldOnceAndReadOnceWhole)
+{
+    const QString path = makeFile(QStringLiteral("test.rpd"), QStringLiteral("kept"));
+    Exec(path, QStringLiteral("update Props set Name='Propeller 1'; insert into Props(myid, Name) with recursive "
+                              "n(i) as (select 2 union all select i+1 from n where i<300) "
+                              "select i, 'Propeller ' || i from n"));
+    const QByteArray copy = ModelTest::CopyWithSameCounter(path, folder.Path(QStringLiteral("copy.rpd")),
+                                                           QStringLiteral("update Props set Name='Copy of ' || myid"));
+    ASSERT_EQ(copy.size(), FileBytes(path).size());
+    ClassDB db;
+    ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
+    db.FinishFullCheck();
+    const QByteArray file = QFile::encodeName(path);
+    QStringList shown;
+    for (int key = 1; key <= 300; key += 10) {
+        if (key == 101) {
+            ASSERT_TRUE(InAnotherProcess([&] {
+                const int fd = ::open(file.constData(), O_WRONLY | O_TRUNC);
+                return fd >= 0 && ::write(fd, copy.constData(), 4096) == 4096;
+            }));
+        } else if (key == 201) {
+            ASSERT_TRUE(InAnotherProcess([&] {
+                const int fd = ::open(file.constData(), O_WRONLY);
+                return fd >= 0 && ::pwrite(fd, copy.constData() + 4096, size_t(copy.size() - 4096), 4096)
+                    == copy.size() - 4096;
+            }));
+        }
+        shown << nameOf(db, key);
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        const int key = 1 + 10 * i;
+        EXPECT_EQ(shown[i], key < 101 ? QStringLiteral("Propeller %1").arg(key)
+                            : key < 201 ? QString()
+                                        : QStringLiteral("Copy of %1").arg(key))
+            << key;
+    }
+    EXPECT_EQ(messages(), QStringList(QStringLiteral("test.rpd was replaced by another program: changes cannot be "
+                                                     "stored")));
+    EXPECT_TRUE(db.IsReadOnly());
+    db.CloseDB();
+    EXPECT_TRUE(FileBytes(path) == copy);
+}
+
 // A file opened read-only as it stands, beside the log a killed program left in
 // it: another program then opens the file, which plays that log into it, or
 // rebuilds it (VACUUM). The file is sound all the while and never called damaged;
@@ -792,7 +990,7 @@ TEST_F(DatabaseSessionTest, RowsReadWhileAFileReadAsItStandsChangesAreNotShown)
         db.FinishFullCheck();
         ASSERT_TRUE(db.IsReadOnly());
         TestSupport::Prompts().shown.clear();
-        watch.AtRowHere(100, [&] {
+        watch.AtRowHere("from Polare", 100, [&] {
             EXPECT_TRUE(InAnotherProcess([&] {
                 sqlite3* other = nullptr;
                 const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &other) == SQLITE_OK
