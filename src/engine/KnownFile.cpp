@@ -47,18 +47,61 @@ void KnownFile::Join(const QString& path, const PageLedger* ledger)
     const std::lock_guard<std::mutex> lock(mutex_);
     if (ledger != nullptr)
         ledgers_.push_back(ledger);
-    if (watchers_++ == 0) {
-        watch_ = ContentWrites::Start(path);
-        known_.reset();
-        looked_.reset();
-    }
+    ++watchers_;
+    begin(path);
 }
 
 void KnownFile::Leave(const PageLedger* ledger)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     ledgers_.erase(std::remove(ledgers_.begin(), ledgers_.end(), ledger), ledgers_.end());
-    if (watchers_ == 0 || --watchers_ > 0)
+    if (watchers_ == 0)
+        return;
+    --watchers_;
+    // A connection that leaves takes its pages with it: no other follows the
+    // commits kept for it.
+    if (watchers_ == 0) {
+        commits_.clear();
+        pages_ = 0;
+    }
+    end();
+}
+
+void KnownFile::Hold(const QString& path)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++holders_;
+    begin(path);
+}
+
+void KnownFile::Release()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (holders_ == 0)
+        return;
+    --holders_;
+    end();
+}
+
+std::optional<ContentWrites::Watch> KnownFile::Watch() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return watch_;
+}
+
+// The first to watch or hold the file starts the count of its writes.
+void KnownFile::begin(const QString& path)
+{
+    if (watchers_ + holders_ != 1)
+        return;
+    watch_ = ContentWrites::Start(path);
+    known_.reset();
+    looked_.reset();
+}
+
+void KnownFile::end()
+{
+    if (watchers_ + holders_ > 0)
         return;
     if (watch_)
         ContentWrites::Stop(*watch_);

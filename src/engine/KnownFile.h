@@ -53,13 +53,20 @@ public:
     static constexpr std::size_t kMostCommits = 32;
 
     // The file's knowledge. A watcher joins with the path it opened the file by,
-    // and leaves again: the file's writes are counted while one watches, and the
-    // history of commits is kept while two do. What outlives them is small: the
-    // replacements found and the logs left.
+    // and leaves again: the file's writes are counted while one watches (or holds
+    // it), and the history of commits is kept while two watch. What outlives them
+    // is small: the replacements found and the logs left.
     static std::shared_ptr<KnownFile> Of(const Id& id);
-    // watch: the connection's, where it has a ledger of the pages it read.
+    // ledger: the connection's, where it has one of the pages it read.
     void Join(const QString& path, const PageLedger* ledger = nullptr);
     void Leave(const PageLedger* ledger = nullptr);
+    // The file's writes go on being counted while one holds it, also between one
+    // connection to it and the next (a session that opens the file anew).
+    void Hold(const QString& path);
+    void Release();
+    // The kernel's count of the file's writes, while it is watched or held; none
+    // where it cannot tell.
+    std::optional<ContentWrites::Watch> Watch() const;
 
     const Id& Identity() const { return id_; }
 
@@ -119,7 +126,11 @@ private:
 
     const Id id_;
     mutable std::mutex mutex_;
+    void begin(const QString& path);
+    void end();
+
     int watchers_ = 0;
+    int holders_ = 0;
     std::vector<const PageLedger*> ledgers_;
     std::optional<ContentWrites::Watch> watch_;
     std::size_t pages_ = 0;

@@ -201,9 +201,9 @@ void DatabaseSession::Close(const std::function<void()>& settle)
 
 void DatabaseSession::stopMarks()
 {
-    if (marks_)
-        ContentWrites::Stop(*marks_);
-    marks_.reset();
+    if (held_)
+        held_->Release();
+    held_.reset();
     markedFile_.clear();
 }
 
@@ -238,7 +238,10 @@ bool DatabaseSession::install(sqlite3* db, QString* failure)
     const QByteArray marked = NativePath::ToNative(EngineConnection::FileName(db_));
     if (marked != markedFile_) {
         stopMarks();
-        marks_ = ContentWrites::Start(EngineConnection::FileName(db_));
+        if (const std::optional<HeldFiles::Id> file = EngineConnection::Identity(db_)) {
+            held_ = KnownFile::Of(*file);
+            held_->Hold(EngineConnection::FileName(db_));
+        }
         markedFile_ = marked;
     }
     DatabaseJudge::Failure unread;
@@ -399,7 +402,7 @@ FileMark DatabaseSession::Mark() const
 {
     char counter[4];
     const bool read = db_ != nullptr && EngineConnection::Read(db_, 24, counter, sizeof counter);
-    return FileMark::Take(markedFile_, marks_,
+    return FileMark::Take(markedFile_, held_ ? held_->Watch() : std::nullopt,
                           read ? std::optional<std::uint32_t>(BigEndian::Read32(counter)) : std::nullopt);
 }
 

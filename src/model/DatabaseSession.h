@@ -1,6 +1,7 @@
 #pragma once
 #include "DatabaseJudge.h"
 #include "engine/ContentWatch.h"
+#include "engine/KnownFile.h"
 #include "engine/EngineConnection.h"
 #include "IntegrityVerdict.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
@@ -238,7 +240,7 @@ private:
     bool foreign_ = false;     // replaced by what is no database of the program's
     FileMark foreignMark_;     // the file as it stood when found so
     QByteArray markedFile_;    // the connection's file, as Mark looks at it
-    std::optional<ContentWrites::Watch> marks_; // the writes into it, for Mark
+    std::shared_ptr<KnownFile> held_; // counting the writes into it, for Mark
     ContentWatch content_;     // of the connection's file, as the engine's lock is taken
     IntegrityVerdict verdict_{*this}; // open from Begin on: failures then speak for the file
 };
