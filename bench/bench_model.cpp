@@ -133,9 +133,9 @@ struct AirfoilFile {
     }
 };
 
-void BM_DB2Profil(benchmark::State& state)
+// Airfoils read one after another, each with its six polars and its picture.
+void readAirfoils(benchmark::State& state, AirfoilFile& file)
 {
-    static AirfoilFile file;
     ClassProfile prof(&file.db);
     int32_t key = 0;
     for (auto _ : state) {
@@ -144,6 +144,12 @@ void BM_DB2Profil(benchmark::State& state)
     }
     if (prof.n_res != 6 || prof.Polare[5]->n_points != 33 || prof.pic.isNull())
         state.SkipWithError("the airfoil did not load whole");
+}
+
+void BM_DB2Profil(benchmark::State& state)
+{
+    static AirfoilFile file;
+    readAirfoils(state, file);
 }
 BENCHMARK(BM_DB2Profil)->Unit(benchmark::kMicrosecond);
 
@@ -155,14 +161,7 @@ void BM_DB2ProfilDamaged(benchmark::State& state)
         state.SkipWithError("the file is not held damaged");
         return;
     }
-    ClassProfile prof(&file.db);
-    int32_t key = 0;
-    for (auto _ : state) {
-        key = 400 + (key + 37) % 200;
-        benchmark::DoNotOptimize(prof.DB2Profil(key));
-    }
-    if (prof.n_res != 6 || prof.Polare[5]->n_points != 33 || prof.pic.isNull())
-        state.SkipWithError("the airfoil did not load whole");
+    readAirfoils(state, file);
 }
 BENCHMARK(BM_DB2ProfilDamaged)->Unit(benchmark::kMicrosecond);
 

@@ -369,20 +369,12 @@ void MainWindow::ShowFileAsItStands()
 // computation takes again.
 void MainWindow::showStoredBesideEdits(int32_t key)
 {
-    ClassProp typed(db.get());
-    typed.CopyProp(*prop);
-    const QString name = prop->name;
-    const int32_t id = prop->id;
-    loadPropeller(key);
-    showListRow();
-    if (IsOpen)
-        Result2Display();
-    prop->CopyProp(typed);
-    if (prop->profil_id == 0)
-        prop->prof.pic = QImage(); // as the airfoil list leaves a propeller without one
-    prop->name = name;
-    prop->id = id;
-    prop->calc_beta();
+    prop->KeepAcross([&] {
+        loadPropeller(key);
+        showListRow();
+        if (IsOpen)
+            Result2Display();
+    });
 }
 
 // The editors work on this window's propeller and database, so none may outlive

@@ -109,6 +109,21 @@ void ClassProp::calc_beta()
     }
 }
 
+void ClassProp::KeepAcross(const std::function<void()>& show)
+{
+    ClassProp typed(db);
+    typed.CopyProp(*this);
+    const QString typedName = name;
+    const int32_t typedId = id;
+    show();
+    CopyProp(typed);
+    if (profil_id == 0)
+        prof.pic = QImage(); // as the airfoil list leaves a propeller without one
+    name = typedName;
+    id = typedId;
+    calc_beta();
+}
+
 void ClassProp::CopyProp(const ClassProp& source)
 {
     Dia = source.Dia;

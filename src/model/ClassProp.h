@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "ClassProfile.h"
 #include "RecordNews.h"
 
@@ -43,6 +44,10 @@ public:
     // Copies the geometry of source (not its name, key or airfoil object) and loads
     // source's airfoil into prof when it differs from the current one.
     void CopyProp(const ClassProp& source);
+    // Runs show, which reads a stored propeller into this one to show it, and then
+    // takes back every value this one held, name and key too: the values an
+    // editor shows stay, as typed, beside the stored propeller shown.
+    void KeepAcross(const std::function<void()>& show);
 
     QString name;
     int32_t profil_id = 0;

@@ -1482,18 +1482,10 @@ void PropDialog::showStoredInMain()
 {
     if (!Globals::WindowExists(main))
         return;
-    ClassProp shown(db);
-    shown.CopyProp(*prop);
-    const QString name = prop->name;
-    const int32_t id = prop->id;
-    prop->DB2Prop(id);
-    main->PropChanged();
-    prop->CopyProp(shown);
-    if (prop->profil_id == 0)
-        prop->prof.pic = QImage(); // as the airfoil list leaves a propeller without one
-    prop->name = name;
-    prop->id = id;
-    prop->calc_beta();
+    prop->KeepAcross([this] {
+        prop->DB2Prop(prop->id);
+        main->PropChanged();
+    });
 }
 
 bool PropDialog::Event_AskBeforeClose()

@@ -665,22 +665,36 @@ TEST_F(ClassDBTest, AnIndexEntryThatNamesAnotherRowIsDamageAndNoSaveOverwritesTh
                            QStringLiteral("5|Propeller 5")}));
 }
 
-// Reads by key in a damaged file pass the indexes by, so each key shows its own
-// row; the file is told once, however many reads follow.
-TEST_F(ClassDBTest, ADamagedFileShowsEachKeyItsOwnRowAndIsToldOnce)
+namespace {
+
+// Five propellers and three points each of airfoils 3 and 4 at Re 5 (rows 1 ...
+// 6), closed, with two index entries that lead astray: the propeller key 2 leads
+// to the row of key 4, and the polar entry (3, 5, row 3) reads (4, 5, row 3), still
+// in order, so that airfoil 4 would gain a point of airfoil 3.
+void makeDamagedFile(ClassDB& db, const QString& path)
 {
-    for (int i = 1; i <= 5; ++i)
-        addProp(QStringLiteral("Propeller %1").arg(i));
-    // Three points each of airfoils 3 and 4 at Re 5, in rows 1 ... 6.
+    for (int i = 1; i <= 5; ++i) {
+        DatabaseRecord record;
+        record.SetColumn(QStringLiteral("Name"), QStringLiteral("Propeller %1").arg(i));
+        record.SetDoubleColumn(QStringLiteral("Dia"), 254);
+        db.SetRecord(QStringLiteral("Props"), record, 0);
+    }
     for (int row = 1; row <= 6; ++row)
         Exec(path, QStringLiteral("insert into Polare values(%1, %2, 5, 0.1, 0.01, %1)")
                        .arg(10 + row)
                        .arg(row <= 3 ? 3 : 4));
     db.CloseDB();
     misleadIndex(path, "hv_props_myid", QByteArray("\x03\x01\x01\x02\x02", 5), 4, '\x04');
-    // The entry (3, 5, row 3) now reads (4, 5, row 3): still in order, but airfoil
-    // 4 would gain a point of airfoil 3.
     misleadIndex(path, "hv_polare_polar", QByteArray("\x04\x01\x01\x01\x03\x05\x03", 7), 4, '\x04');
+}
+
+} // namespace
+
+// Reads by key in a damaged file pass the indexes by, so each key shows its own
+// row; the file is told once, however many reads follow.
+TEST_F(ClassDBTest, ADamagedFileShowsEachKeyItsOwnRowAndIsToldOnce)
+{
+    makeDamagedFile(db, path);
     const QString told =
         QStringLiteral("The database \"test.rpd\" is damaged. It is opened read-only: changes will not be stored.");
     auto names = [](ClassDB& d) {
@@ -726,15 +740,7 @@ TEST_F(ClassDBTest, ADamagedFileShowsEachKeyItsOwnRowAndIsToldOnce)
 // another program's save, whose rows the reads then find.
 TEST_F(ClassDBTest, ReadsByKeyOfADamagedFileReadEachTableOnceAndFollowOtherProgramsSaves)
 {
-    for (int i = 1; i <= 5; ++i)
-        addProp(QStringLiteral("Propeller %1").arg(i));
-    for (int row = 1; row <= 6; ++row)
-        Exec(path, QStringLiteral("insert into Polare values(%1, %2, 5, 0.1, 0.01, %1)")
-                       .arg(10 + row)
-                       .arg(row <= 3 ? 3 : 4));
-    db.CloseDB();
-    misleadIndex(path, "hv_props_myid", QByteArray("\x03\x01\x01\x02\x02", 5), 4, '\x04');
-    misleadIndex(path, "hv_polare_polar", QByteArray("\x04\x01\x01\x01\x03\x05\x03", 7), 4, '\x04');
+    makeDamagedFile(db, path);
     auto name = [](ClassDB& d, int32_t key) {
         DatabaseRecord record;
         d.GetRecord(QStringLiteral("Props"), record, key);

@@ -60,6 +60,25 @@ protected:
 
     QStringList messages() { return TestSupport::Prompts().Messages(); }
 
+    // A file of 20,000 polar points beside the write-ahead log that a program
+    // killed while it deleted half of them left: the program reads it as it stands.
+    QString fileBesideALeftLog(int n)
+    {
+        const QString path = makeFile(QStringLiteral("%1.rpd").arg(n), QStringLiteral("kept"));
+        Exec(path, QStringLiteral("insert into Polare(myid, profil_id, Re, ca, cw, alpha) with recursive "
+                                  "n(i) as (select 1 union all select i+1 from n where i<20000) "
+                                  "select i, 1, 100000, i*0.001, 0.01, i*0.01 from n; "
+                                  "PRAGMA journal_mode=wal"));
+        EXPECT_FALSE(InAnotherProcess([&] {
+            sqlite3* w = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &w);
+            sqlite3_exec(w, "delete from Polare where myid % 2 = 0", nullptr, nullptr, nullptr);
+            ::_exit(1); // killed, its log left
+            return true;
+        }));
+        return path;
+    }
+
     ModelTest::Folder folder;
 };
 
@@ -886,6 +905,19 @@ TEST_F(DatabaseSessionTest, ACopyLandingInStagesIsToldOnceAndReadOnceWhole)
     EXPECT_TRUE(FileBytes(path) == copy);
 }
 
+namespace {
+
+// What another program does to a file that the program reads as it stands.
+const struct {
+    const char* what;
+    const char* sql;
+} kChangesAsItStands[] = {
+    {"another program's open plays the log", "select count(*) from Polare"},
+    {"another program rebuilds the file", "VACUUM"},
+};
+
+} // namespace
+
 // A file opened read-only as it stands, beside the log a killed program left in
 // it: another program then opens the file, which plays that log into it, or
 // rebuilds it (VACUUM). The file is sound all the while and never called damaged;
@@ -893,28 +925,10 @@ TEST_F(DatabaseSessionTest, ACopyLandingInStagesIsToldOnceAndReadOnceWhole)
 // that met it: the file is read no more until it is opened again.
 TEST_F(DatabaseSessionTest, AFileChangedUnderASessionReadAsItStandsIsToldAndReadNoMore)
 {
-    const struct {
-        const char* what;
-        const char* sql;
-    } cases[] = {
-        {"another program's open plays the log", "select count(*) from Polare"},
-        {"another program rebuilds the file", "VACUUM"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kChangesAsItStands) {
         SCOPED_TRACE(c.what);
-        const QString path = makeFile(QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("kept"));
-        Exec(path, QStringLiteral("insert into Polare(myid, profil_id, Re, ca, cw, alpha) with recursive "
-                                  "n(i) as (select 1 union all select i+1 from n where i<20000) "
-                                  "select i, 1, 100000, i*0.001, 0.01, i*0.01 from n; "
-                                  "PRAGMA journal_mode=wal"));
+        const QString path = fileBesideALeftLog(int(&c - kChangesAsItStands));
         const QString wal = path + QStringLiteral("-wal");
-        ASSERT_FALSE(InAnotherProcess([&] {
-            sqlite3* w = nullptr;
-            sqlite3_open(QFile::encodeName(path).constData(), &w);
-            sqlite3_exec(w, "delete from Polare where myid % 2 = 0", nullptr, nullptr, nullptr);
-            ::_exit(1); // killed, its log left
-            return true;
-        }));
         ASSERT_GT(FileBytes(wal).size(), 32);
         ClassDB db;
         ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
@@ -927,12 +941,7 @@ TEST_F(DatabaseSessionTest, AFileChangedUnderASessionReadAsItStandsIsToldAndRead
         const QString points = QStringLiteral("select count(*), sum(alpha) from Polare where profil_id=1");
         TestSupport::Prompts().shown.clear();
 
-        ASSERT_TRUE(InAnotherProcess([&] {
-            sqlite3* other = nullptr;
-            const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &other) == SQLITE_OK
-                && sqlite3_exec(other, c.sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-            return sqlite3_close(other) == SQLITE_OK && ok;
-        }));
+        ASSERT_TRUE(commitElsewhere(path, c.sql));
         ASSERT_LE(FileBytes(wal).size(), 0);
         ASSERT_EQ(Query(path, QStringLiteral("PRAGMA integrity_check")), QStringList(QStringLiteral("ok")));
         EXPECT_FALSE(db.GetRecordSet(points).has_value());
@@ -963,41 +972,16 @@ TEST_F(DatabaseSessionTest, AFileChangedUnderASessionReadAsItStandsIsToldAndRead
 // after it nor a verdict of damage on what it met; the change is told once.
 TEST_F(DatabaseSessionTest, RowsReadWhileAFileReadAsItStandsChangesAreNotShown)
 {
-    const struct {
-        const char* what;
-        const char* sql;
-    } cases[] = {
-        {"another program's open plays the log", "select count(*) from Polare"},
-        {"another program rebuilds the file", "VACUUM"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kChangesAsItStands) {
         SCOPED_TRACE(c.what);
-        const QString path = makeFile(QStringLiteral("%1.rpd").arg(int(&c - cases)), QStringLiteral("kept"));
-        Exec(path, QStringLiteral("insert into Polare(myid, profil_id, Re, ca, cw, alpha) with recursive "
-                                  "n(i) as (select 1 union all select i+1 from n where i<20000) "
-                                  "select i, 1, 100000, i*0.001, 0.01, i*0.01 from n; "
-                                  "PRAGMA journal_mode=wal"));
-        ASSERT_FALSE(InAnotherProcess([&] {
-            sqlite3* w = nullptr;
-            sqlite3_open(QFile::encodeName(path).constData(), &w);
-            sqlite3_exec(w, "delete from Polare where myid % 2 = 0", nullptr, nullptr, nullptr);
-            ::_exit(1); // killed, its log left
-            return true;
-        }));
+        const QString path = fileBesideALeftLog(int(&c - kChangesAsItStands));
         EngineWatch watch;
         ClassDB db;
         ASSERT_EQ(db.OpenDB(path), ClassDB::Opened);
         db.FinishFullCheck();
         ASSERT_TRUE(db.IsReadOnly());
         TestSupport::Prompts().shown.clear();
-        watch.AtRowHere("from Polare", 100, [&] {
-            EXPECT_TRUE(InAnotherProcess([&] {
-                sqlite3* other = nullptr;
-                const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &other) == SQLITE_OK
-                    && sqlite3_exec(other, c.sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-                return sqlite3_close(other) == SQLITE_OK && ok;
-            }));
-        });
+        watch.AtRowHere("from Polare", 100, [&] { EXPECT_TRUE(commitElsewhere(path, c.sql)); });
         EXPECT_FALSE(db.GetRecordSet(QStringLiteral("select myid, alpha from Polare order by myid")).has_value());
         db.FinishFullCheck();
         EXPECT_EQ(messages(), QStringList(QStringLiteral("%1 was changed by another program: open it again to see "
