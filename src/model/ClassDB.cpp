@@ -1406,8 +1406,6 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
     if (key < 1)
         return true; // no stored record has such a key
     const QString tableName = QString::fromLatin1(layout->name);
-    if (print != nullptr && !print->isEmpty())
-        return setEntryAsRead(tableName, name, key, value, *print);
     const QString where = keyRowWhere(KeyedTable(tableName));
     // A value the row holds already is not written again: showing a propeller
     // stores its speed, and a write costs a lock, a journal and, first in a
@@ -1424,6 +1422,8 @@ bool ClassDB::SetEntry(const QString& table, const QString& column, int32_t key,
         showError();
         return false;
     }
+    if (print != nullptr && !print->isEmpty())
+        return setEntryAsRead(tableName, name, key, value, *print);
     // A unit of its own, so that its commit is checked like every other.
     Transaction transaction(*this);
     describe({tableName, name, key});
@@ -1462,14 +1462,6 @@ bool ClassDB::asRead(const QString& table, RecordSet& row, const QByteArray& pri
 bool ClassDB::setEntryAsRead(const QString& table, const QString& column, int32_t key, const DbValue& value,
                              QByteArray& print)
 {
-    // A value the row holds already is not written again: showing a propeller
-    // stores its speed, and a write costs a lock, a journal and, first in a
-    // session, the full check of the file.
-    const auto same = Select(QStringLiteral("select count(*) from ") + table + keyRowWhere(KeyedTable(table))
-                                 + QStringLiteral(" and ") + column + QStringLiteral(" is ?"),
-                             {DbValue(key), value});
-    if (same && same->IdxField(1).IntegerValue() > 0)
-        return true;
     Transaction transaction(*this);
     describe({table, column, key});
     if (!transaction.Begun()) {

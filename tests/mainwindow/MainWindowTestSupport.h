@@ -4,12 +4,16 @@
 #include "model/ClassDB.h"
 #include "model/ClassProp.h"
 #include "model/Globals.h"
+#include "propeditor/PropDialog.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -123,6 +127,25 @@ inline MainWindow* OpenWindow(const Database& data, int32_t propId)
 {
     Globals::ToPrefs(QStringLiteral("prop"), QString::number(propId));
     return WindowBase::Create<MainWindow>(data.Open());
+}
+
+// The propeller editor of w on its propeller, opened as Edit > Propeller opens
+// it, once its loading has ended.
+inline PropDialog* OpenPropEditor(MainWindow* w)
+{
+    w->ItemEditWindow(QStringLiteral("Props"), w->prop->id);
+    auto* e = dynamic_cast<PropDialog*>(w->PropDia.data());
+    EXPECT_TRUE(e && QTest::qWaitFor([e] { return !e->inhibit; }, 2000));
+    return e;
+}
+
+// The texts of a list's rows, in order.
+inline QStringList ListRows(const QComboBox* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->itemText(i);
+    return texts;
 }
 
 // The propeller's speed of rotation as another program reads the file now; -1

@@ -54,20 +54,6 @@ struct OtherProgramsSave : ::testing::Test {
             return sqlite3_close(db) == SQLITE_OK && ok;
         });
     }
-    PropDialog* propEditor() const
-    {
-        w->ItemEditWindow(QStringLiteral("Props"), w->prop->id);
-        auto* e = dynamic_cast<PropDialog*>(w->PropDia.data());
-        EXPECT_TRUE(e && QTest::qWaitFor([e] { return !e->inhibit; }, 2000));
-        return e;
-    }
-    static QStringList rows(const QComboBox* list)
-    {
-        QStringList texts;
-        for (int i = 0; i < list->count(); ++i)
-            texts << list->itemText(i);
-        return texts;
-    }
 
     Database data;
     int32_t foil = 0, alpha = 0, bravo = 0, charlie = 0;
@@ -81,7 +67,7 @@ struct OtherProgramsSave : ::testing::Test {
 // and its results, and the propeller editor, show the file as it now stands.
 TEST_F(OtherProgramsSave, ItsSaveReachesEveryWindowWithoutTheUserActing)
 {
-    PropDialog* editor = propEditor();
+    PropDialog* editor = OpenPropEditor(w);
     ASSERT_TRUE(editor);
     ASSERT_TRUE(w->results.count > 0);
     const double thrust = w->results.S[std::size_t(w->results.count / 2)];
@@ -91,9 +77,9 @@ TEST_F(OtherProgramsSave, ItsSaveReachesEveryWindowWithoutTheUserActing)
                            .arg(charlie)));
     EXPECT_TRUE_SOON(w->prop->Blattzahl == 5);
     EXPECT_EQ(w->prop->name, QStringLiteral("RENAMED"));
-    EXPECT_TRUE(rows(w->PopupProp).contains(QStringLiteral("RENAMED")));
-    EXPECT_FALSE(rows(w->PopupProp).contains(QStringLiteral("Bravo")));
-    EXPECT_FALSE(rows(w->PopupProp).contains(QStringLiteral("Charlie")));
+    EXPECT_TRUE(ListRows(w->PopupProp).contains(QStringLiteral("RENAMED")));
+    EXPECT_FALSE(ListRows(w->PopupProp).contains(QStringLiteral("Bravo")));
+    EXPECT_FALSE(ListRows(w->PopupProp).contains(QStringLiteral("Charlie")));
     EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("RENAMED"));
     EXPECT_NE(w->results.S[std::size_t(w->results.count / 2)], thrust) << "computed with five blades";
     EXPECT_EQ(editor->Combo->currentText(), QStringLiteral("RENAMED"));
@@ -115,8 +101,8 @@ TEST_F(OtherProgramsSave, ABackupCopiedOverTheFileReachesTheWindowsAndAGoneRecor
                                 .arg(bravo)
                                 .arg(charlie));
     ASSERT_TRUE(ModelTest::WriteOverFromAnotherProcess(data.path, ModelTest::FileBytes(backup)));
-    EXPECT_TRUE_SOON(!rows(w->PopupProp).contains(QStringLiteral("Bravo")));
-    EXPECT_TRUE(rows(w->PopupProp).contains(QStringLiteral("From backup")));
+    EXPECT_TRUE_SOON(!ListRows(w->PopupProp).contains(QStringLiteral("Bravo")));
+    EXPECT_TRUE(ListRows(w->PopupProp).contains(QStringLiteral("From backup")));
     EXPECT_EQ(w->prop->id, alpha);
     EXPECT_EQ(w->PopupProp->currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(TestSupport::Prompts().Messages(),
@@ -139,7 +125,7 @@ TEST_F(OtherProgramsSave, WithoutNotificationsItReachesAWindowAsOneIsActivated)
     listener.Listen(data.path, [&news](const RecordNews::Item& item) {
         news += item.change == RecordNews::Change::SavedElsewhere;
     });
-    PropDialog* editor = propEditor();
+    PropDialog* editor = OpenPropEditor(w);
     ASSERT_TRUE(editor);
     editor->EditF[1]->selectAll();
     QTest::keyClicks(editor->EditF[1], QStringLiteral("3"));

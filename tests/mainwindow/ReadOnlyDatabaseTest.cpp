@@ -403,6 +403,22 @@ TEST_F(ReadOnlyDatabase, TheEditorsOfferNoSaveAndRefuseToDelete)
     EXPECT_TRUE(bytesOf(data.path) == before);
 }
 
+namespace {
+
+// The airfoil "A6" and the propellers "P1" and "P2" on it; gives the airfoil's key.
+int32_t twoPropellers(const Database& data)
+{
+    int32_t foil = 0;
+    data.Fill([&](ClassDB* db) {
+        foil = AirfoilTest::AddAirfoil(db, QStringLiteral("A6"));
+        AddPropeller(db, QStringLiteral("P1"), foil);
+        AddPropeller(db, QStringLiteral("P2"), foil);
+    });
+    return foil;
+}
+
+} // namespace
+
 // A file opened read-only as it stands, beside the log a killed program left: a
 // result table is open when another program plays that log into it. The next
 // read says the file was changed by another program, and the table withdrawn
@@ -411,12 +427,7 @@ TEST(ReadOnlyDatabaseLater, AFileReadAsItStandsIsToldAsChangedWhereverItIsWithdr
 {
     SetUpGlobals();
     Database data;
-    int32_t foil = 0;
-    data.Fill([&](ClassDB* db) {
-        foil = AirfoilTest::AddAirfoil(db, QStringLiteral("A6"));
-        AddPropeller(db, QStringLiteral("P1"), foil);
-        AddPropeller(db, QStringLiteral("P2"), foil);
-    });
+    twoPropellers(data);
     ASSERT_TRUE(inAnotherProgram(data.path, "PRAGMA journal_mode=wal"));
     ASSERT_TRUE(inAnotherProgram(data.path, "update Props set Name='P9' where Name='P2'", true));
     MainWindow* w = OpenWindow(data, 1);
@@ -449,12 +460,7 @@ TEST(ReadOnlyDatabaseLater, AFileCutToNothingLeavesEveryWindowShowingWhatItRead)
 {
     SetUpGlobals();
     Database data;
-    int32_t foil = 0;
-    data.Fill([&](ClassDB* db) {
-        foil = AirfoilTest::AddAirfoil(db, QStringLiteral("A6"));
-        AddPropeller(db, QStringLiteral("P1"), foil);
-        AddPropeller(db, QStringLiteral("P2"), foil);
-    });
+    const int32_t foil = twoPropellers(data);
     MainWindow* w = OpenWindow(data, 1);
     ASSERT_TRUE(w);
     w->show();

@@ -67,13 +67,6 @@ struct TwoWindows : ::testing::Test {
         w->show();
         return w;
     }
-    static PropDialog* propEditor(MainWindow* w)
-    {
-        w->ItemEditWindow(QStringLiteral("Props"), w->prop->id);
-        auto* e = dynamic_cast<PropDialog*>(w->PropDia.data());
-        EXPECT_TRUE(e && QTest::qWaitFor([e] { return !e->inhibit; }, 2000));
-        return e;
-    }
     static ProfDialog* airfoilEditor(MainWindow* w, int32_t id)
     {
         w->ItemEditWindow(QStringLiteral("Profile"), id);
@@ -101,13 +94,6 @@ struct TwoWindows : ::testing::Test {
             return std::nullopt;
         return rows->IdxField(1).DoubleValue();
     }
-    static QStringList rows(const QComboBox* list)
-    {
-        QStringList texts;
-        for (int i = 0; i < list->count(); ++i)
-            texts << list->itemText(i);
-        return texts;
-    }
 
     Database data;
     int32_t foil = 0, other = 0, alpha = 0, bravo = 0, charlie = 0;
@@ -121,7 +107,7 @@ struct TwoWindows : ::testing::Test {
 // windows without edits show it as stored. Nothing is asked there.
 TEST_F(TwoWindows, ASaveReachesTheOtherWindow)
 {
-    PropDialog* ea = propEditor(a);
+    PropDialog* ea = OpenPropEditor(a);
     ea->Canv_DoubleClick(0, 0);
     QPointer<PropDiagram> diagram = ea->propdgm;
     ASSERT_TRUE(diagram);
@@ -135,7 +121,7 @@ TEST_F(TwoWindows, ASaveReachesTheOtherWindow)
     const QImage diagramBefore = diagram->canv_pict.Plain().copy();
     const QImage polarsBefore = polars->canv_pict.Plain().copy();
 
-    PropDialog* eb = propEditor(b);
+    PropDialog* eb = OpenPropEditor(b);
     eb->Combo->lineEdit()->selectAll();
     QTest::keyClicks(eb->Combo->lineEdit(), QStringLiteral("Alpha 3"));
     enter(eb->EditF[kBlades], QStringLiteral("3"));
@@ -148,7 +134,7 @@ TEST_F(TwoWindows, ASaveReachesTheOtherWindow)
     EXPECT_EQ(a->prop->Blattzahl, 3);
     EXPECT_EQ(a->prop->Dia, 300);
     EXPECT_EQ(a->PopupProp->currentText(), QStringLiteral("Alpha 3"));
-    EXPECT_FALSE(rows(a->PopupProp).contains(QStringLiteral("Alpha")));
+    EXPECT_FALSE(ListRows(a->PopupProp).contains(QStringLiteral("Alpha")));
     EXPECT_NE(a->results.S[0], thrust);
     EXPECT_EQ(a->EditF_n->text(), QStringLiteral("9000"));
     EXPECT_EQ(a->results.rpm, 9000);
@@ -188,7 +174,7 @@ TEST_F(TwoWindows, ShowingAnotherWindowsSaveStoresNothing)
     ASSERT_EQ(stored(rpm, alpha), 8200);
     enter(b->EditF_n, QStringLiteral("9000"));
     ASSERT_EQ(stored(rpm, alpha), 9000);
-    PropDialog* eb = propEditor(b);
+    PropDialog* eb = OpenPropEditor(b);
     enter(eb->EditF[kBlades], QStringLiteral("3"));
     TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
     eb->PushB_Action(kSave);
@@ -203,7 +189,7 @@ TEST_F(TwoWindows, ShowingAnotherWindowsSaveStoresNothing)
     ASSERT_EQ(a->diagramselect, 1);
     EXPECT_EQ(stored(rpm, alpha), 9000);
     // The news reaches a with its editor open too.
-    PropDialog* ea = propEditor(a);
+    PropDialog* ea = OpenPropEditor(a);
     enter(eb->EditF[kBlades], QStringLiteral("4"));
     TestSupport::Prompts().ClickButton(QStringLiteral("Yes"));
     eb->PushB_Action(kSave);
@@ -224,7 +210,7 @@ TEST_F(TwoWindows, APropellerShownForADeletionStoresNoSpeedLater)
     ChangeEvents::SetListIndex(a->PopupProp, a->PopupProp->findText(QStringLiteral("Bravo")));
     ASSERT_EQ(a->prop->id, bravo);
     ChangeEvents::SetListIndex(b->PopupProp, b->PopupProp->findText(QStringLiteral("Bravo")));
-    PropDialog* eb = propEditor(b);
+    PropDialog* eb = OpenPropEditor(b);
     TestSupport::Prompts().ClickButton(QStringLiteral("Delete"));
     eb->PushB_Action(0);
     ASSERT_EQ(a->prop->id, alpha);
@@ -244,12 +230,12 @@ TEST_F(TwoWindows, APropellerShownForADeletionStoresNoSpeedLater)
 // record, and only its Save button writes over what the other window saved.
 TEST_F(TwoWindows, TypedEditsStayAndTheirSaveAsksFirst)
 {
-    PropDialog* ea = propEditor(a);
+    PropDialog* ea = OpenPropEditor(a);
     enter(ea->EditF[kDiameter], QStringLiteral("300"));
     ASSERT_TRUE(ea->HasEdits());
     const double thrust = a->results.S[0];
 
-    PropDialog* eb = propEditor(b);
+    PropDialog* eb = OpenPropEditor(b);
     enter(eb->EditF[kBlades], QStringLiteral("3"));
     auto& p = TestSupport::Prompts();
     p.ClickButton(QStringLiteral("Yes"));
@@ -312,9 +298,9 @@ TEST_F(TwoWindows, ADeletionReachesTheOtherWindow)
     // b shows Bravo; a shows Alpha, with its editors open, untouched.
     ChangeEvents::SetListIndex(b->PopupProp, b->PopupProp->findText(QStringLiteral("Bravo")));
     ASSERT_EQ(b->prop->id, bravo);
-    PropDialog* ea = propEditor(a);
+    PropDialog* ea = OpenPropEditor(a);
     ProfDialog* fa = airfoilEditor(a, foil);
-    PropDialog* eb = propEditor(b);
+    PropDialog* eb = OpenPropEditor(b);
     auto& p = TestSupport::Prompts();
 
     // Bravo is deleted in a: b shows Alpha, the propeller before it.
@@ -325,7 +311,7 @@ TEST_F(TwoWindows, ADeletionReachesTheOtherWindow)
     ASSERT_FALSE(stored(QStringLiteral("select myid from Props where myid=?"), bravo).has_value());
     EXPECT_EQ(b->prop->id, alpha);
     EXPECT_EQ(b->PopupProp->currentText(), QStringLiteral("Alpha"));
-    EXPECT_EQ(rows(b->PopupProp).size(), 4);
+    EXPECT_EQ(ListRows(b->PopupProp).size(), 4);
     EXPECT_GT(b->results.count, 0);
     EXPECT_EQ(eb->Combo->currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(eb->EditF[kDiameter]->text(), QStringLiteral("254"));
@@ -346,7 +332,7 @@ TEST_F(TwoWindows, ADeletionReachesTheOtherWindow)
     EXPECT_FALSE(ea->HasEdits());
     EXPECT_EQ(fa->prof->id, other);
     EXPECT_EQ(fa->Combo->currentText(), QStringLiteral("Other"));
-    EXPECT_FALSE(rows(fa->Combo).contains(QStringLiteral("Foil")));
+    EXPECT_FALSE(ListRows(fa->Combo).contains(QStringLiteral("Foil")));
 
     // Charlie, edited in b, is deleted in a: the edits stay in b, as a new
     // propeller, and its save says so before it stores it again.
@@ -368,7 +354,7 @@ TEST_F(TwoWindows, ADeletionReachesTheOtherWindow)
     const int32_t again = b->prop->id;
     EXPECT_GT(again, 0);
     EXPECT_EQ(stored(QStringLiteral("select Dia from Props where myid=?"), again), 280);
-    EXPECT_TRUE(rows(a->PopupProp).contains(QStringLiteral("Charlie")));
+    EXPECT_TRUE(ListRows(a->PopupProp).contains(QStringLiteral("Charlie")));
     EXPECT_EQ(p.PendingAnswers(), 0u);
 }
 
@@ -376,7 +362,7 @@ TEST_F(TwoWindows, ADeletionReachesTheOtherWindow)
 // ends; what either window shows stays as it was.
 TEST_F(TwoWindows, AnImportReachesTheOtherWindowsLists)
 {
-    PropDialog* eb = propEditor(b);
+    PropDialog* eb = OpenPropEditor(b);
     const QString folder = data.dir.filePath(QStringLiteral("in"));
     QDir().mkpath(folder);
     QFile::copy(TestSupport::DataPath(QStringLiteral("propeller_example.prp")), folder + QStringLiteral("/x.prp"));
@@ -478,7 +464,7 @@ struct ReplacedFile : TwoWindows, ::testing::WithParamInterface<Finder> {
 // of the new one. Nothing is written into the copy.
 TEST_P(ReplacedFile, EveryWindowShowsTheFileAsItNowStands)
 {
-    PropDialog* ea = propEditor(a);
+    PropDialog* ea = OpenPropEditor(a);
     ea->Canv_DoubleClick(0, 0);
     QPointer<PropDiagram> bladeDiagram = ea->propdgm;
     ProfDialog* fa = airfoilEditor(a, foil);
@@ -491,7 +477,7 @@ TEST_P(ReplacedFile, EveryWindowShowsTheFileAsItNowStands)
             table = t;
     ASSERT_TRUE(bladeDiagram && polars && table);
     ASSERT_GT(table->box->rowCount(), 0);
-    PropDialog* eb = propEditor(b);
+    PropDialog* eb = OpenPropEditor(b);
     enter(eb->EditF[kDiameter], QStringLiteral("300"));
     ProfDialog* fb = airfoilEditor(b, other);
     typeAirfoilField(fb, 0, QStringLiteral("2.5"));
